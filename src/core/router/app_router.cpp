@@ -1,0 +1,51 @@
+#include "core/router/app_router.h"
+
+#include "core/widgets/placeholder_page.h"
+#include "features/auth/presentation/provider/auth_provider.h"
+
+QPointer<Navigator> AppRouter::rootNavigatorKey;
+
+bool AppRouter::isOpenPath(const QString &path) {
+    return path == QLatin1String("/login") || path == QLatin1String("/register") ||
+           path == QLatin1String("/verify") || path.startsWith(QLatin1String("/forgot-password"));
+}
+
+std::optional<QString> AppRouter::guard(bool signedIn, const QString &path) {
+    const bool open = isOpenPath(path);
+    if (!signedIn && !open)
+        return QStringLiteral("/login");
+    if (signedIn && open)
+        return QStringLiteral("/");
+    return std::nullopt;
+}
+
+QWidget *AppRouter::buildPage(const QString &path, const QVariantMap &data) {
+    Q_UNUSED(data);
+    if (path == QLatin1String("/"))
+        return new PlaceholderPage(QStringLiteral("Zarn"));
+    if (path == QLatin1String("/dashboard"))
+        return new PlaceholderPage(QStringLiteral("Dashboard"));
+    if (path == QLatin1String("/login"))
+        return new PlaceholderPage(QStringLiteral("Login"));
+    if (path == QLatin1String("/register"))
+        return new PlaceholderPage(QStringLiteral("Register"));
+    if (path == QLatin1String("/verify"))
+        return new PlaceholderPage(QStringLiteral("Verify"));
+    if (path == QLatin1String("/forgot-password"))
+        return new PlaceholderPage(QStringLiteral("Forgot password"));
+    if (path == QLatin1String("/forgot-password/reset"))
+        return new PlaceholderPage(QStringLiteral("Reset password"));
+    return nullptr;
+}
+
+std::unique_ptr<Navigator> AppRouter::createRouter(AuthProvider &auth) {
+    QPointer<AuthProvider> session(&auth);
+    auto navigator = std::make_unique<Navigator>(
+        &AppRouter::buildPage,
+        [session](const QString &path) { return guard(session && session->isAuthenticated(), path); });
+    Navigator *nav = navigator.get();
+    QObject::connect(&auth, &ChangeNotifier::changed, nav, &Navigator::refresh);
+    rootNavigatorKey = nav;
+    nav->go(QString::fromLatin1(initialLocation));
+    return navigator;
+}

@@ -1,0 +1,286 @@
+#include "core/services/api_service.h"
+
+#include "core/services/navigation_service.h"
+#include "core/services/prefs_service.h"
+#include "core/services/reply_processing.h"
+#include "core/utils/detached.h"
+#include "zarn_config.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSet>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<ApiService> &instanceHolder() {
+    static std::unique_ptr<ApiService> holder;
+    return holder;
+}
+
+// Names and file names inside Content-Disposition are quoted; a quote or a line break in them would
+// change the form's structure.
+QByteArray quotedFormValue(const QString &text) {
+    QByteArray out = text.toUtf8();
+    out.replace('"', "%22");
+    out.replace('\r', "%0D");
+    out.replace('\n', "%0A");
+    return '"' + out + '"';
+}
+
+QHttpPart textPart(const QString &name, const QString &value) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedFormValue(name));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+struct FileReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QHttpPart filePart(const QString &field, const PickedFile &file, QHttpMultiPart *owner) {
+    auto *device = new QFile(file.path, owner);
+    if (!device->open(QIODevice::ReadOnly))
+        throw FileReadError(("cannot read " + file.name + ": " + device->errorString()).toStdString());
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition",
+                      "form-data; name=" + quotedFormValue(field) + "; filename=" + quotedFormValue(file.name));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    part.setBodyDevice(device);
+    return part;
+}
+
+} // namespace
+
+ApiService &ApiService::instance() {
+    auto &holder = instanceHolder();
+    if (!holder)
+        holder.reset(new ApiService(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl))));
+    return *holder;
+}
+
+void ApiService::resetInstance(const QUrl &baseUrl) {
+    ApiService &api = instance();
+    api.m_baseUrl = baseUrl;
+    api.m_cookieJar = new ApiCookieJar(api.m_http);
+    api.m_http->setCookieJar(api.m_cookieJar); // the old jar goes with it
+    api.m_timeoutMs = ZarnConfig::requestTimeoutMs;
+}
+
+ApiService::ApiService(QUrl baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_http(new QNetworkAccessManager(this))
+    , m_cookieJar(new ApiCookieJar(m_http))
+    , m_timeoutMs(ZarnConfig::requestTimeoutMs) {
+    m_http->setCookieJar(m_cookieJar);
+    m_http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiService::~ApiService() = default;
+
+QList<QNetworkCookie> ApiService::serviceCookies() const { return m_cookieJar->cookiesForUrl(m_baseUrl); }
+
+QCoro::Task<QList<QPair<QByteArray, QByteArray>>> ApiService::_getHeaders() {
+    const std::optional<QString> sessionId = co_await PrefsService::getToken();
+    const std::optional<QString> csrf = co_await PrefsService::getCsrfToken();
+    QList<QPair<QByteArray, QByteArray>> headers{{"Accept", "application/json"}};
+    const std::optional<QString> access = co_await PrefsService::getAccessToken();
+    // A value counts as stored even when it is empty.
+    if (access)
+        headers.append({"Authorization", "Bearer " + access->toUtf8()});
+    if (csrf)
+        headers.append({"X-CSRFToken", csrf->toUtf8()});
+    QList<QByteArray> cookies;
+    if (sessionId)
+        cookies.append("sessionid=" + sessionId->toUtf8());
+    if (csrf)
+        cookies.append("csrftoken=" + csrf->toUtf8());
+    if (!cookies.isEmpty())
+        headers.append({"Cookie", cookies.join("; ")});
+    co_return headers;
+}
+
+QCoro::Task<QNetworkRequest> ApiService::prepareRequest(QString path) {
+    const auto headers = co_await _getHeaders();
+    QNetworkRequest request(QUrl(m_baseUrl.toString() + path));
+    QByteArray cookieHeader;
+    for (const auto &[name, value] : headers) {
+        if (name == "Cookie")
+            cookieHeader = value;
+        else
+            request.setRawHeader(name, value);
+    }
+    // The jar's cookies for the address follow the stored ones; a stored value wins over a jar cookie
+    // of the same name.
+    QSet<QByteArray> present;
+    for (const QByteArray &item : cookieHeader.split(';')) {
+        const QByteArray trimmed = item.trimmed();
+        if (!trimmed.isEmpty())
+            present.insert(trimmed.left(trimmed.indexOf('=')));
+    }
+    QList<QByteArray> merged;
+    if (!cookieHeader.isEmpty())
+        merged.append(cookieHeader);
+    for (const QNetworkCookie &cookie : m_cookieJar->cookiesForUrl(request.url())) {
+        if (!present.contains(cookie.name()))
+            merged.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+    }
+    if (!merged.isEmpty())
+        request.setRawHeader("Cookie", merged.join("; "));
+    // The header above is ours; the manager must not replace it with the jar's.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(m_timeoutMs);
+    co_return request;
+}
+
+QCoro::Task<ApiResult> ApiService::get(QString path) { return send("GET", std::move(path), std::nullopt); }
+
+QCoro::Task<ApiResult> ApiService::delete_(QString path) { return send("DELETE", std::move(path), std::nullopt); }
+
+QCoro::Task<ApiResult> ApiService::post(QString path, Json body) {
+    std::string encoded;
+    try {
+        encoded = body.dump();
+    } catch (const std::exception &e) {
+        co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
+    }
+    co_return co_await send("POST", std::move(path), QByteArray::fromStdString(encoded));
+}
+
+QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody) {
+    QNetworkReply *reply = nullptr;
+    try {
+        QNetworkRequest request = co_await prepareRequest(path);
+        if (jsonBody)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (verb == "GET")
+            reply = m_http->get(request);
+        else if (verb == "DELETE")
+            reply = m_http->deleteResource(request);
+        else
+            reply = m_http->post(request, jsonBody.value_or(QByteArray()));
+    } catch (const std::exception &e) {
+        co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
+    }
+    qDebug().noquote() << "🌐" << verb << path;
+    co_return co_await finish(reply);
+}
+
+QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, MultipartOptions options) {
+    QNetworkReply *reply = nullptr;
+    try {
+        QNetworkRequest request = co_await prepareRequest(path);
+        auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        for (const auto &[name, value] : fields)
+            form->append(textPart(name, value));
+        // Read again here: the token may have changed while the headers were built.
+        if (const std::optional<QString> csrf = co_await PrefsService::getCsrfToken())
+            form->append(textPart(QStringLiteral("csrfmiddlewaretoken"), *csrf));
+        for (qint64 id : options.deletedImageIds)
+            form->append(textPart(QStringLiteral("delete_image_ids"), QString::number(id)));
+        for (const PickedFile &image : options.images)
+            form->append(filePart(options.imageField, image, form.get()));
+        if (options.video)
+            form->append(filePart(options.videoField, *options.video, form.get()));
+        reply = m_http->post(request, form.get());
+        form.release()->setParent(reply);
+        if (options.onSendProgress) {
+            auto progress = options.onSendProgress;
+            connect(reply, &QNetworkReply::uploadProgress, reply,
+                    [progress](qint64 sent, qint64 total) { progress(sent, total); });
+        }
+    } catch (const std::exception &e) {
+        co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
+    }
+    qDebug().noquote() << "🌐 POST (form)" << path;
+    co_return co_await finish(reply);
+}
+
+QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormFields fields, QList<PickedFile> files,
+                                                         std::optional<PickedFile> file, QString fieldName,
+                                                         SendProgress onSendProgress) {
+    MultipartOptions options;
+    options.images = std::move(files);
+    options.video = std::move(file);
+    options.imageField = fieldName;
+    options.videoField = fieldName;
+    options.onSendProgress = std::move(onSendProgress);
+    co_return co_await multipart(std::move(path), std::move(fields), std::move(options));
+}
+
+QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply) {
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        QString description = reply->errorString();
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+            description = QStringLiteral("no answer within ") + QString::number(m_timeoutMs / 1000.0) +
+                          QStringLiteral(" s (") + description + u')';
+        co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + description);
+    }
+    try {
+        const QByteArray body = reply->readAll();
+        const QByteArray contentType = reply->rawHeader("Content-Type");
+        QList<QByteArray> setCookieLines;
+        if (reply->hasRawHeader("Set-Cookie"))
+            setCookieLines = reply->rawHeader("Set-Cookie").split('\n');
+        qDebug().noquote() << "🌐 ←" << status.toInt() << reply->url().path();
+        co_return _processResponse(status.toInt(), contentType, body, setCookieLines);
+    } catch (const std::exception &e) {
+        co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+ApiResult ApiService::_processResponse(int status, const QByteArray &contentType, const QByteArray &body,
+                                       const QList<QByteArray> &setCookieLines) {
+    startDetached(_saveCookiesFromResponse(setCookieLines), QStringLiteral("Cookie capture"));
+    ProcessedReply processed;
+    try {
+        processed = processReply(status, ReplyBody::fromRaw(contentType, body));
+    } catch (const std::exception &e) {
+        processed.result = ApiResult::failure(QStringLiteral("Parsing xatosi: ") + QString::fromUtf8(e.what()));
+    }
+    if (processed.sessionEnded) {
+        qDebug().noquote() << "🔒 Session ended by the service";
+        startDetached(NavigationService::navigateToLogin(), QStringLiteral("Session end"));
+    }
+    return processed.result;
+}
+
+QCoro::Task<> ApiService::_saveCookiesFromResponse(QList<QByteArray> setCookieLines) {
+    if (setCookieLines.isEmpty())
+        co_return;
+    static const QRegularExpression sessionPattern(QStringLiteral("sessionid=([^;]+)"));
+    static const QRegularExpression csrfPattern(QStringLiteral("csrftoken=([^;]+)"));
+    QList<QNetworkCookie> cookies;
+    // Every store write is started before the first wait, so the values are visible to the next request
+    // at once; the store applies them in this order.
+    std::vector<QCoro::Task<>> writes;
+    for (const QByteArray &raw : setCookieLines) {
+        const QString line = QString::fromUtf8(raw);
+        if (const auto m = sessionPattern.match(line); m.hasMatch()) {
+            writes.push_back(PrefsService::saveToken(m.captured(1)));
+            cookies.append(QNetworkCookie("sessionid", m.captured(1).toUtf8()));
+        }
+        if (const auto m = csrfPattern.match(line); m.hasMatch()) {
+            writes.push_back(PrefsService::saveCsrfToken(m.captured(1)));
+            cookies.append(QNetworkCookie("csrftoken", m.captured(1).toUtf8()));
+        }
+    }
+    if (!cookies.isEmpty())
+        m_cookieJar->setCookiesFromUrl(cookies, m_baseUrl);
+    for (auto &write : writes)
+        co_await std::move(write);
+}

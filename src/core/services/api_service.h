@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/services/api_result.h"
+#include "core/services/picked_file.h"
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Text fields of a form, in the order they are sent.
+using FormFields = QList<QPair<QString, QString>>;
+using SendProgress = std::function<void(qint64 sent, qint64 total)>;
+
+struct MultipartOptions {
+    QList<PickedFile> images;
+    std::optional<PickedFile> video;
+    QList<qint64> deletedImageIds;
+    QString imageField = QStringLiteral("images");
+    QString videoField = QStringLiteral("video_file");
+    QString method; // every form goes out as POST whatever this says
+    SendProgress onSendProgress;
+};
+
+// The cookie jar of the run, in memory only; its cookies for an address can be read.
+class ApiCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    using QNetworkCookieJar::allCookies;
+};
+
+// The interface of the service client; it adds no behaviour.
+class IApiService {
+public:
+    virtual ~IApiService() = default;
+    virtual QCoro::Task<ApiResult> get(QString path) = 0;
+    virtual QCoro::Task<ApiResult> post(QString path, Json body) = 0;
+    virtual QCoro::Task<ApiResult> delete_(QString path) = 0;
+    virtual QCoro::Task<ApiResult> multipart(QString path, FormFields fields, MultipartOptions options) = 0;
+};
+
+// The one client of the marketplace service's REST interface. Adds the session headers from the
+// stored values, keeps the run's cookie jar, and turns whatever happens into an ApiResult: it never throws.
+class ApiService : public QObject, public IApiService {
+    Q_OBJECT
+public:
+    // The instance of the run, on the service address of the build.
+    static ApiService &instance();
+    // Points the instance of the run at another origin (tests: the stand-in on a free port).
+    static void resetInstance(const QUrl &baseUrl);
+
+    explicit ApiService(QUrl baseUrl, QObject *parent = nullptr);
+    ~ApiService() override;
+
+    QCoro::Task<ApiResult> get(QString path) override;
+    QCoro::Task<ApiResult> post(QString path, Json body) override;
+    QCoro::Task<ApiResult> delete_(QString path) override;
+    QCoro::Task<ApiResult> multipart(QString path, FormFields fields, MultipartOptions options = {}) override;
+    QCoro::Task<ApiResult> multipartWithProgress(QString path, FormFields fields, QList<PickedFile> files,
+                                                 std::optional<PickedFile> file, QString fieldName,
+                                                 SendProgress onSendProgress);
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    ApiCookieJar *cookieJar() const { return m_cookieJar; }
+    // The jar's cookies for the service's address.
+    QList<QNetworkCookie> serviceCookies() const;
+
+    // The time-out of connecting, sending and receiving (30 s in the app; tests shorten it).
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+
+    // The request headers built from the stored session values (before the jar's cookies are merged).
+    static QCoro::Task<QList<QPair<QByteArray, QByteArray>>> _getHeaders();
+
+private:
+    QCoro::Task<ApiResult> send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody);
+    QCoro::Task<QNetworkRequest> prepareRequest(QString path);
+    QCoro::Task<ApiResult> finish(QNetworkReply *reply);
+    ApiResult _processResponse(int status, const QByteArray &contentType, const QByteArray &body,
+                               const QList<QByteArray> &setCookieLines);
+    QCoro::Task<> _saveCookiesFromResponse(QList<QByteArray> setCookieLines);
+
+    QUrl m_baseUrl;
+    QNetworkAccessManager *m_http;
+    ApiCookieJar *m_cookieJar;
+    int m_timeoutMs;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// Outcome of one credential-store operation. `value` is empty when the key holds nothing.
+struct CredentialResult {
+    bool ok = true;
+    std::optional<QString> value;
+    QString error;
+};
+
+// The platform's protected store for the user's credentials: text values by key.
+class ICredentialStore {
+public:
+    virtual ~ICredentialStore() = default;
+    virtual QCoro::Task<CredentialResult> read(QString key) = 0;
+    virtual QCoro::Task<CredentialResult> write(QString key, QString value) = 0;
+    virtual QCoro::Task<CredentialResult> remove(QString key) = 0;
+};

@@ -1,0 +1,99 @@
+#include "core/services/reply_processing.h"
+
+#include <QStringList>
+#include <exception>
+
+ReplyBody ReplyBody::fromRaw(const QByteArray &contentType, const QByteArray &raw) {
+    ReplyBody body;
+    const QByteArray type = contentType.toLower();
+    const bool json = type.startsWith("application/json") || type.contains("+json");
+    if (json && !raw.trimmed().isEmpty()) {
+        Json parsed = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+        if (!parsed.is_discarded()) {
+            // A decoded JSON text is a text body like any other.
+            if (parsed.is_string()) {
+                body.text = QString::fromStdString(parsed.get<std::string>());
+                return body;
+            }
+            body.isText = false;
+            body.decoded = std::move(parsed);
+            return body;
+        }
+    }
+    body.text = QString::fromUtf8(raw);
+    return body;
+}
+
+QString jsonTextForm(const Json &value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::array: {
+        QString out = QStringLiteral("[");
+        bool first = true;
+        for (const auto &item : value) {
+            if (!first)
+                out += QStringLiteral(", ");
+            first = false;
+            out += jsonTextForm(item);
+        }
+        return out + QStringLiteral("]");
+    }
+    case Json::value_t::object: {
+        QString out = QStringLiteral("{");
+        bool first = true;
+        for (const auto &[key, item] : value.items()) {
+            if (!first)
+                out += QStringLiteral(", ");
+            first = false;
+            out += QString::fromStdString(key) + QStringLiteral(": ") + jsonTextForm(item);
+        }
+        return out + QStringLiteral("}");
+    }
+    default: // numbers
+        return QString::fromStdString(value.dump());
+    }
+}
+
+ProcessedReply processReply(int status, const ReplyBody &body) {
+    try {
+        Json value;
+        if (body.isText) {
+            if (body.text.isEmpty())
+                return {ApiResult::failure(QStringLiteral("Bo'sh javob")), false};
+            if (body.text.trimmed().startsWith(u'<')) {
+                if (status == 404) {
+                    ApiResult r = ApiResult::failure(QStringLiteral("Sessiya tugadi. Iltimos qayta kiring."));
+                    r.statusCode = 401;
+                    return {r, true};
+                }
+                return {ApiResult::failure(QStringLiteral("Server xatosi (HTML): ") + QString::number(status)),
+                        false};
+            }
+            const QByteArray utf8 = body.text.toUtf8();
+            value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+            if (value.is_discarded())
+                return {ApiResult::failure(QStringLiteral("Server xatosi (JSON emas): ") + QString::number(status)),
+                        false};
+        } else {
+            value = body.decoded;
+        }
+
+        if (status >= 200 && status <= 299)
+            return {ApiResult::ok(std::move(value)), false};
+
+        if (value.is_object()) {
+            QStringList lines;
+            for (const auto &[key, item] : value.items())
+                lines.append(QString::fromStdString(key) + QStringLiteral(": ") + jsonTextForm(item));
+            return {ApiResult::failure(lines.join(u'\n')), false};
+        }
+        return {ApiResult::failure(QStringLiteral("Xatolik: ") + jsonTextForm(value)), false};
+    } catch (const std::exception &e) {
+        return {ApiResult::failure(QStringLiteral("Parsing xatosi: ") + QString::fromUtf8(e.what())), false};
+    }
+}
