@@ -1,0 +1,42 @@
+// zarn-standin [--port N] [--demo]: the stand-in marketplace as a program of its own, for running the
+// console against it by hand.
+#include "standin_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zarn-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in marketplace service on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (default 8765)."),
+                                        QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Seed the demo accounts, reference lists and profile."));
+    parser.addOption(portOption);
+    parser.addOption(demoOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "zarn-standin: invalid port\n");
+        return 2;
+    }
+
+    StandinServer server;
+    if (parser.isSet(demoOption))
+        server.seedDemoData();
+    if (!server.listen(quint16(port))) {
+        std::fprintf(stderr, "zarn-standin: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("zarn-standin listening on %s\n", server.baseUrl().toString().toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}

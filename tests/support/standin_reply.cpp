@@ -1,0 +1,63 @@
+#include "standin_reply.h"
+
+QByteArray jsonBytes(const Json &value) {
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toStd(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+QString fromStd(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+ScriptedReply ScriptedReply::json(const Json &body, int status) {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = jsonBytes(body);
+    return reply;
+}
+
+ScriptedReply ScriptedReply::raw(const QByteArray &body, const QByteArray &contentType, int status) {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.contentType = contentType;
+    reply.body = body;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::detail(const QString &text, int status) {
+    Json body = Json::object();
+    body["detail"] = toStd(text);
+    return json(body, status);
+}
+
+ScriptedReply ScriptedReply::fieldErrors(const Json &errors) {
+    return json(errors, 400);
+}
+
+ScriptedReply ScriptedReply::notFound() {
+    return detail(QStringLiteral("Not found."), 404);
+}
+
+ScriptedReply ScriptedReply::unauthorized(const QString &text) {
+    return detail(text, 401);
+}
+
+ScriptedReply &ScriptedReply::withCookie(const QByteArray &setCookieLine) {
+    setCookies.append(setCookieLine);
+    return *this;
+}
+
+ScriptedReply &ScriptedReply::delayed(int ms) {
+    delayMs = ms;
+    return *this;
+}
+
+ScriptedReply &ScriptedReply::onlyOnce() {
+    once = true;
+    return *this;
+}

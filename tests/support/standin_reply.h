@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A reply of the stand-in: scripted by a test, or made by a built-in route.
+struct ScriptedReply {
+    static constexpr int kNeverReply = -1;
+
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QList<QByteArray> setCookies; // one Set-Cookie header line each, in order
+    int delayMs = 0;              // reply this much later; kNeverReply keeps the request open for good
+    bool once = false;            // a scripted reply used for one request, then dropped
+
+    // A JSON reply (the body written compactly, in the object's own key order).
+    static ScriptedReply json(const Json &body, int status = 200);
+    // A reply with any content type (HTML pages, plain text, media).
+    static ScriptedReply raw(const QByteArray &body, const QByteArray &contentType, int status = 200);
+    // {"detail": text}, the usual error body of the service.
+    static ScriptedReply detail(const QString &text, int status);
+    // A field-error reply: {"field": ["text"], ...} with status 400.
+    static ScriptedReply fieldErrors(const Json &errors);
+    static ScriptedReply notFound();
+    static ScriptedReply
+    unauthorized(const QString &text = QStringLiteral("Authentication credentials were not provided."));
+
+    ScriptedReply &withCookie(const QByteArray &setCookieLine);
+    ScriptedReply &delayed(int ms);
+    ScriptedReply &onlyOnce();
+};
+
+// Encodes a JSON value as UTF-8 text.
+QByteArray jsonBytes(const Json &value);
+// Converts between Qt text and the JSON library's UTF-8 strings.
+std::string toStd(const QString &text);
+QString fromStd(const std::string &text);
