@@ -193,12 +193,18 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
             form->append(filePart(options.imageField, image, form.get()));
         if (options.video)
             form->append(filePart(options.videoField, *options.video, form.get()));
+        if (options.onSendProgress)
+            request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
         reply = m_http->post(request, form.get());
         form.release()->setParent(reply);
         if (options.onSendProgress) {
             auto progress = options.onSendProgress;
             connect(reply, &QNetworkReply::uploadProgress, reply,
-                    [progress](qint64 sent, qint64 total) { progress(sent, total); });
+                    [progress](qint64 sent, qint64 total) {
+                        // The manager ends with a (0, 0) report once the reply is in; it carries nothing.
+                        if (total > 0)
+                            progress(sent, total);
+                    });
         }
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));

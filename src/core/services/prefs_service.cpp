@@ -3,20 +3,13 @@
 #include "core/services/keychain_credential_store.h"
 #include "zarn_config.h"
 
-#include <QCoroSignal>
+#include "core/utils/co_wait_list.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QSettings>
 
 namespace {
-
-// Wakes coroutines that wait for the store to open or for their turn in the write queue.
-class PrefsNotifier : public QObject {
-    Q_OBJECT
-signals:
-    void opened();
-    void advanced();
-};
 
 enum class OpenState { Closed, Opening, Open };
 
@@ -28,7 +21,8 @@ struct PrefsState {
     quint64 nextTicket = 0;
     quint64 servedTicket = 0;
     bool failureReported = false;
-    PrefsNotifier notifier;
+    CoWaitList openWaiters;  // waiting for the store to open
+    CoWaitList queueWaiters; // waiting for their turn in the write queue
 };
 
 PrefsState &state() {
@@ -52,7 +46,7 @@ QCoro::Task<> ensureOpen() {
     auto &s = state();
     while (s.openState != OpenState::Open) {
         if (s.openState == OpenState::Opening) {
-            co_await qCoro(&s.notifier, &PrefsNotifier::opened);
+            co_await s.openWaiters.wait();
             continue;
         }
         s.openState = OpenState::Opening;
@@ -69,7 +63,7 @@ QCoro::Task<> ensureOpen() {
                 s.mirror.insert(QString::fromLatin1(key), result.ok ? result.value : std::nullopt);
         }
         s.openState = OpenState::Open;
-        emit s.notifier.opened();
+        s.openWaiters.wakeAll();
     }
 }
 
@@ -101,7 +95,7 @@ QCoro::Task<> PrefsService::flushForTests() {
     auto &s = state();
     const quint64 target = s.nextTicket;
     while (s.servedTicket < target)
-        co_await qCoro(&s.notifier, &PrefsNotifier::advanced);
+        co_await s.queueWaiters.wait();
 }
 
 QCoro::Task<std::optional<QString>> PrefsService::readCredential(QString key) {
@@ -115,12 +109,12 @@ QCoro::Task<> PrefsService::storeCredential(QString key, std::optional<QString> 
     s.mirror.insert(key, value);
     const quint64 ticket = s.nextTicket++;
     while (s.servedTicket != ticket)
-        co_await qCoro(&s.notifier, &PrefsNotifier::advanced);
+        co_await s.queueWaiters.wait();
     const auto result = value ? co_await s.store->write(key, *value) : co_await s.store->remove(key);
     if (!result.ok)
         reportStoreFailure(result.error);
     ++s.servedTicket;
-    emit s.notifier.advanced();
+    s.queueWaiters.wakeAll();
 }
 
 QCoro::Task<std::optional<QString>> PrefsService::readSetting(QString key) {
@@ -171,5 +165,3 @@ QCoro::Task<> PrefsService::clearToken() {
     co_await std::move(csrf);
     co_await std::move(access);
 }
-
-#include "prefs_service.moc"

@@ -1,0 +1,261 @@
+#include "core/services/api_service.h"
+#include "core/services/navigation_service.h"
+#include "prefs_fixture.h"
+#include "standin_server.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTcpServer>
+
+namespace {
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) { g_log.append(msg); }
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
+    QFile f(dir.filePath(QString(name).replace(u'"', u'_')));
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return f.fileName();
+}
+} // namespace
+
+class TestApiService : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandinServer> server;
+    std::unique_ptr<ApiService> api;
+
+private slots:
+    void init() {
+        resetPrefs();
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        api = std::make_unique<ApiService>(server->baseUrl());
+    }
+    void cleanup() {
+        api.reset();
+        server.reset();
+        NavigationService::onLogout = nullptr;
+    }
+
+    void headers_data() {
+        QTest::addColumn<QStringList>("stored"); // key=value pairs
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<QByteArray>("csrf");
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::newRow("nothing stored") << QStringList() << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("session and csrf") << QStringList{"session_id=S1", "csrf_token=C1"} << QByteArray()
+                                          << QByteArray("C1") << QByteArray("sessionid=S1; csrftoken=C1");
+        QTest::newRow("empty access token still sent") << QStringList{"access_token="} << QByteArray("Bearer ")
+                                                       << QByteArray() << QByteArray();
+        QTest::newRow("all three") << QStringList{"session_id=S", "csrf_token=C", "access_token=A"}
+                                   << QByteArray("Bearer A") << QByteArray("C")
+                                   << QByteArray("sessionid=S; csrftoken=C");
+        QTest::newRow("empty session id counts as stored") << QStringList{"session_id="} << QByteArray()
+                                                           << QByteArray() << QByteArray("sessionid=");
+    }
+    void headers() {
+        QFETCH(QStringList, stored);
+        QFETCH(QByteArray, authorization);
+        QFETCH(QByteArray, csrf);
+        QFETCH(QByteArray, cookie);
+        QHash<QString, QString> values;
+        for (const QString &pair : stored)
+            values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        resetPrefs(values);
+        server->script("GET", "/api/ping/", ScriptedReply::json(Json{{"ok", true}}));
+
+        const ApiResult r = QCoro::waitFor(api->get("/api/ping/?x=1"));
+        QVERIFY(r.success);
+        const StandinRequest req = server->lastRequest();
+        QCOMPARE(req.path, QStringLiteral("/api/ping/"));
+        QCOMPARE(req.query, QStringLiteral("x=1"));
+        QCOMPARE(req.header("accept"), QByteArray("application/json"));
+        QCOMPARE(req.hasHeader("authorization"), !authorization.isNull());
+        // Header values reach the server with surrounding blanks trimmed ("Bearer " arrives as "Bearer").
+        QCOMPARE(req.header("authorization"), authorization.trimmed());
+        QCOMPARE(req.hasHeader("x-csrftoken"), !csrf.isNull());
+        QCOMPARE(req.header("x-csrftoken"), csrf);
+        QCOMPARE(req.hasHeader("cookie"), !cookie.isNull());
+        QCOMPARE(req.header("cookie"), cookie);
+    }
+
+    void postSendsJsonInKeyOrderAndDeleteHasNoBody() {
+        server->script("POST", "/auth/login/", ScriptedReply::json(Json{{"ok", 1}}));
+        Json body;
+        body["phone_number"] = "998901234567";
+        body["password"] = "x";
+        QVERIFY(QCoro::waitFor(api->post("/auth/login/", body)).success);
+        QCOMPARE(server->lastRequest().body, QByteArray(R"({"phone_number":"998901234567","password":"x"})"));
+        QVERIFY(server->lastRequest().header("content-type").startsWith("application/json"));
+
+        server->script("DELETE", "/api/products/3/delete/", ScriptedReply::raw("", "text/plain", 204));
+        const ApiResult r = QCoro::waitFor(api->delete_("/api/products/3/delete/"));
+        QCOMPARE(server->lastRequest().method, QByteArray("DELETE"));
+        QCOMPARE(r.message, QStringLiteral("Bo'sh javob"));
+    }
+
+    void multipartPartOrder() {
+        resetPrefs({{"csrf_token", "CSRF9"}});
+        QTemporaryDir dir;
+        const QString a = writeFile(dir, "a.jpg", "AAAA");
+        const QString b = writeFile(dir, "b.png", "BB");
+        const QByteArray video(256 * 1024, 'V');
+        const QString v = writeFile(dir, "clip.mp4", video);
+        server->script("POST", "/api/products/", ScriptedReply::json(Json{{"id", 1}}, 201));
+
+        MultipartOptions options;
+        options.images = {PickedFile{a, "a.jpg"}, PickedFile{b, "b\"x\r\n.png"}};
+        options.video = PickedFile{v, "clip.mp4"};
+        options.deletedImageIds = {3, 8};
+        qint64 lastSent = -1, lastTotal = -1;
+        options.onSendProgress = [&](qint64 sent, qint64 total) {
+            lastSent = sent;
+            lastTotal = total;
+        };
+        const ApiResult r =
+            QCoro::waitFor(api->multipart("/api/products/", {{"name", "A"}, {"price", "5"}}, options));
+        QVERIFY2(r.success, qPrintable(r.message));
+
+        const auto parts = server->lastRequest().parts;
+        QStringList names;
+        for (const auto &p : parts)
+            names << p.name;
+        QCOMPARE(names, QStringList({"name", "price", "csrfmiddlewaretoken", "delete_image_ids", "delete_image_ids",
+                                     "images", "images", "video_file"}));
+        QCOMPARE(parts[0].text(), QStringLiteral("A"));
+        QCOMPARE(parts[2].text(), QStringLiteral("CSRF9"));
+        QCOMPARE(parts[3].text(), QStringLiteral("3"));
+        QCOMPARE(parts[4].text(), QStringLiteral("8"));
+        QCOMPARE(parts[5].filename, QStringLiteral("a.jpg"));
+        QCOMPARE(parts[5].body, QByteArray("AAAA"));
+        // The quote and the line break of the second name cannot break out of the header.
+        QCOMPARE(parts[6].filename, QStringLiteral("b\"x\r\n.png"));
+        QCOMPARE(parts[6].body, QByteArray("BB"));
+        QCOMPARE(parts[7].filename, QStringLiteral("clip.mp4"));
+        QCOMPARE(server->lastRequest().method, QByteArray("POST"));
+        QVERIFY(lastTotal > 0);
+        QCOMPARE(lastSent, lastTotal);
+    }
+
+    void multipartNamedFieldsAndMissingFile() {
+        QTemporaryDir dir;
+        const QString v = writeFile(dir, "v.mp4", "V");
+        server->script("POST", "/api/users/profile/", ScriptedReply::json(Json::object()));
+        MultipartOptions options;
+        options.video = PickedFile{v, "v.mp4"};
+        options.imageField = "images";
+        options.videoField = "video";
+        options.method = "PATCH"; // still sent as POST
+        QVERIFY(QCoro::waitFor(api->multipart("/api/users/profile/", {}, options)).success);
+        QCOMPARE(server->lastRequest().method, QByteArray("POST"));
+        QCOMPARE(server->lastRequest().parts.size(), 1);
+        QCOMPARE(server->lastRequest().parts[0].name, QStringLiteral("video"));
+
+        const int before = int(server->requests().size());
+        const ApiResult gone = QCoro::waitFor(api->multipartWithProgress(
+            "/api/chat/upload/", {{"type", "image"}}, {PickedFile{dir.filePath("nope.jpg"), "nope.jpg"}},
+            std::nullopt, "file", {}));
+        QVERIFY(!gone.success);
+        QVERIFY2(gone.message.startsWith("Noma'lum xatolik: "), qPrintable(gone.message));
+        QCOMPARE(int(server->requests().size()), before);
+    }
+
+    void statusReplyIsNoTransportFailure() {
+        server->script("GET", "/api/x/", ScriptedReply::json(Json{{"detail", "Boom"}}, 500));
+        const ApiResult r = QCoro::waitFor(api->get("/api/x/"));
+        QVERIFY(!r.success);
+        QCOMPARE(r.message, QStringLiteral("detail: Boom"));
+    }
+
+    void unreachableAndTimeout() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        ApiService offline(QUrl("http://127.0.0.1:" + QString::number(closedPort)));
+        for (const ApiResult &r : {QCoro::waitFor(offline.get("/a/")), QCoro::waitFor(offline.post("/a/", Json::object())),
+                                   QCoro::waitFor(offline.delete_("/a/")), QCoro::waitFor(offline.multipart("/a/", {}))})
+            QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
+
+        server->script("GET", "/slow/", ScriptedReply::json(Json::object()).delayed(ScriptedReply::kNeverReply));
+        api->setTimeoutMs(300);
+        QElapsedTimer clock;
+        clock.start();
+        const ApiResult r = QCoro::waitFor(api->get("/slow/"));
+        QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void cookieCapture() {
+        resetPrefs({{"csrf_token", "keep-me"}});
+        server->script("GET", "/one/",
+                       ScriptedReply::json(Json::object()).withCookie("sessionid=\"abc\"; Path=/; HttpOnly; SameSite=Lax"));
+        QVERIFY(QCoro::waitFor(api->get("/one/")).success);
+        // Visible to the next request at once, quotes included, attributes left out.
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("\"abc\""));
+        QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::optional<QString>("keep-me"));
+
+        server->script("GET", "/two/", ScriptedReply::json(Json::object())
+                                           .withCookie("sessionid=S2; Path=/")
+                                           .withCookie("csrftoken=C2; Path=/; SameSite=Lax"));
+        QVERIFY(QCoro::waitFor(api->get("/two/")).success);
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("S2"));
+        QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::optional<QString>("C2"));
+        QStringList jar;
+        for (const auto &c : api->serviceCookies())
+            jar << QString::fromUtf8(c.name() + "=" + c.value());
+        QVERIFY(jar.contains("sessionid=S2"));
+        QVERIFY(jar.contains("csrftoken=C2"));
+
+        // Signing out clears the stored keys, not the jar: its cookies go on being sent.
+        QCoro::waitFor(PrefsService::clearToken());
+        server->script("GET", "/three/", ScriptedReply::json(Json::object()));
+        QVERIFY(QCoro::waitFor(api->get("/three/")).success);
+        const StandinRequest req = server->lastRequest();
+        QCOMPARE(req.cookieValues("sessionid"), QList<QByteArray>{"S2"});
+        QVERIFY(!req.hasHeader("x-csrftoken"));
+    }
+
+    void storedValueWinsOverJarCookieOfTheSameName() {
+        server->script("GET", "/c/", ScriptedReply::json(Json::object()).withCookie("theme=dark; Path=/"));
+        QVERIFY(QCoro::waitFor(api->get("/c/")).success);
+        QCoro::waitFor(PrefsService::saveToken("mine"));
+        api->cookieJar()->setCookiesFromUrl({QNetworkCookie("sessionid", "jar")}, server->baseUrl());
+        QVERIFY(QCoro::waitFor(api->get("/c/")).success);
+        const StandinRequest req = server->lastRequest();
+        QCOMPARE(req.cookieValues("sessionid"), QList<QByteArray>{"mine"});
+        QCOMPARE(req.cookieValues("theme"), QList<QByteArray>{"dark"});
+    }
+
+    void htmlNotFoundEndsTheSession() {
+        int logouts = 0;
+        NavigationService::onLogout = [&] { ++logouts; };
+        server->script("GET", "/gone/", ScriptedReply::raw("<!doctype html><h1>Not Found</h1>", "text/html", 404));
+        const ApiResult r = QCoro::waitFor(api->get("/gone/"));
+        QVERIFY(!r.success);
+        QCOMPARE(r.statusCode, std::optional<int>(401));
+        QTRY_COMPARE(logouts, 1);
+        QCoro::waitFor(api->get("/gone/"));
+        QTRY_COMPARE(logouts, 2);
+
+        server->script("GET", "/json404/", ScriptedReply::detail("Not found.", 404));
+        QVERIFY(!QCoro::waitFor(api->get("/json404/")).statusCode);
+        QTest::qWait(20);
+        QCOMPARE(logouts, 2);
+    }
+
+    void noSecretInTheLog() {
+        resetPrefs({{"session_id", "SECRET-SESSION"}, {"csrf_token", "SECRET-CSRF"}, {"access_token", "SECRET-ACCESS"}});
+        server->script("POST", "/auth/login/", ScriptedReply::json(Json::object()).withCookie("sessionid=SECRET-NEW; Path=/"));
+        g_log.clear();
+        auto previous = qInstallMessageHandler(captureLog);
+        QCoro::waitFor(api->post("/auth/login/", Json{{"password", "SECRET-PASSWORD"}}));
+        qInstallMessageHandler(previous);
+        QVERIFY(!g_log.isEmpty());
+        QVERIFY2(g_log.filter("SECRET").isEmpty(), qPrintable(g_log.join('\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiService)
+#include "tst_api_service.moc"
