@@ -2,11 +2,27 @@
 
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
+#include "core/utils/co_wait_list.h"
+#include "i18n/translations.h"
+
+#include <QDebug>
+#include <exception>
+
+struct AuthProvider::InFlight {
+    bool result = false;
+    CoWaitList waiters;
+};
+
+namespace {
+bool nonEmpty(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+} // namespace
 
 AuthProvider::AuthProvider(QObject *parent) : ChangeNotifier(parent) {
     // The session state is the first user of the service client of the run.
     ApiService::instance();
 }
+
+AuthProvider::~AuthProvider() = default;
 
 void AuthProvider::setAuthenticated(bool value) {
     m_isAuthenticated = value;
@@ -16,4 +32,175 @@ void AuthProvider::setAuthenticated(bool value) {
 QCoro::Task<> AuthProvider::loadUserRole() {
     m_role = co_await PrefsService::getRole();
     notifyListeners();
+}
+
+QCoro::Task<bool> AuthProvider::joinOrRun(std::shared_ptr<InFlight> &slot,
+                                          std::function<QCoro::Task<bool>()> run) {
+    if (slot) {
+        // A second press while the call runs: no second request, the same answer.
+        const std::shared_ptr<InFlight> pending = slot;
+        co_await pending->waiters.wait();
+        co_return pending->result;
+    }
+    const auto pending = std::make_shared<InFlight>();
+    slot = pending;
+    bool result = false;
+    try {
+        result = co_await run();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
+    }
+    pending->result = result;
+    slot.reset();
+    pending->waiters.wakeAll();
+    co_return result;
+}
+
+QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
+    co_return co_await joinOrRun(m_login, [this, phone, password] { return runLogin(phone, password); });
+}
+
+QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QString confirmation) {
+    co_return co_await joinOrRun(m_register, [this, phone, password, confirmation] {
+        return runRegister(phone, password, confirmation);
+    });
+}
+
+QCoro::Task<bool> AuthProvider::verify(QString phone, QString code) {
+    co_return co_await joinOrRun(m_verify, [this, phone, code] { return runVerify(phone, code); });
+}
+
+void AuthProvider::fail(const std::optional<QString> &message, const QString &fallback) {
+    m_errorMessage = message ? *message : fallback;
+    notifyListeners();
+}
+
+QCoro::Task<bool> AuthProvider::runLogin(QString phone, QString password) {
+    m_errorMessage.reset();
+    notifyListeners();
+    const AuthResponse response = co_await m_authService.login(phone, password);
+
+    if (response.success && response.data) {
+        // A new session starts here: the role of an earlier session must not carry over to it.
+        const std::optional<QString> earlierRole = m_role;
+        m_role.reset();
+        co_await _persistAuthArtifacts(*response.data);
+        if (co_await _isAuthEstablished(*response.data)) {
+            co_await loadRoleAfterSignIn(response.data->role);
+            notifyListeners();
+            co_return true;
+        }
+        if (!m_role)
+            m_role = earlierRole; // no session after all
+    } else if (response.success && co_await _hasStoredAuthCredential()) {
+        m_role.reset(); // the session stands on a stored credential; no role is loaded on this road
+        notifyListeners();
+        co_return true;
+    }
+    fail(response.message, t().core.errorLogin);
+    co_return false;
+}
+
+QCoro::Task<> AuthProvider::loadRoleAfterSignIn(std::optional<QString> replyRole) {
+    try {
+        const std::optional<UserProfile> profile = co_await m_profileService.getProfile();
+        if (profile && profile->role) {
+            co_await PrefsService::saveRole(*profile->role);
+            m_role = *profile->role;
+            notifyListeners();
+        } else if (nonEmpty(replyRole)) {
+            co_await PrefsService::saveRole(*replyRole);
+            m_role = *replyRole;
+            notifyListeners();
+        }
+    } catch (const std::exception &e) {
+        // The sign-in stands with the role it has.
+        qDebug().noquote() << QStringLiteral("⚠️ Role from the profile not read: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<bool> AuthProvider::runRegister(QString phone, QString password, QString confirmation) {
+    m_errorMessage.reset();
+    notifyListeners();
+    const AuthResponse response = co_await m_authService.register_(phone, password, confirmation);
+    if (response.success) {
+        notifyListeners();
+        co_return true;
+    }
+    fail(response.message, t().core.errorRegister);
+    co_return false;
+}
+
+QCoro::Task<bool> AuthProvider::runVerify(QString phone, QString code) {
+    const std::optional<QString> normalized = _normalizePhone(phone);
+    if (!normalized) {
+        m_errorMessage = QStringLiteral("Telefon raqam formati noto'g'ri.");
+        notifyListeners();
+        co_return false;
+    }
+    m_errorMessage.reset();
+    notifyListeners();
+    const AuthResponse response = co_await m_authService.verify(*normalized, code);
+
+    bool established = false;
+    if (response.success && response.data) {
+        const std::optional<QString> earlierRole = m_role;
+        m_role.reset(); // a new session: only this reply's role counts
+        co_await _persistAuthArtifacts(*response.data);
+        established = co_await _isAuthEstablished(*response.data);
+        if (!established && !m_role)
+            m_role = earlierRole;
+    } else if (response.success) {
+        established = co_await _hasStoredAuthCredential();
+        if (established)
+            m_role.reset();
+    }
+    if (established) {
+        notifyListeners();
+        co_return true;
+    }
+    fail(response.message, t().core.errorCode);
+    co_return false;
+}
+
+std::optional<QString> AuthProvider::_normalizePhone(const QString &phone) {
+    QString digits;
+    for (QChar c : phone) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    if (digits.size() == 9)
+        return QStringLiteral("998") + digits;
+    if (digits.size() == 12 && digits.startsWith(QLatin1String("998")))
+        return digits;
+    return std::nullopt;
+}
+
+QCoro::Task<> AuthProvider::_persistAuthArtifacts(AuthData data) {
+    if (nonEmpty(data.session))
+        co_await PrefsService::saveToken(*data.session);
+    if (nonEmpty(data.csrf))
+        co_await PrefsService::saveCsrfToken(*data.csrf);
+    if (data.userId)
+        co_await PrefsService::saveUserId(QString::number(*data.userId));
+    if (nonEmpty(data.access))
+        co_await PrefsService::saveAccessToken(*data.access);
+    if (nonEmpty(data.role)) {
+        co_await PrefsService::saveRole(*data.role);
+        m_role = *data.role;
+    }
+}
+
+QCoro::Task<bool> AuthProvider::_isAuthEstablished(AuthData data) {
+    if (nonEmpty(data.session) || nonEmpty(data.access))
+        co_return true;
+    if (co_await _hasStoredAuthCredential())
+        co_return true;
+    co_return data.userId.has_value();
+}
+
+QCoro::Task<bool> AuthProvider::_hasStoredAuthCredential() {
+    if (nonEmpty(co_await PrefsService::getToken()))
+        co_return true;
+    co_return nonEmpty(co_await PrefsService::getAccessToken());
 }

@@ -1,0 +1,155 @@
+#include "features/auth/data/auth_service.h"
+
+#include "core/utils/parse_error.h"
+#include "features/auth/data/models/user_model.h"
+#include "i18n/translations.h"
+
+#include <QDebug>
+#include <exception>
+
+namespace {
+
+const Json *nonNull(const Json &object, const char *key) {
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+// The first non-null of the keys; it must be a text.
+std::optional<QString> firstText(const Json &object, std::initializer_list<const char *> keys) {
+    for (const char *key : keys) {
+        if (const Json *value = nonNull(object, key)) {
+            if (!value->is_string())
+                throw ParseError(std::string("\"") + key + "\": expected a text");
+            return QString::fromStdString(value->get<std::string>());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AuthData AuthData::fromJson(const Json &json) {
+    AuthData data;
+    data.session = JsonRead::optionalText(json, "session_id");
+    data.csrf = JsonRead::optionalText(json, "csrf_token");
+    data.userId = JsonRead::optionalWholeNumber(json, "id");
+    data.access = JsonRead::optionalText(json, "access");
+    data.role = JsonRead::optionalText(json, "role");
+    return data;
+}
+
+AuthResponse AuthResponse::fromJson(const Json &json) {
+    if (!json.is_object())
+        throw ParseError("expected a JSON object");
+    const Json *inner = nonNull(json, "data");
+    const bool innerIsObject = inner && inner->is_object();
+
+    const Json *source = nullptr;
+    if (innerIsObject)
+        source = inner;
+    else if (nonNull(json, "session_id") || nonNull(json, "access") || nonNull(json, "id"))
+        source = &json;
+
+    std::optional<QString> innerMessage;
+    if (innerIsObject)
+        innerMessage = firstText(*inner, {"message", "detail", "error"});
+
+    AuthResponse response;
+    if (const Json *success = nonNull(json, "success")) {
+        if (!success->is_boolean())
+            throw ParseError("\"success\": expected a boolean");
+        response.success = success->get<bool>();
+    } else {
+        response.success = nonNull(json, "error") == nullptr;
+    }
+
+    response.message = firstText(json, {"message", "detail"});
+    if (!response.message)
+        response.message = innerMessage;
+    if (source)
+        response.data = AuthData::fromJson(*source);
+    return response;
+}
+
+Json AuthResponse::resultToJson(const ApiResult &result) {
+    Json json = Json::object();
+    json["success"] = result.success;
+    if (result.success)
+        json["data"] = result.data;
+    else if (!result.message.isEmpty())
+        json["message"] = result.message.toStdString();
+    if (result.statusCode)
+        json["statusCode"] = *result.statusCode;
+    return json;
+}
+
+AuthService::AuthService(IApiService &api) : m_api(&api) {}
+
+QCoro::Task<AuthResponse> AuthService::send(QString path, Json body, std::function<QString()> failureText) {
+    try {
+        const ApiResult result = co_await m_api->post(path, std::move(body));
+        co_return AuthResponse::fromJson(AuthResponse::resultToJson(result));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("⚠️ Unreadable reply from ") + path + QStringLiteral(": ") +
+                                  QString::fromUtf8(e.what());
+    }
+    AuthResponse failed;
+    failed.success = false;
+    failed.message = failureText(); // in the language current now
+    co_return failed;
+}
+
+QCoro::Task<AuthResponse> AuthService::login(QString phone, QString password) {
+    Json body = Json::object();
+    body["phone_number"] = phone.toStdString();
+    body["password"] = password.toStdString();
+    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body), [] { return t().core.errorLogin; });
+}
+
+QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password, QString confirmation) {
+    Json body = Json::object();
+    body["phone_number"] = phone.toStdString();
+    body["password"] = password.toStdString();
+    body["password2"] = confirmation.toStdString();
+    body["role"] = "seller";
+    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body), [] { return t().core.errorRegister; });
+}
+
+QCoro::Task<AuthResponse> AuthService::verify(QString phone, QString code) {
+    Json body = Json::object();
+    body["phone_number"] = phone.toStdString();
+    body["code"] = code.toStdString();
+    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body), [] { return t().core.errorCode; });
+}
+
+QCoro::Task<AuthResponse> AuthService::forgotPasswordSendCode(QString phone) {
+    Json body = Json::object();
+    body["phone_number"] = phone.toStdString();
+    co_return co_await send(QStringLiteral("/auth/forgot-password/send/"), std::move(body),
+                            [] { return QStringLiteral("Kod yuborishda xatolik"); });
+}
+
+QCoro::Task<AuthResponse> AuthService::forgotPasswordVerify(QString phone, QString code, QString newPassword,
+                                                            QString confirmation) {
+    Json body = Json::object();
+    body["phone_number"] = phone.toStdString();
+    body["code"] = code.toStdString();
+    body["new_password"] = newPassword.toStdString();
+    body["confirm_password"] = confirmation.toStdString();
+    co_return co_await send(QStringLiteral("/auth/forgot-password/verify/"), std::move(body),
+                            [] { return QStringLiteral("Parolni o'zgartirishda xatolik"); });
+}
+
+QCoro::Task<bool> AuthService::logout() {
+    try {
+        co_await m_api->post(QStringLiteral("/auth/logout/"), Json::object());
+        co_return true;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("⚠️ Sign-out request failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("⚠️ Sign-out request failed");
+    }
+    co_return false;
+}
