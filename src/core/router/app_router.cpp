@@ -19,24 +19,31 @@ std::optional<QString> AppRouter::guard(bool signedIn, const QString &path) {
     return std::nullopt;
 }
 
+QString AppRouter::phoneOf(const QVariantMap &data) {
+    return data.value(QStringLiteral("phone")).toString();
+}
+
+bool AppRouter::hasProduct(const QVariantMap &data) {
+    // The editor's product travels as a value of the product record's own type; a built-in value (a
+    // text, a number, a map) is not one.
+    const QVariant product = data.value(QStringLiteral("product"));
+    return product.isValid() && product.userType() >= QMetaType::User;
+}
+
+// One line per route; a page that is not there yet is a placeholder. A null page shows the error page.
+// clang-format off
 QWidget *AppRouter::buildPage(const QString &path, const QVariantMap &data) {
-    Q_UNUSED(data);
-    if (path == QLatin1String("/"))
-        return new PlaceholderPage(QStringLiteral("Zarn"));
-    if (path == QLatin1String("/dashboard"))
-        return new PlaceholderPage(QStringLiteral("Dashboard"));
-    if (path == QLatin1String("/login"))
-        return new PlaceholderPage(QStringLiteral("Login"));
-    if (path == QLatin1String("/register"))
-        return new PlaceholderPage(QStringLiteral("Register"));
-    if (path == QLatin1String("/verify"))
-        return new PlaceholderPage(QStringLiteral("Verify"));
-    if (path == QLatin1String("/forgot-password"))
-        return new PlaceholderPage(QStringLiteral("Forgot password"));
-    if (path == QLatin1String("/forgot-password/reset"))
-        return new PlaceholderPage(QStringLiteral("Reset password"));
+    if (path == QLatin1String("/")) return new PlaceholderPage(QStringLiteral("Zarn"));
+    if (path == QLatin1String("/dashboard")) return new PlaceholderPage(QStringLiteral("Dashboard"));
+    if (path == QLatin1String("/login")) return new PlaceholderPage(QStringLiteral("Login"));
+    if (path == QLatin1String("/register")) return new PlaceholderPage(QStringLiteral("Register"));
+    if (path == QLatin1String("/verify")) return new PlaceholderPage(QStringLiteral("Verify ") + phoneOf(data));
+    if (path == QLatin1String("/forgot-password")) return new PlaceholderPage(QStringLiteral("Forgot password"));
+    if (path == QLatin1String("/forgot-password/reset")) return new PlaceholderPage(QStringLiteral("Reset password ") + phoneOf(data));
+    if (path == QLatin1String("/product/add")) return hasProduct(data) ? new PlaceholderPage(QStringLiteral("Edit product")) : nullptr;
     return nullptr;
 }
+// clang-format on
 
 std::unique_ptr<Navigator> AppRouter::createRouter(AuthProvider &auth) {
     QPointer<AuthProvider> session(&auth);

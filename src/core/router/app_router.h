@@ -24,6 +24,11 @@ public:
     // Whether a signed-out user may see the path.
     static bool isOpenPath(const QString &path);
 
+    // The data passed along: the phone of "/verify" and the reset route (empty when absent), and whether
+    // "/product/add" was given the product to edit.
+    static QString phoneOf(const QVariantMap &data);
+    static bool hasProduct(const QVariantMap &data);
+
 private:
     static QWidget *buildPage(const QString &path, const QVariantMap &data);
 };
