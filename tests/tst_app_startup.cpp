@@ -48,9 +48,7 @@ private slots:
         QFETCH(QStringList, credentials);
         QFETCH(bool, signedIn);
         QFETCH(QString, path);
-        QHash<QString, QString> values;
-        for (const QString &pair : credentials)
-            values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        const QHash<QString, QString> values = keyValues(credentials);
         start(values, {{"user_role", "seller"}});
         QCOMPARE(context->auth->isAuthenticated(), signedIn);
         // The role is loaded before the first page only when a session was restored.

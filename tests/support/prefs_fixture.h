@@ -4,6 +4,7 @@
 #include "core/services/prefs_service.h"
 
 #include <QSettings>
+#include <QStringList>
 
 // Fresh stores for one test: an empty settings file and an in-memory credential store whose contents the
 // test can read and seed. The store object stays valid until the next reset.
@@ -22,4 +23,12 @@ inline MemoryCredentialStore *resetPrefs(const QHash<QString, QString> &credenti
     MemoryCredentialStore *raw = store.get();
     PrefsService::setCredentialStore(std::move(store));
     return raw;
+}
+
+// {"session_id=abc", "access_token="} as a map; the text after the first '=' is the value, empty included.
+inline QHash<QString, QString> keyValues(const QStringList &pairs) {
+    QHash<QString, QString> values;
+    for (const QString &pair : pairs)
+        values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    return values;
 }

@@ -59,9 +59,7 @@ private slots:
         QFETCH(QByteArray, authorization);
         QFETCH(QByteArray, csrf);
         QFETCH(QByteArray, cookie);
-        QHash<QString, QString> values;
-        for (const QString &pair : stored)
-            values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        const QHash<QString, QString> values = keyValues(stored);
         resetPrefs(values);
         server->script("GET", "/api/ping/", ScriptedReply::json(Json{{"ok", true}}));
 

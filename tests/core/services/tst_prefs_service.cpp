@@ -28,6 +28,16 @@ public:
 
 class TestPrefsService : public QObject {
     Q_OBJECT
+    static SlowStore *openWithSlowStore() {
+        resetPrefs();
+        auto slow = std::make_unique<SlowStore>();
+        SlowStore *store = slow.get();
+        PrefsService::resetForTests();
+        PrefsService::setCredentialStore(std::move(slow));
+        QCoro::waitFor(PrefsService::init());
+        return store;
+    }
+
 private slots:
     void init() { QCoreApplication::setOrganizationName("ZarnTest"); }
 
@@ -54,12 +64,7 @@ private slots:
     }
 
     void readSeesWriteBeforeStoreFinishes() {
-        resetPrefs();
-        auto slow = std::make_unique<SlowStore>();
-        SlowStore *store = slow.get();
-        PrefsService::resetForTests();
-        PrefsService::setCredentialStore(std::move(slow));
-        QCoro::waitFor(PrefsService::init());
+        SlowStore *store = openWithSlowStore();
 
         auto write = PrefsService::saveToken("fresh");
         QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("fresh"));
@@ -69,12 +74,7 @@ private slots:
     }
 
     void clearIsNeverOvertakenByAnOlderWrite() {
-        resetPrefs();
-        auto slow = std::make_unique<SlowStore>();
-        SlowStore *store = slow.get();
-        PrefsService::resetForTests();
-        PrefsService::setCredentialStore(std::move(slow));
-        QCoro::waitFor(PrefsService::init());
+        SlowStore *store = openWithSlowStore();
 
         // A cookie capture still being written when the session ends.
         auto capture = PrefsService::saveToken("from-cookie");
