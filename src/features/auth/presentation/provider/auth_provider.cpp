@@ -34,40 +34,70 @@ QCoro::Task<> AuthProvider::loadUserRole() {
     notifyListeners();
 }
 
-QCoro::Task<bool> AuthProvider::joinOrRun(std::shared_ptr<InFlight> &slot,
-                                          std::function<QCoro::Task<bool>()> run) {
-    if (slot) {
-        // A second press while the call runs: no second request, the same answer.
-        const std::shared_ptr<InFlight> pending = slot;
-        co_await pending->waiters.wait();
-        co_return pending->result;
-    }
-    const auto pending = std::make_shared<InFlight>();
-    slot = pending;
-    bool result = false;
-    try {
-        result = co_await run();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
-    }
+QCoro::Task<bool> AuthProvider::awaitRunning(std::shared_ptr<InFlight> pending) {
+    // A second press while the call runs: no second request, the same answer.
+    co_await pending->waiters.wait();
+    co_return pending->result;
+}
+
+std::shared_ptr<AuthProvider::InFlight> AuthProvider::beginCall(std::shared_ptr<InFlight> &slot) {
+    slot = std::make_shared<InFlight>();
+    return slot;
+}
+
+void AuthProvider::endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending, bool result) {
     pending->result = result;
-    slot.reset();
+    if (slot == pending)
+        slot.reset();
     pending->waiters.wakeAll();
-    co_return result;
 }
 
 QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
-    co_return co_await joinOrRun(m_login, [this, phone, password] { return runLogin(phone, password); });
+    if (m_login)
+        co_return co_await awaitRunning(m_login);
+    const std::shared_ptr<InFlight> pending = beginCall(m_login);
+    bool result = false;
+    try {
+        result = co_await runLogin(phone, password);
+    } catch (const std::exception &e) {
+        // A store that fails under the call: the call fails, and the next press can try again.
+        qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
+        fail(std::nullopt, t().core.errorLogin);
+    }
+    endCall(m_login, pending, result);
+    co_return result;
 }
 
 QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QString confirmation) {
-    co_return co_await joinOrRun(m_register, [this, phone, password, confirmation] {
-        return runRegister(phone, password, confirmation);
-    });
+    if (m_register)
+        co_return co_await awaitRunning(m_register);
+    const std::shared_ptr<InFlight> pending = beginCall(m_register);
+    bool result = false;
+    try {
+        result = co_await runRegister(phone, password, confirmation);
+    } catch (const std::exception &e) {
+        // A store that fails under the call: the call fails, and the next press can try again.
+        qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
+        fail(std::nullopt, t().core.errorRegister);
+    }
+    endCall(m_register, pending, result);
+    co_return result;
 }
 
 QCoro::Task<bool> AuthProvider::verify(QString phone, QString code) {
-    co_return co_await joinOrRun(m_verify, [this, phone, code] { return runVerify(phone, code); });
+    if (m_verify)
+        co_return co_await awaitRunning(m_verify);
+    const std::shared_ptr<InFlight> pending = beginCall(m_verify);
+    bool result = false;
+    try {
+        result = co_await runVerify(phone, code);
+    } catch (const std::exception &e) {
+        // A store that fails under the call: the call fails, and the next press can try again.
+        qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
+        fail(std::nullopt, t().core.errorCode);
+    }
+    endCall(m_verify, pending, result);
+    co_return result;
 }
 
 void AuthProvider::fail(const std::optional<QString> &message, const QString &fallback) {

@@ -5,7 +5,6 @@
 #include "features/profile/data/profile_service.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -43,7 +42,9 @@ public:
 private:
     struct InFlight; // a running call that later calls of its kind wait for
 
-    QCoro::Task<bool> joinOrRun(std::shared_ptr<InFlight> &slot, std::function<QCoro::Task<bool>()> run);
+    static QCoro::Task<bool> awaitRunning(std::shared_ptr<InFlight> pending);
+    static std::shared_ptr<InFlight> beginCall(std::shared_ptr<InFlight> &slot);
+    static void endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending, bool result);
     QCoro::Task<bool> runLogin(QString phone, QString password);
     QCoro::Task<bool> runRegister(QString phone, QString password, QString confirmation);
     QCoro::Task<bool> runVerify(QString phone, QString code);
