@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <chrono>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// Notices at the foot of the window and the yes/no confirmation dialog.
+//
+// A notice floats above everything in the context's window, 16 from its edges: an icon and the text on
+// the kind's colour. One notice at a time per window: a new one replaces the one shown. It goes by
+// itself after its time (error 4 s, the others 3 s) or when it is dragged away sideways.
+class MessageHelper {
+public:
+    enum class NoticeKind { error, warning, success, info };
+
+    static void showError(QWidget *context, const QString &text);
+    static void showWarning(QWidget *context, const QString &text);
+    static void showSuccess(QWidget *context, const QString &text);
+    static void showInfo(QWidget *context, const QString &text);
+
+    // A modal dialog over the context's window with the title, the content and the buttons "No" and the
+    // confirm label. True only when the confirm button closed it; the escape key, a click outside the
+    // dialog, "No" and the end of the context or its window give false.
+    static QCoro::Task<bool> showConfirmDialog(QWidget *context, QString title, QString content,
+                                               QString confirmLabel);
+
+    // The notice the context's window shows now, or null.
+    static QWidget *currentNotice(QWidget *context);
+
+    // The time a notice of the kind stays.
+    static std::chrono::milliseconds durationOf(NoticeKind kind);
+
+    // Speeds up (below 1) the notices' clock; for tests.
+    static void setDurationScale(double scale) { s_durationScale = scale; }
+    static double durationScale() { return s_durationScale; }
+
+private:
+    static void _showSnackBar(QWidget *context, NoticeKind kind, const QColor &color, const QString &text,
+                              std::chrono::milliseconds duration = std::chrono::milliseconds(3000));
+
+    static inline double s_durationScale = 1.0;
+};
