@@ -1,5 +1,6 @@
 #include "features/auth/data/auth_service.h"
 
+#include "core/utils/app_strings.h"
 #include "core/utils/parse_error.h"
 #include "features/auth/data/models/user_model.h"
 #include "i18n/translations.h"
@@ -105,7 +106,7 @@ QCoro::Task<AuthResponse> AuthService::login(QString phone, QString password) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
     body["password"] = password.toStdString();
-    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body), [] { return t().core.errorLogin; });
+    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body), [] { return AppStrings::errorLogin(); });
 }
 
 QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password, QString confirmation) {
@@ -114,14 +115,14 @@ QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password
     body["password"] = password.toStdString();
     body["password2"] = confirmation.toStdString();
     body["role"] = "seller";
-    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body), [] { return t().core.errorRegister; });
+    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body), [] { return AppStrings::errorRegister(); });
 }
 
 QCoro::Task<AuthResponse> AuthService::verify(QString phone, QString code) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
     body["code"] = code.toStdString();
-    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body), [] { return t().core.errorCode; });
+    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body), [] { return AppStrings::errorCode(); });
 }
 
 QCoro::Task<AuthResponse> AuthService::forgotPasswordSendCode(QString phone) {

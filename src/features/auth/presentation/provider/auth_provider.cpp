@@ -1,5 +1,6 @@
 #include "features/auth/presentation/provider/auth_provider.h"
 
+#include "core/utils/app_strings.h"
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
 #include "core/utils/co_wait_list.h"
@@ -62,7 +63,7 @@ QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
     } catch (const std::exception &e) {
         // A store that fails under the call: the call fails, and the next press can try again.
         qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
-        fail(std::nullopt, t().core.errorLogin);
+        fail(std::nullopt, AppStrings::errorLogin());
     }
     endCall(m_login, pending, result);
     co_return result;
@@ -78,7 +79,7 @@ QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QStri
     } catch (const std::exception &e) {
         // A store that fails under the call: the call fails, and the next press can try again.
         qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
-        fail(std::nullopt, t().core.errorRegister);
+        fail(std::nullopt, AppStrings::errorRegister());
     }
     endCall(m_register, pending, result);
     co_return result;
@@ -94,7 +95,7 @@ QCoro::Task<bool> AuthProvider::verify(QString phone, QString code) {
     } catch (const std::exception &e) {
         // A store that fails under the call: the call fails, and the next press can try again.
         qWarning().noquote() << QStringLiteral("⚠️ Account call failed: ") + QString::fromUtf8(e.what());
-        fail(std::nullopt, t().core.errorCode);
+        fail(std::nullopt, AppStrings::errorCode());
     }
     endCall(m_verify, pending, result);
     co_return result;
@@ -127,7 +128,7 @@ QCoro::Task<bool> AuthProvider::runLogin(QString phone, QString password) {
         notifyListeners();
         co_return true;
     }
-    fail(response.message, t().core.errorLogin);
+    fail(response.message, AppStrings::errorLogin());
     co_return false;
 }
 
@@ -157,7 +158,7 @@ QCoro::Task<bool> AuthProvider::runRegister(QString phone, QString password, QSt
         notifyListeners();
         co_return true;
     }
-    fail(response.message, t().core.errorRegister);
+    fail(response.message, AppStrings::errorRegister());
     co_return false;
 }
 
@@ -189,7 +190,7 @@ QCoro::Task<bool> AuthProvider::runVerify(QString phone, QString code) {
         notifyListeners();
         co_return true;
     }
-    fail(response.message, t().core.errorCode);
+    fail(response.message, AppStrings::errorCode());
     co_return false;
 }
 
