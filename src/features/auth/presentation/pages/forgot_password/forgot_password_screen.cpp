@@ -1,0 +1,109 @@
+#include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
+
+#include "core/router/navigator.h"
+#include "core/utils/detached.h"
+#include "core/utils/message_helper.h"
+#include "core/widgets/auth_submit_button.h"
+#include "core/widgets/custom_register_input.h"
+#include "core/widgets/login_app_bar.h"
+#include "features/auth/presentation/pages/forgot_password/reset_password_screen.h"
+#include "features/auth/presentation/pages/login/login_screen.h"
+#include "features/auth/presentation/pages/sign_in_texts.h"
+#include "i18n/translations.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
+    : AuthPageFrame(new LoginAppBar(
+                        [this] {
+                            // A new sign-in page takes the place of every page on the navigator.
+                            if (Navigator *nav = Navigator::of(this))
+                                nav->go(QStringLiteral("/login"));
+                        },
+                        t().auth.loginButton),
+                    parent) {
+    setObjectName(QStringLiteral("forgotPasswordScreen"));
+    const auto &auth = t().auth;
+    QVBoxLayout *column = cardLayout();
+
+    column->addWidget(SignInTexts::title(auth.resetPassword, this));
+    QLabel *note = SignInTexts::note(auth.enterPhoneToSendCode, 14, this);
+    note->setObjectName(QStringLiteral("forgotPasswordNote"));
+    column->addWidget(note);
+    column->addSpacing(8);
+
+    m_phone = new CustomRegisterInput(auth.phoneNumber, QString::fromLatin1(LoginScreen::kPhoneHint), this);
+    m_phone->lineEdit()->setObjectName(QStringLiteral("forgotPhoneField"));
+    column->addWidget(m_phone);
+    column->addSpacing(8);
+
+    m_sendButton = new AuthSubmitButton(auth.sendCode, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+    m_sendButton->setObjectName(QStringLiteral("sendCodeButton"));
+    connect(m_sendButton, &QPushButton::clicked, this, &ForgotPasswordScreen::submit);
+    column->addWidget(m_sendButton);
+
+    m_back = SignInTexts::linkButton(auth.goBack, false, this);
+    m_back->setObjectName(QStringLiteral("forgotBackButton"));
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->pop();
+    });
+    column->addWidget(m_back, 0, Qt::AlignHCenter);
+
+    connect(m_phone->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_valid = SignInTexts::digitsOf(text).size() == 9;
+        refreshButton();
+    });
+    refreshButton();
+}
+
+void ForgotPasswordScreen::refreshButton() {
+    m_sendButton->setEnabled(m_valid && !m_sending);
+    m_sendButton->setLoading(m_sending);
+}
+
+void ForgotPasswordScreen::submit() {
+    if (!m_valid || m_sending)
+        return;
+    const QString phone = QStringLiteral("998") + SignInTexts::digitsOf(m_phone->text());
+    if (phone.size() < 12) {
+        MessageHelper::showWarning(this, t().auth.enterFullPhone);
+        return;
+    }
+    m_sending = true;
+    refreshButton();
+    startDetached(sendCode(), QStringLiteral("Recovery code request"));
+}
+
+QCoro::Task<> ForgotPasswordScreen::sendCode() {
+    QPointer<ForgotPasswordScreen> self(this);
+    const QString phone = QStringLiteral("998") + SignInTexts::digitsOf(m_phone->text());
+    setProgress(0.3);
+    clearFieldFocus();
+    setProgress(0.6);
+    const AuthResponse response = co_await m_service.forgotPasswordSendCode(phone);
+    if (!self)
+        co_return;
+    if (response.success) {
+        setProgress(1);
+        co_await AuthPageFrame::pause(500ms);
+        if (!self)
+            co_return;
+        // The new-password page goes straight onto the navigator, without a route of its own.
+        if (Navigator *nav = Navigator::of(this))
+            nav->pushPage(new ResetPasswordScreen(phone));
+    } else {
+        setProgress(0);
+        MessageHelper::showError(this, SignInTexts::failureText(response.message));
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    refreshButton();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Small pieces the sign-in pages share: their titles, text links and the reading of what was typed.
+class SignInTexts {
+public:
+    // The digits 0 to 9 of a text, every other character dropped.
+    static QString digitsOf(const QString &text);
+
+    // The text of a failure notice: the session's or the reply's message, else core.error.
+    static QString failureText(const std::optional<QString> &message);
+
+    // A page title: bold 24, black, centred unless told otherwise.
+    static QLabel *title(const QString &text, QWidget *parent, bool centred = true);
+    // A grey text, `size` points, centred, wrapped.
+    static QLabel *note(const QString &text, int size, QWidget *parent);
+    // A flat blue text button; underlined when `underline`.
+    static QPushButton *linkButton(const QString &text, bool underline, QWidget *parent);
+};
