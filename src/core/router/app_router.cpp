@@ -1,6 +1,11 @@
 #include "core/router/app_router.h"
 
 #include "core/widgets/placeholder_page.h"
+#include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
+#include "features/auth/presentation/pages/forgot_password/reset_password_screen.h"
+#include "features/auth/presentation/pages/login/login_screen.h"
+#include "features/auth/presentation/pages/register/register_screen.h"
+#include "features/auth/presentation/pages/register/sms_verification_screen.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 
 QPointer<Navigator> AppRouter::rootNavigatorKey;
@@ -35,11 +40,11 @@ bool AppRouter::hasProduct(const QVariantMap &data) {
 QWidget *AppRouter::buildPage(const QString &path, const QVariantMap &data) {
     if (path == QLatin1String("/")) return new PlaceholderPage(QStringLiteral("Zarn"));
     if (path == QLatin1String("/dashboard")) return new PlaceholderPage(QStringLiteral("Dashboard"));
-    if (path == QLatin1String("/login")) return new PlaceholderPage(QStringLiteral("Login"));
-    if (path == QLatin1String("/register")) return new PlaceholderPage(QStringLiteral("Register"));
-    if (path == QLatin1String("/verify")) return new PlaceholderPage(QStringLiteral("Verify ") + phoneOf(data));
-    if (path == QLatin1String("/forgot-password")) return new PlaceholderPage(QStringLiteral("Forgot password"));
-    if (path == QLatin1String("/forgot-password/reset")) return new PlaceholderPage(QStringLiteral("Reset password ") + phoneOf(data));
+    if (path == QLatin1String("/login")) return new LoginScreen;
+    if (path == QLatin1String("/register")) return new RegisterScreen;
+    if (path == QLatin1String("/verify")) return new SmsVerificationScreen(phoneOf(data));
+    if (path == QLatin1String("/forgot-password")) return new ForgotPasswordScreen;
+    if (path == QLatin1String("/forgot-password/reset")) return new ResetPasswordScreen(phoneOf(data));
     if (path == QLatin1String("/product/add")) return hasProduct(data) ? new PlaceholderPage(QStringLiteral("Edit product")) : nullptr;
     return nullptr;
 }
