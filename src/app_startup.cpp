@@ -1,6 +1,7 @@
 #include "app_startup.h"
 
 #include "core/providers/providers.h"
+#include "core/providers/sidebar_provider.h"
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/window_manager.h"
@@ -23,6 +24,7 @@ AppContext::~AppContext() {
 }
 
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
+    providers.registerLazy<SidebarProvider>();
     providers.registerValue<AuthProvider>(&auth);
 }
 

@@ -40,6 +40,7 @@ void registerAccountRoutes(StandinRoutes &routes, StandinState &state);   // sta
 void registerProfileRoutes(StandinRoutes &routes, StandinState &state);   // standin_profile.cpp
 void registerReferenceRoutes(StandinRoutes &routes, StandinState &state); // standin_reference.cpp
 void registerMediaRoutes(StandinRoutes &routes, StandinState &state);     // standin_media.cpp
+void registerTranslateRoutes(StandinRoutes &routes, StandinState &state); // standin_translate.cpp
 
 void seedReferenceData(StandinState &state);
 void seedAccountData(StandinState &state); // after the reference lists

@@ -51,6 +51,7 @@ StandinServer::StandinServer(QObject *parent)
     registerProfileRoutes(m_routes, m_state);
     registerReferenceRoutes(m_routes, m_state);
     registerMediaRoutes(m_routes, m_state);
+    registerTranslateRoutes(m_routes, m_state);
 
     // The chat socket's path must have a route that writes nothing for QHttpServer to hand the upgrade
     // over; a plain GET there is answered like the service would.

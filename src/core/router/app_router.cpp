@@ -7,6 +7,8 @@
 #include "features/auth/presentation/pages/register/register_screen.h"
 #include "features/auth/presentation/pages/register/sms_verification_screen.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/home/presentation/pages/dashboard_screen.h"
+#include "features/home/presentation/pages/splash_screen.h"
 
 QPointer<Navigator> AppRouter::rootNavigatorKey;
 
@@ -38,8 +40,8 @@ bool AppRouter::hasProduct(const QVariantMap &data) {
 // One line per route; a page that is not there yet is a placeholder. A null page shows the error page.
 // clang-format off
 QWidget *AppRouter::buildPage(const QString &path, const QVariantMap &data) {
-    if (path == QLatin1String("/")) return new PlaceholderPage(QStringLiteral("Zarn"));
-    if (path == QLatin1String("/dashboard")) return new PlaceholderPage(QStringLiteral("Dashboard"));
+    if (path == QLatin1String("/")) return new SplashScreen;
+    if (path == QLatin1String("/dashboard")) return new DashboardScreen;
     if (path == QLatin1String("/login")) return new LoginScreen;
     if (path == QLatin1String("/register")) return new RegisterScreen;
     if (path == QLatin1String("/verify")) return new SmsVerificationScreen(phoneOf(data));

@@ -1,0 +1,86 @@
+#include "core/services/libre_translate_client.h"
+
+#include "core/utils/json.h"
+#include "zarn_config.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+LibreTranslateClient::LibreTranslateClient()
+    : LibreTranslateClient(QUrl(QString::fromUtf8(ZarnConfig::translateUrl)),
+                           QString::fromUtf8(ZarnConfig::translateApiKey)) {}
+
+LibreTranslateClient::LibreTranslateClient(QUrl endpoint, QString apiKey)
+    : m_endpoint(std::move(endpoint))
+    , m_apiKey(std::move(apiKey)) {}
+
+LibreTranslateClient::~LibreTranslateClient() {
+    if (m_http)
+        m_http->deleteLater();
+}
+
+QString LibreTranslateClient::serviceLanguage(const QString &targetCode) {
+    return targetCode == QLatin1String("zh-cn") ? QStringLiteral("zh") : targetCode;
+}
+
+QNetworkAccessManager *LibreTranslateClient::network() {
+    // Owned by the application object, so it goes before the event loop's end even though the client
+    // lives in a function-level static.
+    if (!m_http) {
+        m_http = new QNetworkAccessManager(QCoreApplication::instance());
+        m_http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return m_http;
+}
+
+QCoro::Task<MachineTranslation> LibreTranslateClient::translate(QString text, QString targetCode) {
+    Json body = Json::object();
+    body["q"] = text.toStdString();
+    body["source"] = "auto";
+    body["target"] = serviceLanguage(targetCode).toStdString();
+    body["format"] = "text";
+    if (!m_apiKey.isEmpty())
+        body["api_key"] = m_apiKey.toStdString();
+
+    QNetworkRequest request(m_endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(ZarnConfig::requestTimeoutMs);
+
+    QNetworkReply *reply = network()->post(request, QByteArray::fromStdString(body.dump()));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply;
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray payload = reply->readAll();
+    if (!statusAttr.isValid())
+        co_return MachineTranslation{false, {}, reply->errorString()};
+    const int status = statusAttr.toInt();
+
+    Json decoded;
+    try {
+        decoded = Json::parse(payload.toStdString());
+    } catch (const std::exception &) {
+        co_return MachineTranslation{false,
+                                     {},
+                                     QStringLiteral("HTTP ") + QString::number(status) +
+                                         QStringLiteral(", reply is not JSON")};
+    }
+    if (status < 200 || status >= 300) {
+        QString reason = QStringLiteral("HTTP ") + QString::number(status);
+        if (decoded.is_object() && decoded.contains("error") && decoded["error"].is_string())
+            reason += QStringLiteral(": ") + QString::fromStdString(decoded["error"].get<std::string>());
+        co_return MachineTranslation{false, {}, reason};
+    }
+    if (!decoded.is_object() || !decoded.contains("translatedText") || !decoded["translatedText"].is_string())
+        co_return MachineTranslation{false, {}, QStringLiteral("reply without translatedText")};
+    co_return MachineTranslation{
+        true, QString::fromStdString(decoded["translatedText"].get<std::string>()), {}};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/services/interfaces.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+// A client of a LibreTranslate-compatible endpoint: POST {"q", "source": "auto", "target", "format": "text"}
+// and, when the build has a key, "api_key"; the reply's "translatedText" is the translation. It has a
+// network manager of its own: no session cookie or header of the marketplace goes to this service.
+class LibreTranslateClient : public IMachineTranslator {
+public:
+    // The endpoint and key of the build unless given.
+    LibreTranslateClient();
+    LibreTranslateClient(QUrl endpoint, QString apiKey);
+    ~LibreTranslateClient() override;
+
+    QCoro::Task<MachineTranslation> translate(QString text, QString targetCode) override;
+
+    // The service's name for a target code ("zh-cn" is "zh" there).
+    static QString serviceLanguage(const QString &targetCode);
+
+private:
+    QNetworkAccessManager *network();
+
+    QUrl m_endpoint;
+    QString m_apiKey;
+    QPointer<QNetworkAccessManager> m_http;
+};

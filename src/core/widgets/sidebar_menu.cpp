@@ -1,0 +1,476 @@
+#include "core/widgets/sidebar_menu.h"
+
+#include "core/providers/providers.h"
+#include "core/providers/sidebar_provider.h"
+#include "core/services/navigation_service.h"
+#include "core/services/prefs_service.h"
+#include "core/utils/app_colors.h"
+#include "core/utils/co_wait_list.h"
+#include "core/utils/detached.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/image_assets.h"
+#include "core/widgets/overlay_dialog.h"
+#include "features/auth/data/auth_service.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QColor kSelected(0x0A, 0x6A, 0x78);
+
+QColor whiteAt(double opacity) {
+    return QColor(255, 255, 255, qRound(opacity * 255));
+}
+
+struct MenuItem {
+    QString key; // the label's key in the menu section of the string table
+    QString StringsMenu::*label;
+    QString icon;                 // top-level entries and sections only
+    std::optional<MenuPage> page; // entries and sub-entries
+    QString section;              // sections only
+    QList<MenuItem> children;
+};
+
+const QList<MenuItem> &menuItems() {
+    static const QList<MenuItem> items{
+        {"statistics", &StringsMenu::statistics, "analytics", MenuPage::statistika, {}, {}},
+        {"products",
+         &StringsMenu::products,
+         "inventory",
+         std::nullopt,
+         "products",
+         {{"addProduct", &StringsMenu::addProduct, {}, MenuPage::mahsulotQoshish, {}, {}},
+          {"warehouse", &StringsMenu::warehouse, {}, MenuPage::zaxira, {}, {}}}},
+        {"newOrders", &StringsMenu::newOrders, "basket", MenuPage::yangiBuyurtmaBilanIshlash, {}, {}},
+        {"customers",
+         &StringsMenu::customers,
+         "support_agent",
+         std::nullopt,
+         "customers",
+         {{"chat", &StringsMenu::chat, {}, MenuPage::buyurtmalar, {}, {}},
+          {"customerComments", &StringsMenu::customerComments, {}, MenuPage::yordamchi, {}, {}}}},
+        {"finance",
+         &StringsMenu::finance,
+         "wallet",
+         std::nullopt,
+         "finance",
+         {{"reports", &StringsMenu::reports, {}, MenuPage::hisobotlar, {}, {}}}},
+        {"settings",
+         &StringsMenu::settings,
+         "settings",
+         std::nullopt,
+         "settings",
+         {{"profileInfo", &StringsMenu::profileInfo, {}, MenuPage::profilMalumotlari, {}, {}},
+          {"changePassword", &StringsMenu::changePassword, {}, MenuPage::parolniAlmashtirish, {}, {}},
+          {"paymentCards", &StringsMenu::paymentCards, {}, MenuPage::tolovKartalari, {}, {}}}},
+        {"support",
+         &StringsMenu::support,
+         "help",
+         std::nullopt,
+         "help",
+         {{"aboutApp", &StringsMenu::aboutApp, {}, MenuPage::yordamchi, {}, {}}}},
+    };
+    return items;
+}
+
+struct Language {
+    AppLocale locale;
+    const char *name;
+};
+const Language kLanguages[] = {
+    {AppLocale::uz, "O'zbekcha"},
+    {AppLocale::ru, "Русский"},
+    {AppLocale::en, "English"},
+    {AppLocale::zh, "中文"},
+};
+
+// The sign-out question; gives true only for the yes button.
+QCoro::Task<bool> askSignOut(QWidget *context) {
+    QWidget *host = OverlayDialog::hostFor(context);
+    if (!host)
+        co_return false;
+    const auto &core = t().core;
+
+    auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 138));
+    dialog->setObjectName(QStringLiteral("signOutDialog"));
+    dialog->setAccessibleName(core.logoutTitle);
+
+    auto *card = new QFrame(dialog);
+    card->setObjectName(QStringLiteral("signOutCard"));
+    card->setStyleSheet(
+        QStringLiteral("#signOutCard { background-color: rgba(45, 62, 68, 230); border-radius: 16px;"
+                       " border: 1px solid rgba(255, 255, 255, 26); }"));
+    card->setMinimumWidth(320);
+    card->setMaximumWidth(560);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(0);
+    auto *title = new QLabel(core.logoutTitle, card);
+    title->setObjectName(QStringLiteral("signOutTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(
+        QStringLiteral("color: white; font-size: 18pt; font-weight: bold; background: transparent;"));
+    auto *content = new QLabel(core.logoutConfirm, card);
+    content->setObjectName(QStringLiteral("signOutContent"));
+    content->setTextFormat(Qt::PlainText);
+    content->setWordWrap(true);
+    content->setStyleSheet(
+        QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14pt; background: transparent;"));
+    content->ensurePolished();
+    content->setMinimumWidth(qMin(512, QFontMetrics(content->font()).horizontalAdvance(content->text()) + 2));
+    column->addWidget(title);
+    column->addSpacing(16);
+    column->addWidget(content);
+    column->addSpacing(24);
+
+    auto textButton = [card](const QString &text, const QString &name, const QString &color, bool bold) {
+        auto *button = new QPushButton(text, card);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; padding: 8px 12px;"
+                           " font-size: 14pt; border-radius: 8px; color: ") +
+            color + (bold ? QStringLiteral("; font-weight: bold; }") : QStringLiteral("; }")) +
+            QStringLiteral(" QPushButton:hover, QPushButton:focus { background: rgba(255, 255, "
+                           "255, 20); }"));
+        return button;
+    };
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    QPushButton *no = textButton(core.no, QStringLiteral("signOutNo"), QStringLiteral("#9E9E9E"), false);
+    QPushButton *yes =
+        textButton(core.yesLogout, QStringLiteral("signOutYes"), QStringLiteral("#F44336"), true);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    column->addLayout(buttons);
+    dialog->setCard(card);
+    dialog->setInitialFocus(no);
+
+    // The answer outlives the dialog; it is given once, on the next turn of the event loop.
+    struct Answer {
+        std::optional<bool> value;
+        CoWaitList waiters;
+        void give(bool v) {
+            if (value)
+                return;
+            value = v;
+            waiters.wakeAll();
+        }
+    };
+    auto answer = std::make_shared<Answer>();
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [answer](int result) { answer->give(result == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->give(false); });
+    dialog->open();
+    while (!answer->value)
+        co_await answer->waiters.wait();
+    co_return *answer->value;
+}
+
+} // namespace
+
+SidebarRow::SidebarRow(const QString &label, Look look, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_look(std::move(look)) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont f = font();
+    f.setPointSize(m_look.fontPt);
+    setFont(f);
+}
+
+void SidebarRow::setSelected(bool selected) {
+    m_selected = selected;
+    setProperty("selected", selected);
+    update();
+}
+
+QSize SidebarRow::sizeHint() const {
+    return QSize(SidebarMenu::kWidth, heightForWidth(SidebarMenu::kWidth));
+}
+
+QRect SidebarRow::textRect(int width, int height) const {
+    int left = m_look.indent;
+    if (!m_look.icon.isEmpty())
+        left += 20 + 16;
+    int right = width - 16;
+    if (m_look.arrow != Arrow::none)
+        right -= 12 + 12;
+    return QRect(left, 0, qMax(0, right - left), height);
+}
+
+int SidebarRow::heightForWidth(int width) const {
+    const QRect room = textRect(width, 10000);
+    const QRect needed = fontMetrics().boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text());
+    return qMax(m_look.height, needed.height() + 20);
+}
+
+void SidebarRow::enterEvent(QEnterEvent *event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SidebarRow::leaveEvent(QEvent *event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SidebarRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor background = Qt::transparent;
+    if (m_selected)
+        background = kSelected;
+    else if (m_hovered || isDown())
+        background = whiteAt(0.05);
+    if (background.alpha() > 0) {
+        p.setBrush(background);
+        p.drawRoundedRect(rect(), m_look.radius, m_look.radius);
+    }
+    if (hasFocus() && !m_selected) {
+        p.setPen(QPen(QColor(0x00, 0xAD, 0xB5, 140), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+
+    const QRect label = textRect(width(), height());
+    if (!m_look.icon.isEmpty()) {
+        if (m_icon.isNull() || !qFuzzyCompare(m_icon.devicePixelRatio(), devicePixelRatioF()))
+            m_icon = AppIcons::pixmap(m_look.icon, 20, whiteAt(0.7), devicePixelRatioF());
+        p.drawPixmap(QPointF(m_look.indent, (height() - 20) / 2.0), m_icon);
+    }
+    if (m_look.arrow != Arrow::none) {
+        const QString name =
+            m_look.arrow == Arrow::up ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
+        const QPixmap arrow = AppIcons::pixmap(name, 12, whiteAt(0.7), devicePixelRatioF());
+        p.drawPixmap(QPointF(width() - 16 - 12, (height() - 12) / 2.0), arrow);
+    }
+    p.setPen(whiteAt(m_look.textOpacity));
+    p.setFont(font());
+    p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+}
+
+SidebarMenu::SidebarMenu(QWidget *parent)
+    : QWidget(parent)
+    , m_sidebar(Providers::of<SidebarProvider>()) {
+    setObjectName(QStringLiteral("sidebarMenu"));
+    setFixedWidth(kWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 1, 0); // the right edge line stays visible
+    column->setSpacing(0);
+
+    // 1. The brand band.
+    auto *band = new QLabel(this);
+    band->setObjectName(QStringLiteral("sidebarBrand"));
+    band->setAccessibleName(QStringLiteral("Zarn"));
+    band->setAlignment(Qt::AlignCenter);
+    band->setFixedHeight(70);
+    band->setStyleSheet(QStringLiteral("background-color: #0A6A78;"));
+    band->setPixmap(ImageAssets::fitted(QString::fromLatin1(ImageAssets::brandLogo), QSize(400, 30),
+                                        devicePixelRatioF()));
+    column->addWidget(band);
+
+    // 2. The entries, scrolling when they do not fit.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sidebarEntries"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+
+    // 3. The divider.
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 61);"));
+    column->addWidget(divider);
+
+    // 4. The language row.
+    auto *languageRow = new QWidget(this);
+    auto *language = new QHBoxLayout(languageRow);
+    language->setContentsMargins(20, 10, 20, 10);
+    language->setSpacing(0);
+    auto *globe = new QLabel(languageRow);
+    globe->setPixmap(AppIcons::pixmap(QStringLiteral("language"), 20, whiteAt(0.7), devicePixelRatioF()));
+    globe->setFixedSize(20, 20);
+    language->addWidget(globe);
+    language->addSpacing(15);
+    m_languageLabel = new QLabel(QStringLiteral("Til / Язык"), languageRow);
+    m_languageLabel->setTextFormat(Qt::PlainText);
+    m_languageLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14pt;"));
+    language->addWidget(m_languageLabel);
+    language->addStretch();
+    m_language = new QComboBox(languageRow);
+    m_language->setObjectName(QStringLiteral("languageSelector"));
+    m_language->setAccessibleName(QStringLiteral("Til / Язык"));
+    m_languageLabel->setBuddy(m_language);
+    for (const Language &l : kLanguages)
+        m_language->addItem(QString::fromUtf8(l.name), AppLocaleUtils::languageCode(l.locale));
+    auto *list = new QListView(m_language);
+    m_language->setView(list);
+    m_language->setCursor(Qt::PointingHandCursor);
+    m_language->setStyleSheet(QStringLiteral(
+        "QComboBox { background: transparent; border: none; padding: 2px 4px; color: white; font-size: 13pt; "
+        "}"
+        "QComboBox:focus { border: none; }"
+        "QComboBox::drop-down { border: none; width: 18px; subcontrol-origin: padding; subcontrol-position: "
+        "center right; }"
+        "QComboBox::down-arrow { image: url(:/assets/icons/expand_more.svg); width: 14px; height: 14px; }"
+        "QComboBox QAbstractItemView { background-color: rgb(45, 62, 68); color: white; border: 1px solid "
+        "rgba(255, "
+        "255, 255, 31); selection-background-color: #0A6A78; outline: none; padding: 4px; }"
+        "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
+    language->addWidget(m_language);
+    column->addWidget(languageRow);
+    connect(m_language, &QComboBox::activated, this, &SidebarMenu::onLanguagePicked);
+
+    // 5. The sign-out row.
+    auto *logoutRow = new QWidget(this);
+    auto *logout = new QVBoxLayout(logoutRow);
+    logout->setContentsMargins(20, 20, 20, 20);
+    SidebarRow::Look look;
+    look.icon = QStringLiteral("logout");
+    look.fontPt = 16;
+    look.indent = 12;
+    look.radius = 8;
+    look.height = 44;
+    m_logout = new SidebarRow(QString(), look, logoutRow);
+    m_logout->setObjectName(QStringLiteral("sidebarLogout"));
+    logout->addWidget(m_logout);
+    column->addWidget(logoutRow);
+    connect(m_logout, &SidebarRow::clicked, this,
+            [this] { startDetached(signOut(this), QStringLiteral("Sign-out")); });
+
+    connect(&m_sidebar, &ChangeNotifier::changed, this, &SidebarMenu::rebuildEntries);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SidebarMenu::retranslate);
+    retranslate();
+}
+
+SidebarMenu::~SidebarMenu() = default;
+
+QStringList SidebarMenu::languageCodes() {
+    QStringList codes;
+    for (const Language &l : kLanguages)
+        codes.append(AppLocaleUtils::languageCode(l.locale));
+    return codes;
+}
+
+void SidebarMenu::retranslate() {
+    m_logout->setText(t().menu.logout);
+    const QSignalBlocker blocker(m_language);
+    const QString code = AppLocaleUtils::languageCode(LocaleSettings::instance().currentLocale());
+    m_language->setCurrentIndex(m_language->findData(code));
+    rebuildEntries();
+}
+
+void SidebarMenu::rebuildEntries() {
+    const StringsMenu &texts = t().menu;
+    const MenuPage current = m_sidebar.currentPage();
+    const std::optional<QString> open = m_sidebar.openSection();
+
+    auto *entries = new QWidget;
+    entries->setObjectName(QStringLiteral("sidebarEntryList"));
+    entries->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(entries);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(4); // 2 above and 2 below every line
+
+    SidebarProvider *sidebar = &m_sidebar;
+    auto addEntry = [&](const MenuItem &item, bool sub) {
+        SidebarRow::Look look;
+        look.icon = item.icon;
+        look.textOpacity = sub ? 0.6 : 0.7;
+        look.indent = sub ? 40 : 16;
+        auto *row = new SidebarRow(texts.*item.label, look, entries);
+        row->setObjectName(QStringLiteral("menuEntry:") + item.key);
+        row->setSelected(item.page == current);
+        const MenuPage page = *item.page;
+        connect(row, &SidebarRow::clicked, sidebar, [sidebar, page] { sidebar->setPage(page); });
+        column->addWidget(row);
+    };
+    for (const MenuItem &item : menuItems()) {
+        if (item.section.isEmpty()) {
+            addEntry(item, false);
+            continue;
+        }
+        const bool isOpen = open == item.section;
+        SidebarRow::Look look;
+        look.icon = item.icon;
+        look.arrow = isOpen ? SidebarRow::Arrow::up : SidebarRow::Arrow::down;
+        auto *header = new SidebarRow(texts.*item.label, look, entries);
+        header->setObjectName(QStringLiteral("menuSection:") + item.section);
+        header->setProperty("open", isOpen);
+        header->setAccessibleDescription(isOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+        const QString key = item.section;
+        connect(header, &SidebarRow::clicked, sidebar, [sidebar, key] { sidebar->toggleSection(key); });
+        column->addWidget(header);
+        if (isOpen) {
+            for (const MenuItem &child : item.children)
+                addEntry(child, true);
+        }
+    }
+    column->addStretch();
+
+    // The old list may hold the row whose click led here: it goes once the click is over.
+    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->setWidget(entries);
+    m_entries = entries;
+    if (m_scroll->verticalScrollBar())
+        m_scroll->verticalScrollBar()->setValue(scroll);
+}
+
+void SidebarMenu::onLanguagePicked(int index) {
+    if (index < 0 || index >= int(std::size(kLanguages)))
+        return;
+    const Language &picked = kLanguages[index];
+    LocaleSettings::instance().setLocale(picked.locale);
+    startDetached(PrefsService::saveLocale(AppLocaleUtils::languageCode(picked.locale)),
+                  QStringLiteral("Saving the interface language"));
+}
+
+QCoro::Task<> SidebarMenu::signOut(QWidget *context) {
+    const bool confirmed = co_await askSignOut(context);
+    if (!confirmed)
+        co_return;
+    // The answer of the sign-out call is not looked at: the local session ends in every case.
+    try {
+        AuthService auth;
+        co_await auth.logout();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Sign-out call failed: ") + QString::fromUtf8(e.what());
+    }
+    co_await NavigationService::navigateToLogin();
+}
+
+void SidebarMenu::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::glassBackground);
+    p.fillRect(QRect(width() - 1, 0, 1, height()), whiteAt(0.1));
+}

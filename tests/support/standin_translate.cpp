@@ -1,0 +1,29 @@
+// The machine-translation endpoint, LibreTranslate style: POST /translate with {"q", "source", "target",
+// "format"} answers {"translatedText": "[<target>] <q>"}, a fake but predictable translation.
+#include "standin_routes.h"
+
+namespace {
+
+ScriptedReply translationError(const char *text, int status) {
+    Json body = Json::object();
+    body["error"] = text;
+    return ScriptedReply::json(body, status);
+}
+
+} // namespace
+
+void registerTranslateRoutes(StandinRoutes &routes, StandinState &) {
+    routes.add("POST", QStringLiteral("/translate"), [](const StandinRequest &request, const QStringList &) {
+        const Json body = request.json();
+        if (!body.is_object())
+            return translationError("Invalid request: body is not JSON", 400);
+        if (!body.contains("q") || !body["q"].is_string())
+            return translationError("Invalid request: missing q parameter", 400);
+        if (!body.contains("target") || !body["target"].is_string())
+            return translationError("Invalid request: missing target parameter", 400);
+        Json reply = Json::object();
+        reply["translatedText"] =
+            "[" + body["target"].get<std::string>() + "] " + body["q"].get<std::string>();
+        return ScriptedReply::json(reply);
+    });
+}
