@@ -130,17 +130,8 @@ TranslationService &TranslationService::instance() {
 }
 
 QString TranslationService::targetCodeFor(AppLocale locale) {
-    switch (locale) {
-    case AppLocale::uz:
-        return QStringLiteral("uz");
-    case AppLocale::en:
-        return QStringLiteral("en");
-    case AppLocale::ru:
-        return QStringLiteral("ru");
-    case AppLocale::zh:
-        return QStringLiteral("zh-cn");
-    }
-    return QStringLiteral("uz");
+    // The translation service names simplified Chinese "zh-cn"; the other codes are the languages' own.
+    return locale == AppLocale::zh ? QStringLiteral("zh-cn") : AppLocaleUtils::languageCode(locale);
 }
 
 QString TranslationService::currentTargetLang() const {

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/pages/sign_in_texts.h"
 
+#include "core/router/navigator.h"
 #include "i18n/translations.h"
 
 #include <QLabel>
@@ -49,4 +50,11 @@ QPushButton *SignInTexts::linkButton(const QString &text, bool underline, QWidge
                                          "QPushButton:hover { color: #0B57C0; }"
                                          "QPushButton:focus { border: 1px dashed #1E6FD9; border-radius: 4px; }"));
     return button;
+}
+
+void SignInTexts::closesPage(QAbstractButton *button, QWidget *page) {
+    QObject::connect(button, &QAbstractButton::clicked, page, [page] {
+        if (Navigator *nav = Navigator::of(page))
+            nav->pop();
+    });
 }

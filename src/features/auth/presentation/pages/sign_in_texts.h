@@ -4,6 +4,7 @@
 #include <optional>
 
 class QLabel;
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 
@@ -22,4 +23,7 @@ public:
     static QLabel *note(const QString &text, int size, QWidget *parent);
     // A flat blue text button; underlined when `underline`.
     static QPushButton *linkButton(const QString &text, bool underline, QWidget *parent);
+
+    // A click on the button closes the page on its navigator (the back links and the back arrow).
+    static void closesPage(QAbstractButton *button, QWidget *page);
 };

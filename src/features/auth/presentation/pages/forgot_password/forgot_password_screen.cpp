@@ -50,10 +50,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
 
     m_back = SignInTexts::linkButton(auth.goBack, false, this);
     m_back->setObjectName(QStringLiteral("forgotBackButton"));
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
+    SignInTexts::closesPage(m_back, this);
     column->addWidget(m_back, 0, Qt::AlignHCenter);
 
     connect(m_phone->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {

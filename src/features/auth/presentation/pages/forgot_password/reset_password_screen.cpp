@@ -68,10 +68,7 @@ ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
 
     m_back = SignInTexts::linkButton(auth.goBack, false, this);
     m_back->setObjectName(QStringLiteral("resetBackButton"));
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
+    SignInTexts::closesPage(m_back, this);
     column->addWidget(m_back, 0, Qt::AlignHCenter);
 
     connect(m_code, &PinCodeField::codeChanged, this, &ResetPasswordScreen::validate);

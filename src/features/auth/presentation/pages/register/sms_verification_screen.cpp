@@ -42,10 +42,7 @@ SmsVerificationScreen::SmsVerificationScreen(const QString &phone, QWidget *pare
 
     m_back = new SignInBackButton(auth.goBack, this);
     m_back->setObjectName(QStringLiteral("verifyBackButton"));
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
+    SignInTexts::closesPage(m_back, this);
     column->addWidget(m_back, 0, Qt::AlignLeft);
 
     auto *inner = new QVBoxLayout;
