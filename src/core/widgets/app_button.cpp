@@ -1,6 +1,7 @@
 #include "core/widgets/app_button.h"
 
-#include <QFocusEvent>
+#include "core/widgets/keyboard_focus_button.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -23,9 +24,9 @@ QPixmap tinted(const QIcon &icon, int size, const QColor &color, qreal dpr) {
 }
 
 // The pressable face of an AppButton; it paints everything itself from its owner's fields.
-class _AppButtonFace : public QPushButton {
+class _AppButtonFace : public KeyboardFocusButton {
 public:
-    explicit _AppButtonFace(AppButton *owner) : QPushButton(owner), m_owner(owner) {
+    explicit _AppButtonFace(AppButton *owner) : KeyboardFocusButton(owner), m_owner(owner) {
         setObjectName(QStringLiteral("appButtonFace"));
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -37,17 +38,6 @@ public:
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
-    // The focus veil shows for keyboard focus only, not for the focus a window hands out when it opens.
-    void focusInEvent(QFocusEvent *event) override {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                          event->reason() == Qt::ShortcutFocusReason;
-        QPushButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent *event) override {
-        m_keyboardFocus = false;
-        QPushButton::focusOutEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -80,7 +70,7 @@ protected:
             int veil = 0;
             if (isDown())
                 veil = 31;
-            else if (hasFocus() && m_keyboardFocus)
+            else if (hasKeyboardFocus())
                 veil = 31;
             else if (underMouse())
                 veil = 20;
@@ -120,7 +110,6 @@ protected:
     }
 
 private:
-    bool m_keyboardFocus = false;
     // A white ring segment of 20 × 20, stroke 2, turning and breathing.
     void paintSpinner(QPainter &p, const QPointF &centre) const {
         const qreal phase = m_owner->spinnerPhase(); // 0..1 over one cycle

@@ -1,9 +1,9 @@
 #include "core/widgets/custom_refresh_button.h"
 
 #include "core/utils/detached.h"
+#include "core/widgets/keyboard_focus_button.h"
 #include "i18n/translations.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -42,9 +42,9 @@ void paintRefreshIcon(QPainter &p) {
     p.drawPath(head);
 }
 
-class _RefreshFace : public QPushButton {
+class _RefreshFace : public KeyboardFocusButton {
 public:
-    explicit _RefreshFace(CustomRefreshButton *owner) : QPushButton(owner), m_owner(owner) {
+    explicit _RefreshFace(CustomRefreshButton *owner) : KeyboardFocusButton(owner), m_owner(owner) {
         setObjectName(QStringLiteral("refreshButtonFace"));
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -59,17 +59,6 @@ public:
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
-    // The focus veil shows for keyboard focus only, not for the focus a window hands out when it opens.
-    void focusInEvent(QFocusEvent *event) override {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                          event->reason() == Qt::ShortcutFocusReason;
-        QPushButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent *event) override {
-        m_keyboardFocus = false;
-        QPushButton::focusOutEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -80,9 +69,9 @@ protected:
         p.setBrush(gradient);
         p.setPen(QPen(QColor(255, 255, 255, 26), 1));
         p.drawRoundedRect(box, 10, 10);
-        if (isDown() || (hasFocus() && m_keyboardFocus) || underMouse()) {
+        if (isDown() || hasKeyboardFocus() || underMouse()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, isDown() || (hasFocus() && m_keyboardFocus) ? 31 : 20));
+            p.setBrush(QColor(255, 255, 255, isDown() || hasKeyboardFocus() ? 31 : 20));
             p.drawRoundedRect(box, 10, 10);
         }
         p.translate(QRectF(rect()).center());
@@ -91,7 +80,6 @@ protected:
     }
 
 private:
-    bool m_keyboardFocus = false;
     CustomRefreshButton *m_owner;
 };
 } // namespace
