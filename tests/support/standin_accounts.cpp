@@ -1,4 +1,5 @@
 // Account calls: sign-in, registration with its SMS code, password recovery, sign-out.
+#include "standin_forms.h"
 #include "standin_routes.h"
 
 #include <QDebug>
@@ -6,50 +7,11 @@
 
 namespace {
 
-const char *const kRequired = "Ushbu maydon to'ldirilishi shart.";
 const char *const kPasswordsDiffer = "Parollar mos kelmadi.";
 const char *const kPasswordTooShort = "Parol kamida 6 ta belgidan iborat bo'lishi kerak.";
 const char *const kUserNotFound = "Bu telefon raqam bilan foydalanuvchi topilmadi.";
 const char *const kWrongCode = "Tasdiqlash kodi noto'g'ri.";
 constexpr int kMinPasswordLength = 6;
-
-// The text of a body member; numbers are taken in their text form, like the service's text fields do.
-std::optional<QString> textMember(const Json &body, const char *key) {
-    if (!body.is_object() || !body.contains(key))
-        return std::nullopt;
-    const Json &value = body[key];
-    if (value.is_string())
-        return fromStd(value.get<std::string>());
-    if (value.is_number())
-        return fromStd(value.dump());
-    return std::nullopt;
-}
-
-void addError(Json &errors, const char *field, const QString &text) {
-    if (!errors.contains(field))
-        errors[field] = Json::array();
-    errors[field].push_back(toStd(text));
-}
-
-// Reads the named members of a JSON body, adding a "required" error for each one missing or blank.
-QHash<QString, QString> readFields(const Json &body, std::initializer_list<const char *> keys, Json &errors) {
-    QHash<QString, QString> fields;
-    for (const char *key : keys) {
-        const std::optional<QString> value = textMember(body, key);
-        if (!value || value->trimmed().isEmpty())
-            addError(errors, key, QString::fromUtf8(kRequired));
-        else
-            fields.insert(QString::fromLatin1(key), *value);
-    }
-    return fields;
-}
-
-std::optional<ScriptedReply> requireJsonObject(const StandinRequest &request, Json &body) {
-    body = request.json();
-    if (!body.is_object())
-        return ScriptedReply::detail(QStringLiteral("JSON parse error."), 400);
-    return std::nullopt;
-}
 
 bool isPhoneNumber(const QString &phone) {
     static const QRegularExpression pattern(QStringLiteral("^998[0-9]{9}$"));

@@ -1,4 +1,5 @@
 // The seller's profile: GET gives it, a multipart POST updates it from its form fields and files.
+#include "standin_forms.h"
 #include "standin_routes.h"
 
 #include <QBuffer>
@@ -7,13 +8,6 @@
 #include <QPainter>
 
 namespace {
-
-void addError(Json &errors, const QString &field, const QString &text) {
-    const std::string key = toStd(field);
-    if (!errors.contains(key))
-        errors[key] = Json::array();
-    errors[key].push_back(toStd(text));
-}
 
 // A form field naming an entry of a reference list; sets the id (and the name when `nameKey` is given).
 void applyReference(const StandinRequest &request, const QString &field, const Json &list, const char *idKey,
@@ -71,12 +65,8 @@ ScriptedReply updateProfile(StandinState &state, const StandinRequest &request) 
     StandinAccount *account = nullptr;
     if (auto refusal = state.requireAccount(request, &account))
         return *refusal;
-    const QByteArray contentType = request.header("content-type");
-    if (!contentType.toLower().startsWith("multipart/form-data")) {
-        return ScriptedReply::detail(QStringLiteral("Unsupported media type \"") +
-                                         QString::fromLatin1(contentType) + QStringLiteral("\" in request."),
-                                     415);
-    }
+    if (auto refusal = requireMultipart(request))
+        return *refusal;
     Json &profile = profileOf(state, *account);
     Json changes = Json::object();
     Json errors = Json::object();

@@ -34,8 +34,7 @@ private:
     QList<Route> m_routes;
 };
 
-// Each area of the marketplace adds its routes in a file of its own and keeps its data in StandinState.
-// Seeding puts demo data in place; without it the stand-in starts empty.
+// The areas of the marketplace (standin_areas.cpp lists them, one line each).
 void registerAccountRoutes(StandinRoutes &routes, StandinState &state);   // standin_accounts.cpp
 void registerProfileRoutes(StandinRoutes &routes, StandinState &state);   // standin_profile.cpp
 void registerReferenceRoutes(StandinRoutes &routes, StandinState &state); // standin_reference.cpp

@@ -47,11 +47,8 @@ const QRegularExpression &chatPathPattern() {
 
 StandinServer::StandinServer(QObject *parent)
     : QObject(parent) {
-    registerAccountRoutes(m_routes, m_state);
-    registerProfileRoutes(m_routes, m_state);
-    registerReferenceRoutes(m_routes, m_state);
-    registerMediaRoutes(m_routes, m_state);
-    registerTranslateRoutes(m_routes, m_state);
+    for (const StandinArea &area : standinAreas())
+        area.registerRoutes(m_routes, m_state);
 
     // The chat socket's path must have a route that writes nothing for QHttpServer to hand the upgrade
     // over; a plain GET there is answered like the service would.
@@ -90,9 +87,10 @@ QUrl StandinServer::baseUrl() const {
 }
 
 void StandinServer::seedDemoData() {
-    seedReferenceData(m_state);
-    seedAccountData(m_state);
-    seedProfileData(m_state);
+    for (const StandinArea &area : standinAreas()) {
+        if (area.seed)
+            area.seed(m_state);
+    }
 }
 
 StandinRequest StandinServer::lastRequest() const {
@@ -233,6 +231,11 @@ void StandinServer::acceptChatSockets() {
             const QByteArray frame = text.toUtf8();
             m_chatFrames[conversationId].append(frame);
             emit chatFrameReceived(conversationId, frame);
+            const Json decoded = Json::parse(frame.constBegin(), frame.constEnd(), nullptr, false);
+            for (const StandinArea &area : standinAreas()) {
+                if (area.onChatFrame)
+                    area.onChatFrame(m_state, *this, conversationId, decoded);
+            }
         });
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         emit chatSocketConnected(conversationId, socket);

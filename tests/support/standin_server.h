@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standin_areas.h"
 #include "standin_reply.h"
 #include "standin_request.h"
 #include "standin_routes.h"
@@ -22,7 +23,7 @@ class QTcpSocket;
 // The stand-in marketplace: an HTTP service on 127.0.0.1 that records every request, answers from
 // scripted replies first and from its built-in routes second, and accepts the chat's WebSocket upgrade
 // on the same origin ("/ws/chat/<id>/").
-class StandinServer : public QObject {
+class StandinServer : public QObject, public StandinChatSink {
     Q_OBJECT
 public:
     explicit StandinServer(QObject *parent = nullptr);
@@ -59,6 +60,9 @@ public:
     QList<StandinRequest> chatHandshakes(const QString &conversationId = QString()) const;
     // Sends one text frame to every open socket of the conversation; gives how many got it.
     int sendToChatSockets(const QString &conversationId, const QByteArray &text);
+    int sendToChat(const QString &conversationId, const QByteArray &text) override {
+        return sendToChatSockets(conversationId, text);
+    }
     // Text frames that clients sent on the conversation's sockets, oldest first.
     QList<QByteArray> chatFramesReceived(const QString &conversationId) const;
     // Closes every open socket of the conversation from the server's side.

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QUrl>
 #include <map>
+#include <memory>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 
 // One user of the marketplace.
 struct StandinAccount {
@@ -82,6 +85,17 @@ struct StandinState {
     static QList<QByteArray> sessionCookies(const StandinCredentials &credentials);
 
     static QByteArray randomToken(int length);
+
+    // The data of one area, in a struct of the area's own (default-constructed on first use).
+    template <typename Area> Area &area() {
+        std::shared_ptr<void> &slot = m_areas[std::type_index(typeid(Area))];
+        if (!slot)
+            slot = std::make_shared<Area>();
+        return *static_cast<Area *>(slot.get());
+    }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_areas;
 };
 
 // The object of a list whose "id" is `id`, or nullptr.

@@ -1,4 +1,5 @@
 #include "core/services/reply_processing.h"
+#include "core/utils/json_read.h"
 
 #include <QStringList>
 #include <exception>
@@ -22,41 +23,6 @@ ReplyBody ReplyBody::fromRaw(const QByteArray &contentType, const QByteArray &ra
     }
     body.text = QString::fromUtf8(raw);
     return body;
-}
-
-QString jsonTextForm(const Json &value) {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return QString::fromStdString(value.get<std::string>());
-    case Json::value_t::null:
-        return QStringLiteral("null");
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::array: {
-        QString out = QStringLiteral("[");
-        bool first = true;
-        for (const auto &item : value) {
-            if (!first)
-                out += QStringLiteral(", ");
-            first = false;
-            out += jsonTextForm(item);
-        }
-        return out + QStringLiteral("]");
-    }
-    case Json::value_t::object: {
-        QString out = QStringLiteral("{");
-        bool first = true;
-        for (const auto &[key, item] : value.items()) {
-            if (!first)
-                out += QStringLiteral(", ");
-            first = false;
-            out += QString::fromStdString(key) + QStringLiteral(": ") + jsonTextForm(item);
-        }
-        return out + QStringLiteral("}");
-    }
-    default: // numbers
-        return QString::fromStdString(value.dump());
-    }
 }
 
 ProcessedReply processReply(int status, const ReplyBody &body) {
@@ -89,10 +55,10 @@ ProcessedReply processReply(int status, const ReplyBody &body) {
         if (value.is_object()) {
             QStringList lines;
             for (const auto &[key, item] : value.items())
-                lines.append(QString::fromStdString(key) + QStringLiteral(": ") + jsonTextForm(item));
+                lines.append(QString::fromStdString(key) + QStringLiteral(": ") + JsonRead::textForm(item));
             return {ApiResult::failure(lines.join(u'\n')), false};
         }
-        return {ApiResult::failure(QStringLiteral("Xatolik: ") + jsonTextForm(value)), false};
+        return {ApiResult::failure(QStringLiteral("Xatolik: ") + JsonRead::textForm(value)), false};
     } catch (const std::exception &e) {
         return {ApiResult::failure(QStringLiteral("Parsing xatosi: ") + QString::fromUtf8(e.what())), false};
     }

@@ -22,7 +22,3 @@ struct ProcessedReply {
 
 // Turns one reply into the result map. Pure: the caller captures cookies and ends the session.
 ProcessedReply processReply(int status, const ReplyBody &body);
-
-// The text form of a decoded value as failure messages show it: texts unchanged, numbers in decimal,
-// "null", "[a, b]", "{k: v}".
-QString jsonTextForm(const Json &value);

@@ -1,5 +1,7 @@
 #include "core/utils/message_helper.h"
 
+#include "core/utils/app_clock.h"
+
 #include "core/widgets/overlay_dialog.h"
 #include "i18n/translations.h"
 
@@ -138,8 +140,7 @@ public:
 
         m_timer->setObjectName(QStringLiteral("messageNoticeTimer"));
         m_timer->setSingleShot(true);
-        m_timer->setInterval(
-            int(std::max<double>(1, std::round(double(duration.count()) * MessageHelper::durationScale()))));
+        m_timer->setInterval(AppClock::ms(duration));
         connect(m_timer, &QTimer::timeout, this, &QWidget::close);
 
         host->installEventFilter(this);
@@ -312,19 +313,30 @@ void MessageHelper::_showSnackBar(QWidget *context, NoticeKind kind, const QColo
     new _Notice(host, kind, color, text, duration);
 }
 
+MessageHelper::ConfirmLook MessageHelper::signOutLook() {
+    return {QColor(0x2D, 0x3E, 0x44, 230), true, QStringLiteral("signOutDialog")};
+}
+
 QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString title, QString content,
-                                                   QString confirmLabel) {
+                                                   QString confirmLabel, ConfirmLook look) {
     QWidget *host = OverlayDialog::hostFor(context);
     if (!host)
         co_return false;
 
     auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 138));
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    const QString name = look.objectName;
+    dialog->setObjectName(name);
     dialog->setAccessibleName(title);
 
     auto *card = new QFrame(dialog);
-    card->setObjectName(QStringLiteral("confirmDialogCard"));
-    card->setStyleSheet(QStringLiteral("#confirmDialogCard { background-color: #374D54; border-radius: 16px; }"));
+    card->setObjectName(name + QStringLiteral("Card"));
+    const QColor fill = look.cardColor;
+    card->setStyleSheet(QStringLiteral("#") + card->objectName() + QStringLiteral(" { background-color: rgba(") +
+                        QString::number(fill.red()) + QStringLiteral(", ") + QString::number(fill.green()) +
+                        QStringLiteral(", ") + QString::number(fill.blue()) + QStringLiteral(", ") +
+                        QString::number(fill.alpha()) + QStringLiteral("); border-radius: 16px;") +
+                        (look.rim ? QStringLiteral(" border: 1px solid rgba(255, 255, 255, 26);") : QString()) +
+                        QStringLiteral(" }"));
     card->setMinimumWidth(280);
     card->setMaximumWidth(560);
     auto *column = new QVBoxLayout(card);
@@ -332,12 +344,12 @@ QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString tit
     column->setSpacing(0);
 
     auto *titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("confirmDialogTitle"));
+    titleLabel->setObjectName(name + QStringLiteral("Title"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setWordWrap(true);
     titleLabel->setStyleSheet(QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"));
     auto *contentLabel = new QLabel(content, card);
-    contentLabel->setObjectName(QStringLiteral("confirmDialogContent"));
+    contentLabel->setObjectName(name + QStringLiteral("Content"));
     contentLabel->setTextFormat(Qt::PlainText);
     contentLabel->setWordWrap(true);
     contentLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14pt;"));
@@ -349,9 +361,9 @@ QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString tit
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    QPushButton *no = textButton(t().core.no, QStringLiteral("confirmDialogNo"), QStringLiteral("#9E9E9E"), false, card);
+    QPushButton *no = textButton(t().core.no, name + QStringLiteral("No"), QStringLiteral("#9E9E9E"), false, card);
     QPushButton *confirm =
-        textButton(confirmLabel, QStringLiteral("confirmDialogConfirm"), QStringLiteral("#F44336"), true, card);
+        textButton(confirmLabel, name + QStringLiteral("Confirm"), QStringLiteral("#F44336"), true, card);
     buttons->addWidget(no);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

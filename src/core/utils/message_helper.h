@@ -12,8 +12,21 @@ class QWidget;
 // A notice floats above everything in the context's window, 16 from its edges: an icon and the text on
 // the kind's colour. One notice at a time per window: a new one replaces the one shown. It goes by
 // itself after its time (error 4 s, the others 3 s) or when it is dragged away sideways.
+// How a confirmation dialog looks: its card's fill, whether the card has a faint white rim, and the
+// object name of the dialog (its parts are named after it: "<name>Card", "<name>Title", "<name>Content",
+// "<name>No", "<name>Confirm").
+struct ConfirmDialogLook {
+    QColor cardColor = QColor(0x37, 0x4D, 0x54);
+    bool rim = false;
+    QString objectName = QStringLiteral("confirmDialog");
+};
+
 class MessageHelper {
 public:
+    using ConfirmLook = ConfirmDialogLook;
+    // The look of the consoles' sign-out question: the glass colour, nearly opaque, with a rim.
+    static ConfirmLook signOutLook();
+
     enum class NoticeKind { error, warning, success, info };
 
     static void showError(QWidget *context, const QString &text);
@@ -25,7 +38,7 @@ public:
     // confirm label. True only when the confirm button closed it; the escape key, a click outside the
     // dialog, "No" and the end of the context or its window give false.
     static QCoro::Task<bool> showConfirmDialog(QWidget *context, QString title, QString content,
-                                               QString confirmLabel);
+                                               QString confirmLabel, ConfirmLook look = {});
 
     // The notice the context's window shows now, or null.
     static QWidget *currentNotice(QWidget *context);
@@ -33,13 +46,7 @@ public:
     // The time a notice of the kind stays.
     static std::chrono::milliseconds durationOf(NoticeKind kind);
 
-    // Speeds up (below 1) the notices' clock; for tests.
-    static void setDurationScale(double scale) { s_durationScale = scale; }
-    static double durationScale() { return s_durationScale; }
-
 private:
     static void _showSnackBar(QWidget *context, NoticeKind kind, const QColor &color, const QString &text,
                               std::chrono::milliseconds duration = std::chrono::milliseconds(3000));
-
-    static inline double s_durationScale = 1.0;
 };

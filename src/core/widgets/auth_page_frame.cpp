@@ -1,11 +1,12 @@
 #include "core/widgets/auth_page_frame.h"
 
+#include "core/utils/app_clock.h"
+
 #include "core/widgets/custom_linear_progress_indicator.h"
 #include "core/widgets/image_assets.h"
 #include "core/widgets/login_app_bar.h"
 #include "core/widgets/soft_shadow.h"
 
-#include <QCoroTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -117,8 +118,7 @@ void AuthPageFrame::clearFieldFocus() {
 }
 
 QCoro::Task<> AuthPageFrame::pause(std::chrono::milliseconds duration) {
-    const auto scaled = std::chrono::milliseconds(qMax<qint64>(0, std::llround(double(duration.count()) * s_pauseScale)));
-    co_await QCoro::sleepFor(scaled);
+    co_await AppClock::pause(duration);
 }
 
 void AuthPageFrame::paintEvent(QPaintEvent *) {

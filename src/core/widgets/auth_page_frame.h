@@ -32,10 +32,8 @@ public:
     // Takes the keyboard focus away from whatever field in the page holds it.
     void clearFieldFocus();
 
-    // The pages' pauses before they move on. Tests speed them up with a scale below 1.
+    // The pages' pauses before they move on, on the interface's clock.
     static QCoro::Task<> pause(std::chrono::milliseconds duration);
-    static void setPauseScale(double scale) { s_pauseScale = scale; }
-    static double pauseScale() { return s_pauseScale; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,6 +45,4 @@ private:
     QVBoxLayout *m_cardLayout;
     CustomLinearProgressIndicator *m_progress;
     QPixmap m_scaledBackground;
-
-    static inline double s_pauseScale = 1.0;
 };

@@ -2,15 +2,13 @@
 
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
-#include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/utils/app_colors.h"
-#include "core/utils/co_wait_list.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/image_assets.h"
 #include "core/widgets/overlay_dialog.h"
-#include "features/auth/data/auth_service.h"
+#include "features/auth/presentation/sign_out_flow.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
@@ -96,92 +94,6 @@ const Language kLanguages[] = {
     {AppLocale::en, "English"},
     {AppLocale::zh, "中文"},
 };
-
-// The sign-out question; gives true only for the yes button.
-QCoro::Task<bool> askSignOut(QWidget *context) {
-    QWidget *host = OverlayDialog::hostFor(context);
-    if (!host)
-        co_return false;
-    const auto &core = t().core;
-
-    auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 138));
-    dialog->setObjectName(QStringLiteral("signOutDialog"));
-    dialog->setAccessibleName(core.logoutTitle);
-
-    auto *card = new QFrame(dialog);
-    card->setObjectName(QStringLiteral("signOutCard"));
-    card->setStyleSheet(
-        QStringLiteral("#signOutCard { background-color: rgba(45, 62, 68, 230); border-radius: 16px;"
-                       " border: 1px solid rgba(255, 255, 255, 26); }"));
-    card->setMinimumWidth(320);
-    card->setMaximumWidth(560);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(0);
-    auto *title = new QLabel(core.logoutTitle, card);
-    title->setObjectName(QStringLiteral("signOutTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(
-        QStringLiteral("color: white; font-size: 18pt; font-weight: bold; background: transparent;"));
-    auto *content = new QLabel(core.logoutConfirm, card);
-    content->setObjectName(QStringLiteral("signOutContent"));
-    content->setTextFormat(Qt::PlainText);
-    content->setWordWrap(true);
-    content->setStyleSheet(
-        QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14pt; background: transparent;"));
-    content->ensurePolished();
-    content->setMinimumWidth(qMin(512, QFontMetrics(content->font()).horizontalAdvance(content->text()) + 2));
-    column->addWidget(title);
-    column->addSpacing(16);
-    column->addWidget(content);
-    column->addSpacing(24);
-
-    auto textButton = [card](const QString &text, const QString &name, const QString &color, bool bold) {
-        auto *button = new QPushButton(text, card);
-        button->setObjectName(name);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; border: none; padding: 8px 12px;"
-                           " font-size: 14pt; border-radius: 8px; color: ") +
-            color + (bold ? QStringLiteral("; font-weight: bold; }") : QStringLiteral("; }")) +
-            QStringLiteral(" QPushButton:hover, QPushButton:focus { background: rgba(255, 255, "
-                           "255, 20); }"));
-        return button;
-    };
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    QPushButton *no = textButton(core.no, QStringLiteral("signOutNo"), QStringLiteral("#9E9E9E"), false);
-    QPushButton *yes =
-        textButton(core.yesLogout, QStringLiteral("signOutYes"), QStringLiteral("#F44336"), true);
-    buttons->addWidget(no);
-    buttons->addWidget(yes);
-    column->addLayout(buttons);
-    dialog->setCard(card);
-    dialog->setInitialFocus(no);
-
-    // The answer outlives the dialog; it is given once, on the next turn of the event loop.
-    struct Answer {
-        std::optional<bool> value;
-        CoWaitList waiters;
-        void give(bool v) {
-            if (value)
-                return;
-            value = v;
-            waiters.wakeAll();
-        }
-    };
-    auto answer = std::make_shared<Answer>();
-    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [answer](int result) { answer->give(result == QDialog::Accepted); });
-    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->give(false); });
-    dialog->open();
-    while (!answer->value)
-        co_await answer->waiters.wait();
-    co_return *answer->value;
-}
 
 } // namespace
 
@@ -456,17 +368,7 @@ void SidebarMenu::onLanguagePicked(int index) {
 }
 
 QCoro::Task<> SidebarMenu::signOut(QWidget *context) {
-    const bool confirmed = co_await askSignOut(context);
-    if (!confirmed)
-        co_return;
-    // The answer of the sign-out call is not looked at: the local session ends in every case.
-    try {
-        AuthService auth;
-        co_await auth.logout();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Sign-out call failed: ") + QString::fromUtf8(e.what());
-    }
-    co_await NavigationService::navigateToLogin();
+    co_await SignOutFlow::run(context, SignOutFlow::sellerTexts());
 }
 
 void SidebarMenu::paintEvent(QPaintEvent *) {

@@ -1,5 +1,7 @@
 #include "core/widgets/success_feedback_overlay.h"
 
+#include "core/utils/app_clock.h"
+
 #include "core/widgets/hoverable_button.h"
 #include "core/widgets/overlay_dialog.h"
 
@@ -18,9 +20,6 @@ constexpr int kCircle = 50 + 2 * 15; // the check mark of 50 with a padding of 1
 constexpr int kGlowBlur = 20;
 constexpr int kGlowSpread = 5;
 
-int scaled(std::chrono::milliseconds duration) {
-    return int(std::max<double>(1, std::round(double(duration.count()) * SuccessFeedbackOverlay::durationScale())));
-}
 
 // The teal disc with the white check mark; it grows from nothing with an elastic ease-out.
 class _CheckCircle : public QWidget {
@@ -34,7 +33,7 @@ public:
         m_grow->setEasingCurve(curve);
         m_grow->setStartValue(0.0);
         m_grow->setEndValue(1.0);
-        m_grow->setDuration(scaled(SuccessFeedbackOverlay::kGrowFor));
+        m_grow->setDuration(AppClock::ms(SuccessFeedbackOverlay::kGrowFor));
         connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_scale = v.toReal();
             update();
@@ -146,5 +145,5 @@ void SuccessFeedbackOverlay::show(QWidget *context, const QString &message) {
 
     dialog->open();
     check->start();
-    timer->start(scaled(kShownFor));
+    timer->start(AppClock::ms(kShownFor));
 }

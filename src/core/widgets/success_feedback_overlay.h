@@ -16,9 +16,6 @@ public:
     static void show(QWidget *context, const QString &message);
 
     // Speeds up (below 1) the dialog's clock; for tests.
-    static void setDurationScale(double scale) { s_durationScale = scale; }
-    static double durationScale() { return s_durationScale; }
 
 private:
-    static inline double s_durationScale = 1.0;
 };

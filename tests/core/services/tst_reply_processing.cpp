@@ -1,4 +1,5 @@
 #include "core/services/reply_processing.h"
+#include "core/utils/json_read.h"
 
 #include <QTest>
 
@@ -93,9 +94,9 @@ void TestReplyProcessing::decodedBodiesAreTakenUnchanged() {
 }
 
 void TestReplyProcessing::textForms() {
-    QCOMPARE(jsonTextForm(Json::parse(R"({"a":[1,2.5,"x",null,true],"b":{}})")),
+    QCOMPARE(JsonRead::textForm(Json::parse(R"({"a":[1,2.5,"x",null,true],"b":{}})")),
              QStringLiteral("{a: [1, 2.5, x, null, true], b: {}}"));
-    QCOMPARE(jsonTextForm(Json("plain")), QStringLiteral("plain"));
+    QCOMPARE(JsonRead::textForm(Json("plain")), QStringLiteral("plain"));
 }
 
 QTEST_GUILESS_MAIN(TestReplyProcessing)

@@ -1,4 +1,5 @@
 #include "core/utils/message_helper.h"
+#include "core/utils/app_clock.h"
 
 #include "core/utils/app_theme.h"
 #include "i18n/locale_settings.h"
@@ -87,7 +88,7 @@ void TestMessageHelper::initTestCase() {
 }
 
 void TestMessageHelper::init() {
-    MessageHelper::setDurationScale(1.0);
+    AppClock::setScale(1.0);
     m_window = new MainWindow;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("page"));
@@ -106,7 +107,7 @@ void TestMessageHelper::init() {
 
 void TestMessageHelper::cleanup() {
     delete m_window;
-    MessageHelper::setDurationScale(1.0);
+    AppClock::setScale(1.0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -161,7 +162,7 @@ void TestMessageHelper::noticeDurationsByKind() {
 }
 
 void TestMessageHelper::errorAfterSuccessReplacesItAndStaysFourSeconds() {
-    MessageHelper::setDurationScale(0.1); // 1 s of the notices' clock is 100 ms here
+    AppClock::setScale(0.1); // 1 s of the notices' clock is 100 ms here
     MessageHelper::showSuccess(m_page, QStringLiteral("Saved"));
     QPointer<QWidget> success = MessageHelper::currentNotice(m_page);
     QVERIFY(success);

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "core/utils/app_clock.h"
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/router/navigator.h"
@@ -80,7 +81,7 @@ class TestSidebarMenu : public QObject {
 
 private slots:
     void initTestCase() {
-        SplashScreen::setTimeScale(0.05);
+        AppClock::setScale(0.05);
         AppTheme::apply(*qApp);
     }
     void init() {
@@ -216,11 +217,11 @@ private slots:
             click(window(), "sidebarLogout");
             QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
             auto *dialog = window()->findChild<QDialog *>("signOutDialog");
-            QCOMPARE(dialog->findChild<QLabel *>("signOutTitle")->text(), t().core.logoutTitle);
-            QCOMPARE(dialog->findChild<QLabel *>("signOutContent")->text(), t().core.logoutConfirm);
+            QCOMPARE(dialog->findChild<QLabel *>("signOutDialogTitle")->text(), t().core.logoutTitle);
+            QCOMPARE(dialog->findChild<QLabel *>("signOutDialogContent")->text(), t().core.logoutConfirm);
             if (way == 0) {
                 saveGrab(window(), "sign_out_dialog.png");
-                QTest::mouseClick(dialog->findChild<QPushButton *>("signOutNo"), Qt::LeftButton);
+                QTest::mouseClick(dialog->findChild<QPushButton *>("signOutDialogNo"), Qt::LeftButton);
             } else if (way == 1) {
                 QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
             } else {
@@ -237,7 +238,7 @@ private slots:
         click(window(), "sidebarLogout");
         QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
         QTest::mouseClick(
-            window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutYes"),
+            window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
             Qt::LeftButton);
         QTRY_COMPARE(path(), QStringLiteral("/login"));
         QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
@@ -254,7 +255,7 @@ private slots:
         click(window(), "sidebarLogout");
         QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
         QTest::mouseClick(
-            window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutYes"),
+            window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
             Qt::LeftButton);
         QTRY_COMPARE(path(), QStringLiteral("/login"));
         QVERIFY(!context->auth->isAuthenticated());

@@ -1,4 +1,5 @@
 #include "core/widgets/success_feedback_overlay.h"
+#include "core/utils/app_clock.h"
 
 #include "core/router/navigator.h"
 #include "core/utils/app_theme.h"
@@ -45,7 +46,7 @@ private:
 };
 
 void TestSuccessFeedbackOverlay::init() {
-    SuccessFeedbackOverlay::setDurationScale(1.0);
+    AppClock::setScale(1.0);
     m_window = new MainWindow;
     auto *navigator = new Navigator(
         [](const QString &path, const QVariantMap &) {
@@ -64,7 +65,7 @@ void TestSuccessFeedbackOverlay::init() {
 
 void TestSuccessFeedbackOverlay::cleanup() {
     delete m_window;
-    SuccessFeedbackOverlay::setDurationScale(1.0);
+    AppClock::setScale(1.0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -93,7 +94,7 @@ void TestSuccessFeedbackOverlay::showsMessageOverDimmedWindow() {
 }
 
 void TestSuccessFeedbackOverlay::closesItselfAndTheCallingPageStays() {
-    SuccessFeedbackOverlay::setDurationScale(0.05);
+    AppClock::setScale(0.05);
     QPointer<QWidget> page = m_navigator->currentPage();
     SuccessFeedbackOverlay::show(page, QStringLiteral("Saved"));
     QPointer<QDialog> dialog = overlayOf(m_window);
@@ -105,7 +106,7 @@ void TestSuccessFeedbackOverlay::closesItselfAndTheCallingPageStays() {
 }
 
 void TestSuccessFeedbackOverlay::leavesAPagePushedMeanwhile() {
-    SuccessFeedbackOverlay::setDurationScale(0.05);
+    AppClock::setScale(0.05);
     SuccessFeedbackOverlay::show(m_navigator->currentPage(), QStringLiteral("Saved"));
     QPointer<QDialog> dialog = overlayOf(m_window);
     m_navigator->push(QStringLiteral("/b"));
@@ -127,7 +128,7 @@ void TestSuccessFeedbackOverlay::clickOnBarrierClosesEarly() {
 
 void TestSuccessFeedbackOverlay::callingPageGoneMeanwhile() {
     // The root navigator's context of a page that is closing: the dialog stays on its own and goes.
-    SuccessFeedbackOverlay::setDurationScale(0.05);
+    AppClock::setScale(0.05);
     m_navigator->push(QStringLiteral("/edit"));
     SuccessFeedbackOverlay::show(m_navigator->currentPage(), QStringLiteral("Updated"));
     QPointer<QDialog> dialog = overlayOf(m_window);

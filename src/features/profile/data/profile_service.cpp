@@ -1,32 +1,9 @@
 #include "features/profile/data/profile_service.h"
 
+#include "core/services/list_reply.h"
+
 #include <QDebug>
 #include <QStringList>
-
-namespace {
-
-// What a diagnostic line may show of a reply: its shape and key names, never the values.
-QString shapeOf(const Json &value) {
-    if (value.is_object()) {
-        QStringList keys;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            keys.append(QString::fromStdString(it.key()));
-        return QStringLiteral("{") + keys.join(QStringLiteral(", ")) + QStringLiteral("}");
-    }
-    if (value.is_array())
-        return QStringLiteral("[") + QString::number(value.size()) + QStringLiteral(" items]");
-    return QString::fromLatin1(value.type_name());
-}
-
-template <typename Record> QList<Record> readList(const Json &elements) {
-    QList<Record> records;
-    records.reserve(qsizetype(elements.size()));
-    for (const Json &element : elements)
-        records.append(Record::fromJson(element)); // throws on an element that is not a readable object
-    return records;
-}
-
-} // namespace
 
 ProfileService::ProfileService(IApiService &api) : m_api(&api) {}
 
@@ -41,34 +18,24 @@ QCoro::Task<std::optional<UserProfile>> ProfileService::getProfile() {
 }
 
 QCoro::Task<Json> ProfileService::_getList(QString path) {
-    const ApiResult result = co_await m_api->get(path);
-    if (result.success) {
-        if (result.data.is_array())
-            co_return result.data;
-        if (result.data.is_object()) {
-            const auto it = result.data.find("results");
-            if (it != result.data.end() && it->is_array())
-                co_return *it;
-        }
-    }
-    co_return Json::array();
+    co_return listElements(co_await m_api->get(path));
 }
 
 QCoro::Task<QList<Region>> ProfileService::getRegions() {
-    co_return readList<Region>(co_await _getList(QStringLiteral("/api/users/regions/")));
+    co_return readRecords<Region>(co_await _getList(QStringLiteral("/api/users/regions/")));
 }
 
 QCoro::Task<QList<District>> ProfileService::getDistricts(qint64 regionId) {
-    co_return readList<District>(
+    co_return readRecords<District>(
         co_await _getList(QStringLiteral("/api/users/districts/?region_id=") + QString::number(regionId)));
 }
 
 QCoro::Task<QList<OrganizationCategory>> ProfileService::getOrgCategories() {
-    co_return readList<OrganizationCategory>(co_await _getList(QStringLiteral("/api/users/categories/")));
+    co_return readRecords<OrganizationCategory>(co_await _getList(QStringLiteral("/api/users/categories/")));
 }
 
 QCoro::Task<QList<ActivityType>> ProfileService::getActivityTypes() {
-    co_return readList<ActivityType>(co_await _getList(QStringLiteral("/api/users/activities/")));
+    co_return readRecords<ActivityType>(co_await _getList(QStringLiteral("/api/users/activities/")));
 }
 
 QCoro::Task<bool> ProfileService::updateProfile(FormFields fields, QList<qint64> removedImageIds,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "core/utils/json_read.h"
 #include "core/utils/parse_error.h"
 
 #include <QList>
@@ -85,21 +86,3 @@ struct ActivityType {
     ActivityType(qint64 id, QString name) : id(id), name(std::move(name)) {}
     static ActivityType fromJson(const Json &json);
 };
-
-// The readers' shared rules, for other records that follow them.
-namespace JsonRead {
-// Text or absent: a string, null or missing; anything else throws ParseError.
-std::optional<QString> optionalText(const Json &object, const char *key);
-// Whole number or absent: a JSON integer, null or missing; 4.0 and "4" throw ParseError.
-std::optional<qint64> optionalWholeNumber(const Json &object, const char *key);
-// Required: a JSON string / JSON integer; missing, null or another kind throws ParseError.
-QString requiredText(const Json &object, const char *key);
-qint64 requiredWholeNumber(const Json &object, const char *key);
-// Lenient decimal: a number or a decimal text (blanks at both ends allowed); anything that does not
-// read as a plain decimal gives absent, never a failure.
-std::optional<double> lenientDecimal(const Json &object, const char *key);
-// Parses plain decimal text: sign, digits, optional fraction, optional exponent; no nan, inf, hex, comma.
-std::optional<double> parseDecimalText(const QString &text);
-// The text form of any value: strings unchanged, numbers and booleans as JSON writes them.
-QString textForm(const Json &value);
-} // namespace JsonRead

@@ -1,5 +1,7 @@
 #include "features/home/presentation/pages/splash_screen.h"
 
+#include "core/utils/app_clock.h"
+
 #include "core/router/app_router.h"
 #include "core/utils/detached.h"
 #include "core/widgets/image_assets.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-double g_timeScale = 1.0;
 
 const QColor kOrange(0xEB, 0x62, 0x00);
 const QColor kOrangeLight(0xFF, 0x8A, 0x3D);
@@ -278,17 +279,6 @@ protected:
     }
 };
 
-void SplashScreen::setTimeScale(double scale) {
-    g_timeScale = scale > 0 ? scale : 1.0;
-}
-
-double SplashScreen::timeScale() {
-    return g_timeScale;
-}
-
-int SplashScreen::scaled(int ms) {
-    return qMax(1, int(std::lround(ms * g_timeScale)));
-}
 
 SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent) {
@@ -342,12 +332,12 @@ SplashScreen::SplashScreen(QWidget *parent)
     loadVersion();
 
     // 2. The animations: the spin repeats, the logo runs once.
-    m_logoController = makeAnimation(this, scaled(1200), QEasingCurve::Linear, m_logo);
+    m_logoController = makeAnimation(this, AppClock::ms(1200), QEasingCurve::Linear, m_logo);
     m_logo->controller = m_logoController;
-    m_progressController = makeAnimation(this, scaled(800), QEasingCurve::InQuad, nullptr);
+    m_progressController = makeAnimation(this, AppClock::ms(800), QEasingCurve::InQuad, nullptr);
     connect(m_progressController, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { m_statusOpacity->setOpacity(v.toDouble()); });
-    m_spinController = makeAnimation(this, scaled(1000), QEasingCurve::Linear, nullptr);
+    m_spinController = makeAnimation(this, AppClock::ms(1000), QEasingCurve::Linear, nullptr);
     m_spinController->setLoopCount(-1);
     connect(m_spinController, &QVariantAnimation::valueChanged, this, [this] {
         for (SplashStepMarker *marker : std::as_const(m_markers)) {
@@ -356,7 +346,7 @@ SplashScreen::SplashScreen(QWidget *parent)
         }
     });
     m_barAnimation = new QVariantAnimation(this);
-    m_barAnimation->setDuration(scaled(500));
+    m_barAnimation->setDuration(AppClock::ms(500));
     m_barAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_barAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_bar->shown = v.toDouble();
@@ -366,7 +356,7 @@ SplashScreen::SplashScreen(QWidget *parent)
     m_logoController->start();
 
     // 3. The status block and the steps, 600 ms later while the page is still there.
-    QTimer::singleShot(scaled(kStartDelayMs), this, [this] {
+    QTimer::singleShot(AppClock::ms(kStartDelayMs), this, [this] {
         m_progressController->start();
         startDetached(startLoading(), QStringLiteral("Splash loading"));
     });
@@ -390,7 +380,7 @@ void SplashScreen::loadVersion() {
 }
 
 void SplashScreen::setStatusText(const QString &text) {
-    m_status->setText(text, m_complete ? kGreen : whiteAt(0.6), scaled(300));
+    m_status->setText(text, m_complete ? kGreen : whiteAt(0.6), AppClock::ms(300));
 }
 
 void SplashScreen::refreshSteps() {
@@ -479,7 +469,7 @@ QCoro::Task<> SplashScreen::startLoading() {
     m_bar->complete = true;
     m_bar->update();
     setStatusText(t().splash.ready);
-    QTimer::singleShot(scaled(kEndDelayMs), this, &SplashScreen::goToDashboard);
+    QTimer::singleShot(AppClock::ms(kEndDelayMs), this, &SplashScreen::goToDashboard);
 }
 
 void SplashScreen::goToDashboard() {

@@ -25,8 +25,6 @@ public:
     ~SplashScreen() override;
 
     // Multiplies every duration of the timeline (tests run it faster); 1 in the application.
-    static void setTimeScale(double scale);
-    static double timeScale();
 
     struct LoadStep {
         QString label;
@@ -47,7 +45,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static int scaled(int ms);
     void loadVersion();
     QCoro::Task<> startLoading();
     void setStatusText(const QString &text);

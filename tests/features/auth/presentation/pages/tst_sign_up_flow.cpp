@@ -1,5 +1,6 @@
 // The account pages end to end, as the application runs them: start-up, the router and the stand-in.
 #include "app_startup.h"
+#include "core/utils/app_clock.h"
 #include "core/router/navigator.h"
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
@@ -52,7 +53,7 @@ private slots:
         ApiService::resetInstance(server->baseUrl());
         resetPrefs({}, {{"app_locale", "uz"}});
         LocaleSettings::instance().resetForTests();
-        AuthPageFrame::setPauseScale(0.1);
+        AppClock::setScale(0.1);
         context = std::make_unique<AppContext>();
         QCoro::waitFor(AppStartup::run(*context));
         QTRY_VERIFY(context->window->isVisible());

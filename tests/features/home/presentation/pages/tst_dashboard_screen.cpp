@@ -93,7 +93,7 @@ private slots:
         QTest::mouseClick(dashboard.findChild<QPushButton *>("moderatorLogout"), Qt::LeftButton);
         QTRY_VERIFY(dashboard.findChild<QDialog *>("signOutDialog"));
         QTest::mouseClick(
-            dashboard.findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutYes"),
+            dashboard.findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
             Qt::LeftButton);
         QTRY_COMPARE(sessionEnds, 1);
         NavigationService::onLogout = nullptr;

@@ -1,4 +1,5 @@
 #include "core/router/navigator.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/co_wait_list.h"
 #include "features/home/presentation/pages/splash_screen.h"
 #include "features/home/presentation/pages/splash_steps.h"
@@ -74,7 +75,7 @@ class TestSplashScreen : public QObject {
 
 private slots:
     void init() {
-        SplashScreen::setTimeScale(0.05);
+        AppClock::setScale(0.05);
         SplashSteps::clear();
         LocaleSettings::instance().setLocale(AppLocale::uz);
         log.clear();
@@ -106,7 +107,7 @@ private slots:
                                                       "]: no load step is registered"));
         QTest::ignoreMessage(
             QtWarningMsg, qPrintable("Splash yuklash xatosi [" + texts.loadingProfile + "]: profile failed"));
-        SplashScreen::setTimeScale(0.5); // an end delay long enough to look at the finished page
+        AppClock::setScale(0.5); // an end delay long enough to look at the finished page
         open();
         QCOMPARE(splash->versionText(), QStringLiteral("v") + ZarnConfig::appVersion);
         QVERIFY(splash->steps().isEmpty()); // nothing before the start delay
@@ -176,14 +177,14 @@ private slots:
         registerHeldSteps();
         for (Gate &g : gates)
             g.release();
-        // Gone before the start delay: no step runs.
+        // Gone before the start delay (its full 600 ms, so a busy machine cannot outrun it): no step runs.
+        AppClock::setScale(1.0);
         open();
         nav->go("/elsewhere");
         QTest::qWait(100);
         QVERIFY(log.isEmpty());
 
         // Gone during the end delay: no move to the dashboard.
-        SplashScreen::setTimeScale(1.0);
         nav->go("/");
         QElapsedTimer clock;
         clock.start();

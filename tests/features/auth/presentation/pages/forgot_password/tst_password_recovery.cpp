@@ -1,4 +1,4 @@
-#include "../sign_in_fixture.h"
+#include "app_fixture.h"
 
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
@@ -14,7 +14,7 @@
 
 class TestPasswordRecovery : public QObject {
     Q_OBJECT
-    SignInFixture f;
+    AppFixture f;
 
     ForgotPasswordScreen *first() const { return f.page<ForgotPasswordScreen>(); }
     ResetPasswordScreen *second() const { return f.page<ResetPasswordScreen>(); }

@@ -1,4 +1,5 @@
-#include "../sign_in_fixture.h"
+#include "app_fixture.h"
+#include "core/utils/app_clock.h"
 
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
@@ -15,7 +16,7 @@
 
 class TestLoginScreen : public QObject {
     Q_OBJECT
-    SignInFixture f;
+    AppFixture f;
 
     LoginScreen *screen() const { return f.page<LoginScreen>(); }
     QLineEdit *phone() const { return screen()->phoneInput()->lineEdit(); }
@@ -77,7 +78,7 @@ private slots:
     }
 
     void successGoesOnWithoutThePause() {
-        AuthPageFrame::setPauseScale(50); // the page's own pause would take 50 s
+        AppClock::setScale(50); // the page's own pause would take 50 s
         typeInto(phone(), "901234567");
         typeInto(password(), "demo1234");
         QPointer<LoginScreen> page = screen();

@@ -1,4 +1,5 @@
-#include "../sign_in_fixture.h"
+#include "app_fixture.h"
+#include "core/utils/app_clock.h"
 
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
@@ -15,7 +16,7 @@
 
 class TestRegisterScreen : public QObject {
     Q_OBJECT
-    SignInFixture f;
+    AppFixture f;
 
     RegisterScreen *screen() const { return f.page<RegisterScreen>(); }
     void fill(const QString &phone, const QString &password, const QString &confirmation, bool consent = true) {
@@ -84,7 +85,7 @@ private slots:
     void sendsTheAccountAndOpensTheCodePageAfterThePause() {
         fill("90 123-45-68", "a", "a"); // one character: no length rule here, the service decides
         f.server->script("POST", "/auth/register/", ScriptedReply::json(Json::object(), 201));
-        AuthPageFrame::setPauseScale(0.3);
+        AppClock::setScale(0.3);
         QElapsedTimer clock;
         clock.start();
         clickButton(screen()->registerButton());

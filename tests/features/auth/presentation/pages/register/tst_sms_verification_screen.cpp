@@ -1,4 +1,5 @@
-#include "../sign_in_fixture.h"
+#include "app_fixture.h"
+#include "core/utils/app_clock.h"
 
 #include "core/services/prefs_service.h"
 #include "core/widgets/auth_submit_button.h"
@@ -16,7 +17,7 @@
 
 class TestSmsVerificationScreen : public QObject {
     Q_OBJECT
-    SignInFixture f;
+    AppFixture f;
 
     SmsVerificationScreen *screen() const { return f.page<SmsVerificationScreen>(); }
     void open(const QString &phone) {
@@ -127,7 +128,7 @@ private slots:
     void confirmedCodeSignsIn() {
         open("998 90 111 22 33");
         pendingAccount("998901112233");
-        AuthPageFrame::setPauseScale(50); // the guard must not wait for the page's pause
+        AppClock::setScale(50); // the guard must not wait for the page's pause
         enterCode("1234");
         clickButton(screen()->verifyButton());
         QTRY_VERIFY(f.auth->isAuthenticated());

@@ -1,19 +1,25 @@
 #pragma once
 
-// Shared set-up of the sign-in page tests: the stand-in marketplace, fresh stores, the registry with the
-// session state, and a router in a window of its own, as the running application has them.
+// The application as page tests need it: the stand-in marketplace with its demo data, fresh stores, the
+// registry with the shared state objects, and a router in a window of its own, as the running
+// application has them. `start` opens a signed-out run on a path; `startSignedIn` opens the console of
+// a demo account, signed in, on a page of the seller menu.
 
 #include "app_startup.h"
+#include "core/utils/app_clock.h"
 #include "core/providers/providers.h"
 #include "core/router/app_router.h"
 #include "core/services/api_service.h"
 #include "core/utils/app_theme.h"
 #include "core/utils/message_helper.h"
-#include "core/widgets/auth_page_frame.h"
+#include "core/providers/sidebar_provider.h"
+#include "features/home/presentation/pages/dashboard_screen.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "prefs_fixture.h"
 #include "standin_server.h"
+#include "test_input.h"
+#include "test_pictures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,7 +28,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-struct SignInFixture {
+struct AppFixture {
     std::unique_ptr<StandinServer> server;
     MemoryCredentialStore *store = nullptr;
     AuthProvider *auth = nullptr;
@@ -30,10 +36,48 @@ struct SignInFixture {
     std::unique_ptr<QWidget> window;
     Navigator *nav = nullptr;
 
-    // A signed-out run on `location`, in `locale`; the pages' pauses run at a tenth of their length.
+    enum class Role { seller, moderator };
+    // The demo accounts of the stand-in.
+    static QString phoneOf(Role role) {
+        return role == Role::seller ? QStringLiteral("998901234567") : QStringLiteral("998900000001");
+    }
+
+    // A signed-out run on `location`, in `locale`; the interface's clock runs at a tenth of its speed.
     void start(const QString &location = QStringLiteral("/login"), const QVariantMap &data = {},
                AppLocale locale = AppLocale::uz) {
+        open({}, {}, location, data, locale);
+    }
+
+    // A run signed in as the demo seller or moderator (a real session of the stand-in), on the dashboard
+    // with the seller console showing `page` (the moderator's console ignores it).
+    void startSignedIn(Role role = Role::seller, MenuPage page = MenuPage::statistika,
+                       AppLocale locale = AppLocale::uz) {
         stop();
+        auto server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        server->seedDemoData();
+        StandinAccount *account = server->state().accountByPhone(phoneOf(role));
+        QVERIFY(account);
+        const StandinCredentials session = server->state().openSession(account->id);
+        const QHash<QString, QString> credentials{
+            {QStringLiteral("session_id"), QString::fromLatin1(session.sessionId)},
+            {QStringLiteral("csrf_token"), QString::fromLatin1(session.csrfToken)},
+            {QStringLiteral("access_token"), QString::fromLatin1(session.access)}};
+        const QHash<QString, QString> settings{{QStringLiteral("user_id"), QString::number(account->id)},
+                                               {QStringLiteral("user_role"), account->role}};
+        m_seededServer = std::move(server);
+        m_firstPage = page;
+        open(credentials, settings, QStringLiteral("/dashboard"), {}, locale, true);
+    }
+
+    SidebarProvider &sidebar() const { return Providers::of<SidebarProvider>(); }
+    // The page the seller console's content area shows now, or null.
+    template <typename Page> Page *menuPage() const { return window ? window->findChild<Page *>() : nullptr; }
+
+    void open(const QHash<QString, QString> &credentials, const QHash<QString, QString> &settings,
+              const QString &location, const QVariantMap &data, AppLocale locale, bool signedIn = false) {
+        if (!signedIn)
+            stop();
         static const bool themed = [] {
             AppTheme::apply(*qobject_cast<QApplication *>(QCoreApplication::instance())); // as the application looks
             return true;
@@ -45,7 +89,7 @@ struct SignInFixture {
         ApiService::resetInstance(server->baseUrl());
         store = resetPrefs();
         LocaleSettings::instance().setLocale(locale);
-        AuthPageFrame::setPauseScale(0.1);
+        AppClock::setScale(0.1);
         auth = &sharedSession();
         auth->setAuthenticated(false);
         providers = std::make_unique<Providers>();
@@ -66,6 +110,7 @@ struct SignInFixture {
 
     void stop() {
         window.reset(); // the pages first, then the state they read
+        m_seededServer.reset();
         nav = nullptr;
         providers.reset();
         server.reset();
@@ -112,29 +157,8 @@ struct SignInFixture {
             bodies.append(request.json());
         return bodies;
     }
+
+private:
+    std::unique_ptr<StandinServer> m_seededServer;
+    MenuPage m_firstPage = MenuPage::statistika;
 };
-
-// Types into a field as a user would: focus, then key clicks.
-inline void typeInto(QWidget *field, const QString &text) {
-    field->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(field, text);
-}
-
-inline void replaceText(QLineEdit *field, const QString &text) {
-    field->setFocus(Qt::OtherFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
-inline void clickButton(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
-
-// Saves a picture of the widget into ZARN_TEST_OUTPUT when it is set.
-inline void grabTo(QWidget *widget, const QString &name) {
-    const QByteArray dir = qgetenv("ZARN_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    QTest::qWait(30); // pending layouts and paints first
-    widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + name + QStringLiteral(".png"));
-}

@@ -1,0 +1,55 @@
+#include "core/services/file_picker.h"
+
+#include <QCoroSignal>
+#include <QFileDialog>
+
+namespace {
+
+std::unique_ptr<IFilePicker> &current() {
+    static std::unique_ptr<IFilePicker> picker = std::make_unique<DesktopFilePicker>();
+    return picker;
+}
+
+// Opens the dialog window-modal and waits for it to close; the dialog goes with its parent.
+QCoro::Task<QStringList> runDialog(QFileDialog *dialog) {
+    QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard)
+        co_return {};
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return files;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> DesktopFilePicker::openFiles(QWidget *parent, QString title, QString nameFilter,
+                                                      bool multiple) {
+    auto *dialog = new QFileDialog(parent, title, QString(), nameFilter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    co_return co_await runDialog(dialog);
+}
+
+QCoro::Task<std::optional<QString>> DesktopFilePicker::savePath(QWidget *parent, QString title,
+                                                                QString proposedName, QString nameFilter) {
+    auto *dialog = new QFileDialog(parent, title, QString(), nameFilter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(proposedName);
+    const QStringList files = co_await runDialog(dialog);
+    if (files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+IFilePicker &FilePicker::instance() { return *current(); }
+
+void FilePicker::setInstance(std::unique_ptr<IFilePicker> picker) {
+    current() = picker ? std::move(picker) : std::make_unique<DesktopFilePicker>();
+}
+
+QString FilePicker::imageFilter() { return QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"); }
+
+QString FilePicker::videoFilter() { return QStringLiteral("Videos (*.mp4 *.mov *.avi *.mkv *.webm *.m4v)"); }

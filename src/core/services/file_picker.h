@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// The desktop's file dialogs. Never blocks the event loop: the dialog opens window-modal and the task
+// resumes when it closes.
+class IFilePicker {
+public:
+    virtual ~IFilePicker() = default;
+    // Files the user picked, in the order given; empty when the dialog was cancelled. `nameFilter` is a
+    // dialog filter such as "Images (*.png *.jpg)".
+    virtual QCoro::Task<QStringList> openFiles(QWidget *parent, QString title, QString nameFilter,
+                                               bool multiple) = 0;
+    // Where to save a file, proposed under `proposedName`; nothing when the dialog was cancelled.
+    virtual QCoro::Task<std::optional<QString>> savePath(QWidget *parent, QString title, QString proposedName,
+                                                         QString nameFilter) = 0;
+};
+
+// QFileDialog opened with open(): the platform's own dialog where there is one.
+class DesktopFilePicker : public IFilePicker {
+public:
+    QCoro::Task<QStringList> openFiles(QWidget *parent, QString title, QString nameFilter, bool multiple) override;
+    QCoro::Task<std::optional<QString>> savePath(QWidget *parent, QString title, QString proposedName,
+                                                 QString nameFilter) override;
+};
+
+// The picker of the run; tests put a scripted one in its place.
+class FilePicker {
+public:
+    static IFilePicker &instance();
+    // Replaces the picker of the run (null restores the desktop's).
+    static void setInstance(std::unique_ptr<IFilePicker> picker);
+
+    // The name filters the pages use.
+    static QString imageFilter();
+    static QString videoFilter();
+};

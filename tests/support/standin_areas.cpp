@@ -1,0 +1,13 @@
+#include "standin_areas.h"
+
+// One line per area. An area that has no demo data or no chat frames leaves that entry null.
+const QList<StandinArea> &standinAreas() {
+    static const QList<StandinArea> areas{
+        {"reference", registerReferenceRoutes, seedReferenceData, nullptr},
+        {"accounts", registerAccountRoutes, seedAccountData, nullptr},
+        {"profile", registerProfileRoutes, seedProfileData, nullptr},
+        {"media", registerMediaRoutes, nullptr, nullptr},
+        {"translate", registerTranslateRoutes, nullptr, nullptr},
+    };
+    return areas;
+}
