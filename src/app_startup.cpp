@@ -46,8 +46,8 @@ QCoro::Task<> AppStartup::run(AppContext &context) {
         if (co_await WindowManager::ensureInitialized(context.window.get())) {
             const QSize size(ZarnConfig::windowWidth, ZarnConfig::windowHeight);
             QPointer<MainWindow> window(context.window.get());
-            WindowManager::waitUntilReadyToShow(context.window.get(), {size, true, size, QStringLiteral("Zarn")},
-                                                [window] {
+            WindowManager::waitUntilReadyToShow(context.window.get(),
+                                                {size, true, size, QStringLiteral("Zarn")}, [window] {
                                                     if (window)
                                                         WindowManager::showFocusedMaximized(window);
                                                 });

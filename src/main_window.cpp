@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -9,10 +9,14 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-MyApp::MyApp(AuthProvider &auth, QWidget *parent) : QWidget(parent), m_auth(auth), m_layout(new QVBoxLayout(this)) {
+MyApp::MyApp(AuthProvider &auth, QWidget *parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("rootView"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &MyApp::build, Qt::QueuedConnection);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &MyApp::build,
+            Qt::QueuedConnection);
     build();
 }
 

@@ -41,7 +41,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("nothing stored") << QStringList() << false << "/login";
         QTest::newRow("both empty") << QStringList{"session_id=", "access_token="} << false << "/login";
-        QTest::newRow("empty session, access token") << QStringList{"session_id=", "access_token=tok"} << true << "/";
+        QTest::newRow("empty session, access token")
+            << QStringList{"session_id=", "access_token=tok"} << true << "/";
         QTest::newRow("session only") << QStringList{"session_id=abc"} << true << "/";
     }
     void sessionRestore() {
@@ -65,12 +66,13 @@ private slots:
         QTest::newRow("saved ru beats the device") << "ru" << QLocale(QLocale::English) << AppLocale::ru << 0;
         QTest::newRow("saved zh") << "zh" << QLocale(QLocale::Russian) << AppLocale::zh << 0;
         QTest::newRow("unknown saved value") << "xx" << QLocale(QLocale::Russian) << AppLocale::uz << 0;
-        QTest::newRow("nothing saved, Russian device") << "-" << QLocale(QLocale::Russian, QLocale::Kazakhstan)
-                                                       << AppLocale::ru << 1;
-        QTest::newRow("nothing saved, German device") << "-" << QLocale(QLocale::German) << AppLocale::uz << 1;
+        QTest::newRow("nothing saved, Russian device")
+            << "-" << QLocale(QLocale::Russian, QLocale::Kazakhstan) << AppLocale::ru << 1;
+        QTest::newRow("nothing saved, German device")
+            << "-" << QLocale(QLocale::German) << AppLocale::uz << 1;
         QTest::newRow("nothing saved, traditional Chinese")
-            << "-" << QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan) << AppLocale::zh
-            << 1;
+            << "-" << QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)
+            << AppLocale::zh << 1;
     }
     void startLanguage() {
         QFETCH(QString, saved);

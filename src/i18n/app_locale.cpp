@@ -21,7 +21,9 @@ QString AppLocaleUtils::languageCode(AppLocale locale) {
     return QStringLiteral("uz");
 }
 
-QString AppLocaleUtils::toString(AppLocale locale) { return QStringLiteral("AppLocale.") + languageCode(locale); }
+QString AppLocaleUtils::toString(AppLocale locale) {
+    return QStringLiteral("AppLocale.") + languageCode(locale);
+}
 
 AppLocale AppLocaleUtils::parse(const QString &tag) {
     // Anchored on both ends: "en\n" or " en" is no tag.
@@ -33,7 +35,8 @@ AppLocale AppLocaleUtils::parse(const QString &tag) {
     return parseLocaleParts(match.captured(1), match.captured(2), match.captured(3));
 }
 
-AppLocale AppLocaleUtils::parseLocaleParts(const QString &language, const QString &script, const QString &region) {
+AppLocale AppLocaleUtils::parseLocaleParts(const QString &language, const QString &script,
+                                           const QString &region) {
     // The four languages carry no script and no region code.
     const QString ownScript;
     const QString ownRegion;

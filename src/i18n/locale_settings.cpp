@@ -5,21 +5,29 @@ LocaleSettings &LocaleSettings::instance() {
     return settings;
 }
 
-AppLocale LocaleSettings::setLocale(AppLocale locale) { return makeCurrent(locale, false); }
+AppLocale LocaleSettings::setLocale(AppLocale locale) {
+    return makeCurrent(locale, false);
+}
 
 AppLocale LocaleSettings::useDeviceLocale() {
     const QLocale device = m_deviceSource ? m_deviceSource() : QLocale::system();
     // The language code alone decides; script and region are passed along as the platform reports them.
     QString language = QLocale::languageToCode(device.language());
-    QString script = device.script() == QLocale::AnyScript ? QString() : QLocale::scriptToCode(device.script());
-    QString region = device.territory() == QLocale::AnyTerritory ? QString()
-                                                                  : QLocale::territoryToCode(device.territory());
+    QString script =
+        device.script() == QLocale::AnyScript ? QString() : QLocale::scriptToCode(device.script());
+    QString region = device.territory() == QLocale::AnyTerritory
+                         ? QString()
+                         : QLocale::territoryToCode(device.territory());
     return makeCurrent(AppLocaleUtils::parseLocaleParts(language, script, region), true);
 }
 
-AppLocale LocaleSettings::currentLocale() const { return m_current.value_or(AppLocaleUtils::baseLocale); }
+AppLocale LocaleSettings::currentLocale() const {
+    return m_current.value_or(AppLocaleUtils::baseLocale);
+}
 
-void LocaleSettings::setDeviceLocaleSource(DeviceLocaleSource source) { m_deviceSource = std::move(source); }
+void LocaleSettings::setDeviceLocaleSource(DeviceLocaleSource source) {
+    m_deviceSource = std::move(source);
+}
 
 void LocaleSettings::resetForTests() {
     m_current.reset();

@@ -23,8 +23,14 @@ int columnOf(AppLocale locale) {
 
 } // namespace
 
-const Translations &stringsFor(AppLocale locale) { return stringTree(columnOf(locale)); }
+const Translations &stringsFor(AppLocale locale) {
+    return stringTree(columnOf(locale));
+}
 
-const Translations &t() { return stringsFor(LocaleSettings::instance().currentLocale()); }
+const Translations &t() {
+    return stringsFor(LocaleSettings::instance().currentLocale());
+}
 
-TranslationLookup lookupByKey(QAnyStringView fullKey) { return t()[fullKey]; }
+TranslationLookup lookupByKey(QAnyStringView fullKey) {
+    return t()[fullKey];
+}

@@ -14,16 +14,17 @@ private slots:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<AppLocale>("expected");
         const QList<QPair<const char *, AppLocale>> rows{
-            {"uz", AppLocale::uz},      {"en", AppLocale::en},         {"ru", AppLocale::ru},
-            {"zh", AppLocale::zh},      {"en_US", AppLocale::en},      {"en-GB", AppLocale::en},
+            {"uz", AppLocale::uz},         {"en", AppLocale::en},      {"ru", AppLocale::ru},
+            {"zh", AppLocale::zh},         {"en_US", AppLocale::en},   {"en-GB", AppLocale::en},
             {"zh-Hans-CN", AppLocale::zh}, {"zh_TW", AppLocale::zh},   {"ru-RU", AppLocale::ru},
             {"uz-Latn-UZ", AppLocale::uz}, {"en-419", AppLocale::en},  {"EN", AppLocale::uz},
-            {"en-us", AppLocale::uz},   {"english", AppLocale::uz},    {"de", AppLocale::uz},
-            {"ru-RU-x", AppLocale::uz}, {"", AppLocale::uz},           {"en\n", AppLocale::uz},
-            {" en", AppLocale::uz},     {"ru\nxx", AppLocale::uz},     {"zh-Hant", AppLocale::zh},
+            {"en-us", AppLocale::uz},      {"english", AppLocale::uz}, {"de", AppLocale::uz},
+            {"ru-RU-x", AppLocale::uz},    {"", AppLocale::uz},        {"en\n", AppLocale::uz},
+            {" en", AppLocale::uz},        {"ru\nxx", AppLocale::uz},  {"zh-Hant", AppLocale::zh},
         };
         for (const auto &[tag, expected] : rows)
-            QTest::newRow(QByteArray(tag).replace('\n', "\\n").constData()) << QString::fromUtf8(tag) << expected;
+            QTest::newRow(QByteArray(tag).replace('\n', "\\n").constData())
+                << QString::fromUtf8(tag) << expected;
     }
     void parse() {
         QFETCH(QString, tag);
@@ -37,9 +38,10 @@ private slots:
         QTest::newRow("Russian, any region") << QLocale(QLocale::Russian, QLocale::Ukraine) << AppLocale::ru;
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << AppLocale::uz;
         QTest::newRow("traditional Chinese")
-            << QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::HongKong) << AppLocale::zh;
-        QTest::newRow("Uzbek Cyrillic") << QLocale(QLocale::Uzbek, QLocale::CyrillicScript, QLocale::Uzbekistan)
-                                        << AppLocale::uz;
+            << QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::HongKong)
+            << AppLocale::zh;
+        QTest::newRow("Uzbek Cyrillic")
+            << QLocale(QLocale::Uzbek, QLocale::CyrillicScript, QLocale::Uzbekistan) << AppLocale::uz;
         QTest::newRow("English US") << QLocale(QLocale::English, QLocale::UnitedStates) << AppLocale::en;
     }
     void deviceLanguage() {

@@ -51,16 +51,20 @@ void TestStringTable::lookupHits_data() {
     QTest::addColumn<AppLocale>("locale");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("uz menu") << AppLocale::uz << "menu.statistics" << "Statistika";
-    QTest::newRow("en menu") << AppLocale::en << "menu.statistics" << "Statistics";
-    QTest::newRow("en braces kept") << AppLocale::en << "validators.minLength" << "Minimum {length} characters";
+    QTest::newRow("uz menu") << AppLocale::uz << "menu.statistics"
+                             << "Statistika";
+    QTest::newRow("en menu") << AppLocale::en << "menu.statistics"
+                             << "Statistics";
+    QTest::newRow("en braces kept") << AppLocale::en << "validators.minLength"
+                                    << "Minimum {length} characters";
     QTest::newRow("zh braces kept") << AppLocale::zh << "validators.passwordMinLength"
                                     << QString::fromUtf8("密码至少{minLength}个字符");
-    QTest::newRow("ru lookup-only region") << AppLocale::ru << "regions.samarkand"
-                                           << QString::fromUtf8("Самаркандская область");
+    QTest::newRow("ru lookup-only region")
+        << AppLocale::ru << "regions.samarkand" << QString::fromUtf8("Самаркандская область");
     QTest::newRow("ru keyword key") << AppLocale::ru << "stock.delete" << QString::fromUtf8("Удалить");
     QTest::newRow("zh last key") << AppLocale::zh << "splash.ready" << QString::fromUtf8("准备好了！");
-    QTest::newRow("uz first moderator key") << AppLocale::uz << "moderator.dashboard" << "Moderator Dashboard";
+    QTest::newRow("uz first moderator key") << AppLocale::uz << "moderator.dashboard"
+                                            << "Moderator Dashboard";
 }
 
 void TestStringTable::lookupHits() {
@@ -103,12 +107,16 @@ void TestStringTable::parametrisedTexts_data() {
     QTest::addColumn<QString>("imageWithId");
     QTest::addColumn<QString>("translationTitle");
     QTest::addColumn<QString>("translationDialogTitle");
-    QTest::newRow("uz") << AppLocale::uz << "Rasm ID: 42" << "Tarjima: English" << "Tarjima (English)";
-    QTest::newRow("en") << AppLocale::en << "Photo ID: 42" << "Translation: English" << "Translation (English)";
+    QTest::newRow("uz") << AppLocale::uz << "Rasm ID: 42"
+                        << "Tarjima: English"
+                        << "Tarjima (English)";
+    QTest::newRow("en") << AppLocale::en << "Photo ID: 42"
+                        << "Translation: English"
+                        << "Translation (English)";
     QTest::newRow("ru") << AppLocale::ru << QString::fromUtf8("ID изображения: 42")
                         << QString::fromUtf8("Перевод: English") << QString::fromUtf8("Перевод (English)");
-    QTest::newRow("zh") << AppLocale::zh << QString::fromUtf8("图片 ID: 42") << QString::fromUtf8("翻译：English")
-                        << QString::fromUtf8("翻译（English）");
+    QTest::newRow("zh") << AppLocale::zh << QString::fromUtf8("图片 ID: 42")
+                        << QString::fromUtf8("翻译：English") << QString::fromUtf8("翻译（English）");
 }
 
 void TestStringTable::parametrisedTexts() {
@@ -164,15 +172,17 @@ void TestStringTable::exactTexts_data() {
     QTest::newRow("ru yo") << ru.menu.reports << QString::fromUtf8("Отчёты");
     QTest::newRow("ru dates") << ru.profile.foundingYear << QString::fromUtf8("Год основания (ГГГГ-ММ-ДД)");
     QTest::newRow("ru keyword member") << ru.stock.delete_ << QString::fromUtf8("Удалить");
-    QTest::newRow("zh full-width question mark") << zh.core.logoutConfirm << QString::fromUtf8("您确定要退出系统吗？");
-    QTest::newRow("zh ideographic comma") << zh.auth.passwordHintReq << QString::fromUtf8("8至15位数字、字母和符号");
-    QTest::newRow("zh full-width brackets") << zh.locationPicker.enableGps
-                                            << QString::fromUtf8("请在设备上启用定位（GPS）。");
+    QTest::newRow("zh full-width question mark")
+        << zh.core.logoutConfirm << QString::fromUtf8("您确定要退出系统吗？");
+    QTest::newRow("zh ideographic comma")
+        << zh.auth.passwordHintReq << QString::fromUtf8("8至15位数字、字母和符号");
+    QTest::newRow("zh full-width brackets")
+        << zh.locationPicker.enableGps << QString::fromUtf8("请在设备上启用定位（GPS）。");
     QTest::newRow("zh full-width comma") << zh.profile.location << QString::fromUtf8("位置（纬度，经度）");
     QTest::newRow("zh emoji") << zh.chat.photo << QString::fromUtf8("\xF0\x9F\x93\xB7 照片");
     QTest::newRow("en emoji") << en.chat.video << QString::fromUtf8("\xF0\x9F\x8E\xAC Video");
-    QTest::newRow("zh half-width colon kept") << zh.mediaUploader.imageWithId(QStringLiteral("1"))
-                                              << QString::fromUtf8("图片 ID: 1");
+    QTest::newRow("zh half-width colon kept")
+        << zh.mediaUploader.imageWithId(QStringLiteral("1")) << QString::fromUtf8("图片 ID: 1");
     QTest::newRow("uz phone hint") << uz.product.phoneHint << "998901234567";
     QTest::newRow("zh phone hint") << zh.product.phoneHint << "998901234567";
     QTest::newRow("ru same as uz") << ru.orders.downloadExcel << "Excel";
@@ -186,8 +196,8 @@ void TestStringTable::exactTexts() {
 }
 
 void TestStringTable::trailingBlanks() {
-    const QStringList keys = {"core.pdfSaved",   "core.videoLoadError", "pdf.webSaveError",
-                              "pdf.desktopSaveError", "excel.fileSaved", "excel.webSaveError",
+    const QStringList keys = {"core.pdfSaved",          "core.videoLoadError", "pdf.webSaveError",
+                              "pdf.desktopSaveError",   "excel.fileSaved",     "excel.webSaveError",
                               "excel.desktopSaveError", "auth.agreeToTerms"};
     for (const QString &key : keys) {
         for (AppLocale locale : {AppLocale::uz, AppLocale::en, AppLocale::ru}) {
@@ -244,8 +254,8 @@ void TestStringTable::fallbackToUzbek() {
 int TestStringTable::runGenerator(const QString &table, const QString &outDir, QString *errors,
                                   const QStringList &options) {
     QProcess process;
-    process.start(QStringLiteral(ZARN_PYTHON),
-                  QStringList{QStringLiteral(ZARN_GEN_STRINGS_SCRIPT)} + options + QStringList{table, outDir});
+    process.start(QStringLiteral(ZARN_PYTHON), QStringList{QStringLiteral(ZARN_GEN_STRINGS_SCRIPT)} +
+                                                   options + QStringList{table, outDir});
     if (!process.waitForFinished(30000))
         return -1;
     if (errors)
@@ -284,29 +294,31 @@ void TestStringTable::generatorRefusesFaults_data() {
     QTest::newRow("base text missing even when allowed")
         << head + "sec.plain\t\tB\tC\tD\n" + greet + note << QStringList{"--allow-missing-texts"}
         << "line 3 (sec.plain): missing text in uz";
-    QTest::newRow("duplicated key") << head + "sec.plain\tA\tB\tC\tD\n" + "sec.plain\tA\tB\tC\tD\n" + note << none
-                                    << "line 4 (sec.plain): duplicated key, first given on line 3";
+    QTest::newRow("duplicated key") << head + "sec.plain\tA\tB\tC\tD\n" + "sec.plain\tA\tB\tC\tD\n" + note
+                                    << none << "line 4 (sec.plain): duplicated key, first given on line 3";
     QTest::newRow("count too low") << head + greet + note << none << "section 'sec' has 1 keys, expected 2";
-    QTest::newRow("count too high") << head + "sec.plain\tA\tB\tC\tD\n" + greet + "sec.more\tA\tB\tC\tD\n" + note
+    QTest::newRow("count too high") << head + "sec.plain\tA\tB\tC\tD\n" + greet + "sec.more\tA\tB\tC\tD\n" +
+                                           note
                                     << none << "section 'sec' has 3 keys, expected 2";
-    QTest::newRow("placeholder on a plain key") << head + "sec.plain\tA\tB ${name}\tC\tD\n" + greet + note << none
-                                                << "line 3 (sec.plain, en): parameter placeholder on a key that "
-                                                   "has none";
-    QTest::newRow("placeholder missing") << head + "sec.plain\tA\tB\tC\tD\n" +
-                                                "sec.greet\tA ${name}\tB\tC ${name}\tD ${name}\n" + note
-                                         << none << "line 4 (sec.greet, en): the text must hold the placeholder";
-    QTest::newRow("wrong placeholder") << head + "sec.plain\tA\tB\tC\tD\n" +
-                                              "sec.greet\tA ${name}\tB ${lang}\tC ${name}\tD ${name}\n" + note
-                                       << none << "line 4 (sec.greet, en): the text must hold the placeholder";
+    QTest::newRow("placeholder on a plain key")
+        << head + "sec.plain\tA\tB ${name}\tC\tD\n" + greet + note << none
+        << "line 3 (sec.plain, en): parameter placeholder on a key that "
+           "has none";
+    QTest::newRow("placeholder missing")
+        << head + "sec.plain\tA\tB\tC\tD\n" + "sec.greet\tA ${name}\tB\tC ${name}\tD ${name}\n" + note << none
+        << "line 4 (sec.greet, en): the text must hold the placeholder";
+    QTest::newRow("wrong placeholder")
+        << head + "sec.plain\tA\tB\tC\tD\n" + "sec.greet\tA ${name}\tB ${lang}\tC ${name}\tD ${name}\n" + note
+        << none << "line 4 (sec.greet, en): the text must hold the placeholder";
     QTest::newRow("extra column") << head + "sec.plain\tA\tB\tC\tD\tE\n" + greet + note << none
                                   << "line 3 (sec.plain): 6 columns, expected 5";
     QTest::newRow("unknown escape") << head + "sec.plain\tA\\x\tB\tC\tD\n" + greet + note << none
                                     << "line 3 (sec.plain, uz): unknown escape";
     QTest::newRow("carriage return") << head + "sec.plain\tA\tB\tC\tD\r\n" + greet + note << none
                                      << "line 3: ends with a carriage return";
-    QTest::newRow("undeclared section") << head + "sec.plain\tA\tB\tC\tD\n" + greet + note +
-                                               "stray.key\tA\tB\tC\tD\n"
-                                        << none << "line 6 (stray.key): section 'stray' is not listed";
+    QTest::newRow("undeclared section")
+        << head + "sec.plain\tA\tB\tC\tD\n" + greet + note + "stray.key\tA\tB\tC\tD\n"
+        << none << "line 6 (stray.key): section 'stray' is not listed";
     QTest::newRow("bad key") << head + "sec.Plain\tA\tB\tC\tD\n" + greet + note << none
                              << "line 3: 'sec.Plain' is not a full key";
     QTest::newRow("no sections line") << "sec.plain\tA\tB\tC\tD\n" << none << "has no #!sections line";

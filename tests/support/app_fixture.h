@@ -6,15 +6,15 @@
 // a demo account, signed in, on a page of the seller menu.
 
 #include "app_startup.h"
-#include "core/utils/app_clock.h"
 #include "core/providers/providers.h"
+#include "core/providers/sidebar_provider.h"
 #include "core/router/app_router.h"
 #include "core/services/api_service.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/app_theme.h"
 #include "core/utils/message_helper.h"
-#include "core/providers/sidebar_provider.h"
-#include "features/home/presentation/pages/dashboard_screen.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/home/presentation/pages/dashboard_screen.h"
 #include "i18n/locale_settings.h"
 #include "prefs_fixture.h"
 #include "standin_server.h"
@@ -79,7 +79,8 @@ struct AppFixture {
         if (!signedIn)
             stop();
         static const bool themed = [] {
-            AppTheme::apply(*qobject_cast<QApplication *>(QCoreApplication::instance())); // as the application looks
+            AppTheme::apply(
+                *qobject_cast<QApplication *>(QCoreApplication::instance())); // as the application looks
             return true;
         }();
         Q_UNUSED(themed);

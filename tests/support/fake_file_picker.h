@@ -17,7 +17,7 @@ public:
         QString proposedName;
     };
 
-    QList<QStringList> openAnswers;          // the files of each open call, in order
+    QList<QStringList> openAnswers;            // the files of each open call, in order
     QList<std::optional<QString>> saveAnswers; // the path of each save call, in order
     QList<Call> calls;
 

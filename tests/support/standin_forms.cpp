@@ -43,8 +43,8 @@ std::optional<ScriptedReply> requireMultipart(const StandinRequest &request) {
     const QByteArray contentType = request.header("content-type");
     if (contentType.toLower().startsWith("multipart/form-data"))
         return std::nullopt;
-    return ScriptedReply::detail(QStringLiteral("Unsupported media type \"") + QString::fromLatin1(contentType) +
-                                     QStringLiteral("\" in request."),
+    return ScriptedReply::detail(QStringLiteral("Unsupported media type \"") +
+                                     QString::fromLatin1(contentType) + QStringLiteral("\" in request."),
                                  415);
 }
 

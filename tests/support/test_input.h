@@ -17,4 +17,6 @@ inline void replaceText(QLineEdit *field, const QString &text) {
     QTest::keyClicks(field, text);
 }
 
-inline void clickButton(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+inline void clickButton(QWidget *button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}

@@ -4,7 +4,9 @@ namespace {
 Providers *g_current = nullptr;
 }
 
-Providers::Providers() { g_current = this; }
+Providers::Providers() {
+    g_current = this;
+}
 
 Providers::~Providers() {
     // Created objects go in the reverse order of their registration.
@@ -20,7 +22,9 @@ Providers &Providers::current() {
     return *g_current;
 }
 
-bool Providers::exists() { return g_current != nullptr; }
+bool Providers::exists() {
+    return g_current != nullptr;
+}
 
 QList<std::type_index> Providers::registrationOrder() const {
     QList<std::type_index> order;

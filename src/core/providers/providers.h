@@ -21,10 +21,10 @@ public:
     static Providers &current();
     static bool exists();
 
-    template <typename T> void registerLazy(std::function<std::unique_ptr<T>()> factory = [] {
-        return std::make_unique<T>();
-    }) {
-        Entry e{std::type_index(typeid(T)), nullptr, nullptr, [factory] { return std::unique_ptr<ChangeNotifier>(factory()); }};
+    template <typename T>
+    void registerLazy(std::function<std::unique_ptr<T>()> factory = [] { return std::make_unique<T>(); }) {
+        Entry e{std::type_index(typeid(T)), nullptr, nullptr,
+                [factory] { return std::unique_ptr<ChangeNotifier>(factory()); }};
         m_entries.append(std::move(e));
     }
 
@@ -32,7 +32,9 @@ public:
         m_entries.append(Entry{std::type_index(typeid(T)), instance, nullptr, {}});
     }
 
-    template <typename T> static T &of() { return static_cast<T &>(current().lookup(std::type_index(typeid(T)))); }
+    template <typename T> static T &of() {
+        return static_cast<T &>(current().lookup(std::type_index(typeid(T))));
+    }
 
     // The types in the order of registration.
     QList<std::type_index> registrationOrder() const;

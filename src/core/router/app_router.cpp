@@ -54,9 +54,9 @@ QWidget *AppRouter::buildPage(const QString &path, const QVariantMap &data) {
 
 std::unique_ptr<Navigator> AppRouter::createRouter(AuthProvider &auth) {
     QPointer<AuthProvider> session(&auth);
-    auto navigator = std::make_unique<Navigator>(
-        &AppRouter::buildPage,
-        [session](const QString &path) { return guard(session && session->isAuthenticated(), path); });
+    auto navigator = std::make_unique<Navigator>(&AppRouter::buildPage, [session](const QString &path) {
+        return guard(session && session->isAuthenticated(), path);
+    });
     Navigator *nav = navigator.get();
     QObject::connect(&auth, &ChangeNotifier::changed, nav, &Navigator::refresh);
     rootNavigatorKey = nav;

@@ -23,7 +23,9 @@ QWidget *errorPage(const QString &location) {
 } // namespace
 
 Navigator::Navigator(PageBuilder builder, Guard guard, QWidget *parent)
-    : QStackedWidget(parent), m_builder(std::move(builder)), m_guard(std::move(guard)) {
+    : QStackedWidget(parent)
+    , m_builder(std::move(builder))
+    , m_guard(std::move(guard)) {
     setObjectName(QStringLiteral("navigator"));
 }
 
@@ -117,9 +119,13 @@ void Navigator::refresh() {
         go(target.value_or(location));
 }
 
-QString Navigator::currentPath() const { return m_stack.isEmpty() ? QString() : m_stack.last().path; }
+QString Navigator::currentPath() const {
+    return m_stack.isEmpty() ? QString() : m_stack.last().path;
+}
 
-QWidget *Navigator::currentPage() const { return m_stack.isEmpty() ? nullptr : m_stack.last().page.data(); }
+QWidget *Navigator::currentPage() const {
+    return m_stack.isEmpty() ? nullptr : m_stack.last().page.data();
+}
 
 void Navigator::showTop() {
     if (m_stack.isEmpty())

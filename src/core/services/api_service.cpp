@@ -52,8 +52,8 @@ QHttpPart filePart(const QString &field, const PickedFile &file, QHttpMultiPart 
     if (!device->open(QIODevice::ReadOnly))
         throw FileReadError(("cannot read " + file.name + ": " + device->errorString()).toStdString());
     QHttpPart part;
-    part.setRawHeader("Content-Disposition",
-                      "form-data; name=" + quotedFormValue(field) + "; filename=" + quotedFormValue(file.name));
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedFormValue(field) +
+                                                 "; filename=" + quotedFormValue(file.name));
     part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     part.setBodyDevice(device);
     return part;
@@ -88,7 +88,9 @@ ApiService::ApiService(QUrl baseUrl, QObject *parent)
 
 ApiService::~ApiService() = default;
 
-QList<QNetworkCookie> ApiService::serviceCookies() const { return m_cookieJar->cookiesForUrl(m_baseUrl); }
+QList<QNetworkCookie> ApiService::serviceCookies() const {
+    return m_cookieJar->cookiesForUrl(m_baseUrl);
+}
 
 QCoro::Task<QList<QPair<QByteArray, QByteArray>>> ApiService::_getHeaders() {
     const std::optional<QString> sessionId = co_await PrefsService::getToken();
@@ -144,9 +146,13 @@ QCoro::Task<QNetworkRequest> ApiService::prepareRequest(QString path) {
     co_return request;
 }
 
-QCoro::Task<ApiResult> ApiService::get(QString path) { return send("GET", std::move(path), std::nullopt); }
+QCoro::Task<ApiResult> ApiService::get(QString path) {
+    return send("GET", std::move(path), std::nullopt);
+}
 
-QCoro::Task<ApiResult> ApiService::delete_(QString path) { return send("DELETE", std::move(path), std::nullopt); }
+QCoro::Task<ApiResult> ApiService::delete_(QString path) {
+    return send("DELETE", std::move(path), std::nullopt);
+}
 
 QCoro::Task<ApiResult> ApiService::post(QString path, Json body) {
     std::string encoded;
@@ -199,12 +205,11 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
         form.release()->setParent(reply);
         if (options.onSendProgress) {
             auto progress = options.onSendProgress;
-            connect(reply, &QNetworkReply::uploadProgress, reply,
-                    [progress](qint64 sent, qint64 total) {
-                        // The manager ends with a (0, 0) report once the reply is in; it carries nothing.
-                        if (total > 0)
-                            progress(sent, total);
-                    });
+            connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+                // The manager ends with a (0, 0) report once the reply is in; it carries nothing.
+                if (total > 0)
+                    progress(sent, total);
+            });
         }
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
@@ -213,7 +218,8 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
     co_return co_await finish(reply);
 }
 
-QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormFields fields, QList<PickedFile> files,
+QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormFields fields,
+                                                         QList<PickedFile> files,
                                                          std::optional<PickedFile> file, QString fieldName,
                                                          SendProgress onSendProgress) {
     MultipartOptions options;
@@ -226,12 +232,14 @@ QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormField
 }
 
 QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply) {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         QString description = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        if (reply->error() == QNetworkReply::OperationCanceledError ||
+            reply->error() == QNetworkReply::TimeoutError)
             description = QStringLiteral("no answer within ") + QString::number(m_timeoutMs / 1000.0) +
                           QStringLiteral(" s (") + description + u')';
         co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + description);
@@ -256,7 +264,8 @@ ApiResult ApiService::_processResponse(int status, const QByteArray &contentType
     try {
         processed = processReply(status, ReplyBody::fromRaw(contentType, body));
     } catch (const std::exception &e) {
-        processed.result = ApiResult::failure(QStringLiteral("Parsing xatosi: ") + QString::fromUtf8(e.what()));
+        processed.result =
+            ApiResult::failure(QStringLiteral("Parsing xatosi: ") + QString::fromUtf8(e.what()));
     }
     if (processed.sessionEnded) {
         qDebug().noquote() << "🔒 Session ended by the service";

@@ -35,8 +35,8 @@ struct MultipartOptions {
 // The cookie jar of the run, in memory only; its cookies for an address can be read.
 class ApiCookieJar : public QNetworkCookieJar {
 public:
-    using QNetworkCookieJar::QNetworkCookieJar;
     using QNetworkCookieJar::allCookies;
+    using QNetworkCookieJar::QNetworkCookieJar;
 };
 
 // The interface of the service client; it adds no behaviour.

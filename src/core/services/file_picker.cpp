@@ -44,12 +44,18 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::savePath(QWidget *parent,
     co_return files.first();
 }
 
-IFilePicker &FilePicker::instance() { return *current(); }
+IFilePicker &FilePicker::instance() {
+    return *current();
+}
 
 void FilePicker::setInstance(std::unique_ptr<IFilePicker> picker) {
     current() = picker ? std::move(picker) : std::make_unique<DesktopFilePicker>();
 }
 
-QString FilePicker::imageFilter() { return QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"); }
+QString FilePicker::imageFilter() {
+    return QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)");
+}
 
-QString FilePicker::videoFilter() { return QStringLiteral("Videos (*.mp4 *.mov *.avi *.mkv *.webm *.m4v)"); }
+QString FilePicker::videoFilter() {
+    return QStringLiteral("Videos (*.mp4 *.mov *.avi *.mkv *.webm *.m4v)");
+}

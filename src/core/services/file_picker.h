@@ -26,7 +26,8 @@ public:
 // QFileDialog opened with open(): the platform's own dialog where there is one.
 class DesktopFilePicker : public IFilePicker {
 public:
-    QCoro::Task<QStringList> openFiles(QWidget *parent, QString title, QString nameFilter, bool multiple) override;
+    QCoro::Task<QStringList> openFiles(QWidget *parent, QString title, QString nameFilter,
+                                       bool multiple) override;
     QCoro::Task<std::optional<QString>> savePath(QWidget *parent, QString title, QString proposedName,
                                                  QString nameFilter) override;
 };

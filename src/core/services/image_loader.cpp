@@ -18,7 +18,9 @@ struct ImageLoader::Pending {
 namespace {
 constexpr qint64 kDefaultCacheBytes = 64LL * 1024 * 1024;
 // The cache counts in kibibytes so that large limits fit its int costs.
-int costOf(const QImage &image) { return int(qMax<qint64>(1, image.sizeInBytes() / 1024)); }
+int costOf(const QImage &image) {
+    return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
+}
 } // namespace
 
 ImageLoader &ImageLoader::instance() {
@@ -26,7 +28,9 @@ ImageLoader &ImageLoader::instance() {
     return *loader;
 }
 
-ImageLoader::ImageLoader(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {
+ImageLoader::ImageLoader(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this)) {
     m_network->setCookieJar(nullptr);
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     setCacheLimit(kDefaultCacheBytes);
@@ -41,14 +45,18 @@ bool ImageLoader::isLoadable(const QUrl &url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-void ImageLoader::setCacheLimit(qint64 bytes) { m_cache.setMaxCost(int(qMax<qint64>(1, bytes / 1024))); }
+void ImageLoader::setCacheLimit(qint64 bytes) {
+    m_cache.setMaxCost(int(qMax<qint64>(1, bytes / 1024)));
+}
 
 QImage ImageLoader::cached(const QUrl &url) const {
     const QImage *image = m_cache.object(url.toString());
     return image ? *image : QImage();
 }
 
-void ImageLoader::clearCache() { m_cache.clear(); }
+void ImageLoader::clearCache() {
+    m_cache.clear();
+}
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {
     const QString key = url.toString();

@@ -21,7 +21,8 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job, QString &errorText) {
 }
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service)
+    : m_service(std::move(service)) {}
 
 QCoro::Task<CredentialResult> KeychainCredentialStore::read(QString key) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);

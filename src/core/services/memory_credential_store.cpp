@@ -3,7 +3,9 @@
 #include <QStringList>
 
 namespace {
-CredentialResult unavailable() { return {false, std::nullopt, QStringLiteral("no credential store")}; }
+CredentialResult unavailable() {
+    return {false, std::nullopt, QStringLiteral("no credential store")};
+}
 } // namespace
 
 QCoro::Task<CredentialResult> MemoryCredentialStore::read(QString key) {

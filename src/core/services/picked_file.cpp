@@ -2,4 +2,6 @@
 
 #include <QFileInfo>
 
-PickedFile PickedFile::fromPath(const QString &path) { return {path, QFileInfo(path).fileName()}; }
+PickedFile PickedFile::fromPath(const QString &path) {
+    return {path, QFileInfo(path).fileName()};
+}

@@ -69,7 +69,9 @@ QCoro::Task<> ensureOpen() {
 
 } // namespace
 
-QCoro::Task<> PrefsService::init() { co_await ensureOpen(); }
+QCoro::Task<> PrefsService::init() {
+    co_await ensureOpen();
+}
 
 QSettings &PrefsService::settings() {
     auto &s = state();
@@ -78,7 +80,9 @@ QSettings &PrefsService::settings() {
     return *s.settings;
 }
 
-void PrefsService::setCredentialStore(std::unique_ptr<ICredentialStore> store) { state().store = std::move(store); }
+void PrefsService::setCredentialStore(std::unique_ptr<ICredentialStore> store) {
+    state().store = std::move(store);
+}
 
 void PrefsService::resetForTests() {
     auto &s = state();
@@ -135,21 +139,43 @@ QCoro::Task<> PrefsService::writeSetting(QString key, std::optional<QString> val
     settings.sync();
 }
 
-QCoro::Task<std::optional<QString>> PrefsService::getToken() { return readCredential(kSessionId); }
-QCoro::Task<std::optional<QString>> PrefsService::getCsrfToken() { return readCredential(kCsrfToken); }
-QCoro::Task<std::optional<QString>> PrefsService::getAccessToken() { return readCredential(kAccessToken); }
-QCoro::Task<std::optional<QString>> PrefsService::getUserId() { return readSetting(kUserId); }
-QCoro::Task<std::optional<QString>> PrefsService::getRole() { return readSetting(kUserRole); }
-QCoro::Task<std::optional<QString>> PrefsService::getLocale() { return readSetting(kAppLocale); }
+QCoro::Task<std::optional<QString>> PrefsService::getToken() {
+    return readCredential(kSessionId);
+}
+QCoro::Task<std::optional<QString>> PrefsService::getCsrfToken() {
+    return readCredential(kCsrfToken);
+}
+QCoro::Task<std::optional<QString>> PrefsService::getAccessToken() {
+    return readCredential(kAccessToken);
+}
+QCoro::Task<std::optional<QString>> PrefsService::getUserId() {
+    return readSetting(kUserId);
+}
+QCoro::Task<std::optional<QString>> PrefsService::getRole() {
+    return readSetting(kUserRole);
+}
+QCoro::Task<std::optional<QString>> PrefsService::getLocale() {
+    return readSetting(kAppLocale);
+}
 
-QCoro::Task<> PrefsService::saveToken(QString value) { return storeCredential(kSessionId, std::move(value)); }
-QCoro::Task<> PrefsService::saveCsrfToken(QString value) { return storeCredential(kCsrfToken, std::move(value)); }
+QCoro::Task<> PrefsService::saveToken(QString value) {
+    return storeCredential(kSessionId, std::move(value));
+}
+QCoro::Task<> PrefsService::saveCsrfToken(QString value) {
+    return storeCredential(kCsrfToken, std::move(value));
+}
 QCoro::Task<> PrefsService::saveAccessToken(QString value) {
     return storeCredential(kAccessToken, std::move(value));
 }
-QCoro::Task<> PrefsService::saveUserId(QString value) { return writeSetting(kUserId, std::move(value)); }
-QCoro::Task<> PrefsService::saveRole(QString value) { return writeSetting(kUserRole, std::move(value)); }
-QCoro::Task<> PrefsService::saveLocale(QString value) { return writeSetting(kAppLocale, std::move(value)); }
+QCoro::Task<> PrefsService::saveUserId(QString value) {
+    return writeSetting(kUserId, std::move(value));
+}
+QCoro::Task<> PrefsService::saveRole(QString value) {
+    return writeSetting(kUserRole, std::move(value));
+}
+QCoro::Task<> PrefsService::saveLocale(QString value) {
+    return writeSetting(kAppLocale, std::move(value));
+}
 
 QCoro::Task<> PrefsService::clearToken() {
     // Every removal is started at once so that reads see the session gone immediately; the store still

@@ -37,13 +37,15 @@ ProcessedReply processReply(int status, const ReplyBody &body) {
                     r.statusCode = 401;
                     return {r, true};
                 }
-                return {ApiResult::failure(QStringLiteral("Server xatosi (HTML): ") + QString::number(status)),
-                        false};
+                return {
+                    ApiResult::failure(QStringLiteral("Server xatosi (HTML): ") + QString::number(status)),
+                    false};
             }
             const QByteArray utf8 = body.text.toUtf8();
             value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
             if (value.is_discarded())
-                return {ApiResult::failure(QStringLiteral("Server xatosi (JSON emas): ") + QString::number(status)),
+                return {ApiResult::failure(QStringLiteral("Server xatosi (JSON emas): ") +
+                                           QString::number(status)),
                         false};
         } else {
             value = body.decoded;

@@ -12,7 +12,9 @@ std::unique_ptr<IUrlOpener> &current() {
 
 } // namespace
 
-bool DesktopUrlOpener::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlOpener::openUrl(const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+}
 
 bool UrlOpener::isOpenable(const QUrl &url) {
     if (!url.isValid() || url.isRelative())

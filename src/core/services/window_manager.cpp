@@ -7,10 +7,11 @@
 #include <QWidget>
 
 QCoro::Task<bool> WindowManager::ensureInitialized(QWidget *window) {
-    co_return window != nullptr && QGuiApplication::primaryScreen() != nullptr;
+    co_return window != nullptr &&QGuiApplication::primaryScreen() != nullptr;
 }
 
-void WindowManager::waitUntilReadyToShow(QWidget *window, WindowOptions options, std::function<void()> onShow) {
+void WindowManager::waitUntilReadyToShow(QWidget *window, WindowOptions options,
+                                         std::function<void()> onShow) {
     QPointer<QWidget> target(window);
     QTimer::singleShot(0, window, [target, options, onShow] {
         if (!target)

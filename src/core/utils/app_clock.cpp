@@ -1,8 +1,8 @@
 #include "core/utils/app_clock.h"
 
+#include <QCoroTimer>
 #include <QTimer>
 #include <cmath>
-#include <QCoroTimer>
 
 int AppClock::ms(std::chrono::milliseconds duration) {
     return int(std::max<double>(1, std::round(double(duration.count()) * s_scale)));
@@ -12,4 +12,6 @@ QCoro::Task<> AppClock::pause(std::chrono::milliseconds duration) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(ms(duration)));
 }
 
-void AppClock::start(QTimer &timer, std::chrono::milliseconds duration) { timer.start(ms(duration)); }
+void AppClock::start(QTimer &timer, std::chrono::milliseconds duration) {
+    timer.start(ms(duration));
+}

@@ -26,8 +26,8 @@ public:
     static void start(QTimer &timer, std::chrono::milliseconds duration);
 
     // Runs `slot` once after the duration on the clock, unless `context` is gone by then.
-    template <typename Functor> static void singleShot(std::chrono::milliseconds duration, const QObject *context,
-                                                       Functor &&slot);
+    template <typename Functor>
+    static void singleShot(std::chrono::milliseconds duration, const QObject *context, Functor &&slot);
 
 private:
     static inline double s_scale = 1.0;

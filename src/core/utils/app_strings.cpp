@@ -2,8 +2,14 @@
 
 #include "i18n/translations.h"
 
-QString AppStrings::errorLogin() { return t().core.errorLogin; }
+QString AppStrings::errorLogin() {
+    return t().core.errorLogin;
+}
 
-QString AppStrings::errorRegister() { return t().core.errorRegister; }
+QString AppStrings::errorRegister() {
+    return t().core.errorRegister;
+}
 
-QString AppStrings::errorCode() { return t().core.errorCode; }
+QString AppStrings::errorCode() {
+    return t().core.errorCode;
+}

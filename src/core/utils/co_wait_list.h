@@ -24,8 +24,8 @@ public:
         std::vector<std::coroutine_handle<>> waiters;
         waiters.swap(m_waiters);
         for (auto handle : waiters)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
 private:

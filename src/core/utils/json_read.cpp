@@ -24,7 +24,6 @@ const Json *member(const Json &object, const char *key) {
     return &*it;
 }
 
-
 void requireObject(const Json &json) {
     if (!json.is_object())
         throw ParseError("expected a JSON object");
@@ -64,7 +63,6 @@ QString textForm(const Json &value) {
         return QString::fromStdString(value.dump());
     }
 }
-
 
 std::optional<QString> optionalText(const Json &object, const char *key) {
     const Json *value = member(object, key);
@@ -121,7 +119,6 @@ std::optional<double> lenientDecimal(const Json &object, const char *key) {
 }
 
 } // namespace JsonRead
-
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "i18n/translations.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QCoroSignal>
 #include <cmath>
 
 namespace {
@@ -58,7 +58,9 @@ QString nameOf(MessageHelper::NoticeKind kind) {
 // The outlined icon of a kind, white, 20 × 20 (drawn on a 24-unit grid).
 class _NoticeIcon : public QWidget {
 public:
-    _NoticeIcon(MessageHelper::NoticeKind kind, QWidget *parent) : QWidget(parent), m_kind(kind) {
+    _NoticeIcon(MessageHelper::NoticeKind kind, QWidget *parent)
+        : QWidget(parent)
+        , m_kind(kind) {
         setFixedSize(20, 20);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -117,7 +119,10 @@ class _Notice : public QWidget {
 public:
     _Notice(QWidget *host, MessageHelper::NoticeKind kind, const QColor &color, const QString &text,
             std::chrono::milliseconds duration)
-        : QWidget(host), m_host(host), m_color(color), m_timer(new QTimer(this)) {
+        : QWidget(host)
+        , m_host(host)
+        , m_color(color)
+        , m_timer(new QTimer(this)) {
         setObjectName(QString::fromLatin1(kNoticeName));
         setProperty("noticeKind", nameOf(kind));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -238,7 +243,8 @@ public:
         if (m_delivered)
             return;
         m_delivered = true;
-        QMetaObject::invokeMethod(this, [this, accepted] { emit answered(accepted); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, accepted] { emit answered(accepted); }, Qt::QueuedConnection);
     }
 
 signals:
@@ -254,13 +260,14 @@ QPushButton *textButton(const QString &text, const QString &objectName, const QS
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 20px;"
-                                         " padding: 8px 12px; min-height: 24px; font-size: 14pt; color: ") +
-                          color + QStringLiteral("; font-weight: ") +
-                          (bold ? QStringLiteral("bold") : QStringLiteral("normal")) +
-                          QStringLiteral("; } QPushButton:hover { background: rgba(255, 255, 255, 20); }"
-                                         " QPushButton:focus { background: rgba(255, 255, 255, 31); }"
-                                         " QPushButton:pressed { background: rgba(255, 255, 255, 41); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 20px;"
+                       " padding: 8px 12px; min-height: 24px; font-size: 14pt; color: ") +
+        color + QStringLiteral("; font-weight: ") +
+        (bold ? QStringLiteral("bold") : QStringLiteral("normal")) +
+        QStringLiteral("; } QPushButton:hover { background: rgba(255, 255, 255, 20); }"
+                       " QPushButton:focus { background: rgba(255, 255, 255, 31); }"
+                       " QPushButton:pressed { background: rgba(255, 255, 255, 41); }"));
     return button;
 }
 } // namespace
@@ -270,7 +277,8 @@ std::chrono::milliseconds MessageHelper::durationOf(NoticeKind kind) {
 }
 
 void MessageHelper::showError(QWidget *context, const QString &text) {
-    _showSnackBar(context, NoticeKind::error, colorOf(NoticeKind::error), text, durationOf(NoticeKind::error));
+    _showSnackBar(context, NoticeKind::error, colorOf(NoticeKind::error), text,
+                  durationOf(NoticeKind::error));
 }
 
 void MessageHelper::showWarning(QWidget *context, const QString &text) {
@@ -331,12 +339,13 @@ QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString tit
     auto *card = new QFrame(dialog);
     card->setObjectName(name + QStringLiteral("Card"));
     const QColor fill = look.cardColor;
-    card->setStyleSheet(QStringLiteral("#") + card->objectName() + QStringLiteral(" { background-color: rgba(") +
-                        QString::number(fill.red()) + QStringLiteral(", ") + QString::number(fill.green()) +
-                        QStringLiteral(", ") + QString::number(fill.blue()) + QStringLiteral(", ") +
-                        QString::number(fill.alpha()) + QStringLiteral("); border-radius: 16px;") +
-                        (look.rim ? QStringLiteral(" border: 1px solid rgba(255, 255, 255, 26);") : QString()) +
-                        QStringLiteral(" }"));
+    card->setStyleSheet(
+        QStringLiteral("#") + card->objectName() + QStringLiteral(" { background-color: rgba(") +
+        QString::number(fill.red()) + QStringLiteral(", ") + QString::number(fill.green()) +
+        QStringLiteral(", ") + QString::number(fill.blue()) + QStringLiteral(", ") +
+        QString::number(fill.alpha()) + QStringLiteral("); border-radius: 16px;") +
+        (look.rim ? QStringLiteral(" border: 1px solid rgba(255, 255, 255, 26);") : QString()) +
+        QStringLiteral(" }"));
     card->setMinimumWidth(280);
     card->setMaximumWidth(560);
     auto *column = new QVBoxLayout(card);
@@ -361,7 +370,8 @@ QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString tit
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    QPushButton *no = textButton(t().core.no, name + QStringLiteral("No"), QStringLiteral("#9E9E9E"), false, card);
+    QPushButton *no =
+        textButton(t().core.no, name + QStringLiteral("No"), QStringLiteral("#9E9E9E"), false, card);
     QPushButton *confirm =
         textButton(confirmLabel, name + QStringLiteral("Confirm"), QStringLiteral("#F44336"), true, card);
     buttons->addWidget(no);

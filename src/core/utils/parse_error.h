@@ -7,5 +7,6 @@
 // Records throw it from fromJson; the calling state object or page catches it.
 class ParseError : public std::runtime_error {
 public:
-    explicit ParseError(const std::string &what) : std::runtime_error(what) {}
+    explicit ParseError(const std::string &what)
+        : std::runtime_error(what) {}
 };

@@ -26,7 +26,9 @@ QPixmap tinted(const QIcon &icon, int size, const QColor &color, qreal dpr) {
 // The pressable face of an AppButton; it paints everything itself from its owner's fields.
 class _AppButtonFace : public KeyboardFocusButton {
 public:
-    explicit _AppButtonFace(AppButton *owner) : KeyboardFocusButton(owner), m_owner(owner) {
+    explicit _AppButtonFace(AppButton *owner)
+        : KeyboardFocusButton(owner)
+        , m_owner(owner) {
         setObjectName(QStringLiteral("appButtonFace"));
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -94,7 +96,8 @@ protected:
         f.setBold(true);
         p.setFont(f);
         const QFontMetricsF fm(f);
-        const QPixmap icon = m_owner->icon().isNull() ? QPixmap() : tinted(m_owner->icon(), 18, fg, devicePixelRatioF());
+        const QPixmap icon =
+            m_owner->icon().isNull() ? QPixmap() : tinted(m_owner->icon(), 18, fg, devicePixelRatioF());
         const qreal iconWidth = icon.isNull() ? 0 : 18 + 8;
         const qreal room = std::max<qreal>(0, box.width() - 48 - iconWidth);
         const QString label = fm.elidedText(m_owner->text(), Qt::ElideRight, room);
@@ -105,8 +108,8 @@ protected:
             x += iconWidth;
         }
         p.setPen(fg);
-        p.drawText(QRectF(x, box.top(), contentWidth - iconWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   label);
+        p.drawText(QRectF(x, box.top(), contentWidth - iconWidth + 1, box.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 
 private:
@@ -127,9 +130,14 @@ private:
 
 AppButton::AppButton(const QString &text, std::function<void()> onPressed, AppButtonVariant variant,
                      bool isLoading, int width, int height, QWidget *parent)
-    : HoverableButton(nullptr, {}, kDefaultDurationMs, kDefaultScale, parent), m_text(text),
-      m_onPressed(std::move(onPressed)), m_variant(variant), m_loading(isLoading), m_width(width), m_height(height),
-      m_spinner(new QVariantAnimation(this)) {
+    : HoverableButton(nullptr, {}, kDefaultDurationMs, kDefaultScale, parent)
+    , m_text(text)
+    , m_onPressed(std::move(onPressed))
+    , m_variant(variant)
+    , m_loading(isLoading)
+    , m_width(width)
+    , m_height(height)
+    , m_spinner(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("appButton"));
     auto *face = new _AppButtonFace(this);
     m_face = face;
@@ -204,8 +212,8 @@ void AppButton::refresh() {
     const bool enabled = bool(m_onPressed);
     m_face->setEnabled(enabled);
     if (m_variant == AppButtonVariant::primary && enabled) {
-        zoomEffect()->setShadow(HoverZoomEffect::Shadow{QColor(0x00, 0xAD, 0xB5, 77), QPointF(0, 4), 12,
-                                                         m_height / 2.0});
+        zoomEffect()->setShadow(
+            HoverZoomEffect::Shadow{QColor(0x00, 0xAD, 0xB5, 77), QPointF(0, 4), 12, m_height / 2.0});
     } else {
         zoomEffect()->setShadow(std::nullopt);
     }

@@ -26,13 +26,18 @@ public:
 
 AppInput::AppInput(const QString &label, const QString &hint, int maxLines, Validator validator,
                    AppInputKeyboard keyboardType, QWidget *parent)
-    : QWidget(parent), m_label(new QLabel(label, this)), m_errorLabel(new QLabel(this)),
-      m_validator(std::move(validator)), m_keyboardType(keyboardType), m_maxLines(std::max(1, maxLines)) {
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_errorLabel(new QLabel(this))
+    , m_validator(std::move(validator))
+    , m_keyboardType(keyboardType)
+    , m_maxLines(std::max(1, maxLines)) {
     setObjectName(QStringLiteral("appInput"));
     m_label->setObjectName(QStringLiteral("appInputLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
-    m_label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 12pt; font-weight: bold;"));
+    m_label->setStyleSheet(
+        QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 12pt; font-weight: bold;"));
 
     if (m_maxLines > 1) {
         m_textEdit = new _TextBox(this);
@@ -87,7 +92,9 @@ AppInput::AppInput(const QString &label, const QString &hint, int maxLines, Vali
         updateTextBoxHeight();
 }
 
-QString AppInput::text() const { return m_lineEdit ? m_lineEdit->text() : m_textEdit->toPlainText(); }
+QString AppInput::text() const {
+    return m_lineEdit ? m_lineEdit->text() : m_textEdit->toPlainText();
+}
 
 void AppInput::setText(const QString &text) {
     m_settingText = true;
@@ -101,7 +108,9 @@ void AppInput::setText(const QString &text) {
         showError(m_validator(text));
 }
 
-QString AppInput::label() const { return m_label->text(); }
+QString AppInput::label() const {
+    return m_label->text();
+}
 
 void AppInput::onUserEdit() {
     m_userEdited = true;
@@ -129,7 +138,7 @@ void AppInput::showError(const std::optional<QString> &error) {
 }
 
 QToolButton *AppInput::setSuffixButton(const QIcon &icon, const QString &accessibleName,
-                                      std::function<void()> onPressed) {
+                                       std::function<void()> onPressed) {
     if (!m_suffix) {
         m_suffix = new QToolButton(m_field);
         m_suffix->setObjectName(QStringLiteral("appInputSuffix"));

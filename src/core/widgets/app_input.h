@@ -34,7 +34,8 @@ public:
     void setValidator(Validator validator) { m_validator = std::move(validator); }
 
     // An icon button at the end of the field; icon-only, so it carries an accessible name and tooltip.
-    QToolButton *setSuffixButton(const QIcon &icon, const QString &accessibleName, std::function<void()> onPressed);
+    QToolButton *setSuffixButton(const QIcon &icon, const QString &accessibleName,
+                                 std::function<void()> onPressed);
     QToolButton *suffixButton() const { return m_suffix; }
 
     // The form's check: runs the validator, shows its error (or clears it) and tells whether it passed.

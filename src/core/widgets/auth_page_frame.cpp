@@ -21,18 +21,20 @@ constexpr int kShadowBlur = 10;
 constexpr int kPaddingX = 32;
 constexpr int kPaddingTop = 32;
 // The progress bar lies over the card's lower edge: keep the content clear of it.
-constexpr int kPaddingBottom = CustomLinearProgressIndicator::kTrackHeight + CustomLinearProgressIndicator::kSpaceBelow + 16;
+constexpr int kPaddingBottom =
+    CustomLinearProgressIndicator::kTrackHeight + CustomLinearProgressIndicator::kSpaceBelow + 16;
 
 // The white card; the progress bar is laid over its lower edge, at its bottom-left corner.
 class _AuthCard : public QWidget {
 public:
-    _AuthCard(CustomLinearProgressIndicator *&progress, QVBoxLayout *&content, QWidget *parent) : QWidget(parent) {
+    _AuthCard(CustomLinearProgressIndicator *&progress, QVBoxLayout *&content, QWidget *parent)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("authCard"));
         setFixedWidth(AuthPageFrame::kCardWidth + 2 * kShadowMargin);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         content = new QVBoxLayout(this);
-        content->setContentsMargins(kShadowMargin + kPaddingX, kShadowMargin + kPaddingTop, kShadowMargin + kPaddingX,
-                                    kShadowMargin + kPaddingBottom);
+        content->setContentsMargins(kShadowMargin + kPaddingX, kShadowMargin + kPaddingTop,
+                                    kShadowMargin + kPaddingX, kShadowMargin + kPaddingBottom);
         content->setSpacing(16);
         m_progress = progress = new CustomLinearProgressIndicator(0, this);
     }
@@ -47,7 +49,9 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    QRectF cardRect() const { return QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin); }
+    QRectF cardRect() const {
+        return QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
@@ -64,8 +68,10 @@ protected:
         const QRectF card = cardRect();
         if (m_shadow.isNull() || m_shadow.devicePixelRatio() != devicePixelRatioF()) {
             QPainterPath shape;
-            shape.addRoundedRect(card.translated(0, kShadowOffset), AuthPageFrame::kCardRadius, AuthPageFrame::kCardRadius);
-            m_shadow = SoftShadow::render(size(), shape, QColor(0, 0, 0, 90), kShadowBlur, devicePixelRatioF());
+            shape.addRoundedRect(card.translated(0, kShadowOffset), AuthPageFrame::kCardRadius,
+                                 AuthPageFrame::kCardRadius);
+            m_shadow =
+                SoftShadow::render(size(), shape, QColor(0, 0, 0, 90), kShadowBlur, devicePixelRatioF());
         }
         p.drawImage(QPointF(0, 0), m_shadow);
         QPainterPath path;
@@ -80,7 +86,9 @@ private:
 } // namespace
 
 AuthPageFrame::AuthPageFrame(LoginAppBar *header, QWidget *parent)
-    : QWidget(parent), m_header(header), m_scroll(new QScrollArea(this)) {
+    : QWidget(parent)
+    , m_header(header)
+    , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("authPageFrame"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,9 +116,13 @@ AuthPageFrame::AuthPageFrame(LoginAppBar *header, QWidget *parent)
     column->addWidget(m_scroll, 1);
 }
 
-void AuthPageFrame::setProgress(double progress) { m_progress->setProgress(progress); }
+void AuthPageFrame::setProgress(double progress) {
+    m_progress->setProgress(progress);
+}
 
-double AuthPageFrame::progress() const { return m_progress->progress(); }
+double AuthPageFrame::progress() const {
+    return m_progress->progress();
+}
 
 void AuthPageFrame::clearFieldFocus() {
     if (QWidget *focused = focusWidget())
@@ -137,8 +149,8 @@ void AuthPageFrame::paintEvent(QPaintEvent *) {
         if (shared->size() != target || shared->devicePixelRatio() != devicePixelRatioF()) {
             const QPixmap covering =
                 background.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            const QRect crop((covering.width() - target.width()) / 2, (covering.height() - target.height()) / 2,
-                             target.width(), target.height());
+            const QRect crop((covering.width() - target.width()) / 2,
+                             (covering.height() - target.height()) / 2, target.width(), target.height());
             *shared = covering.copy(crop);
             shared->setDevicePixelRatio(devicePixelRatioF());
         }

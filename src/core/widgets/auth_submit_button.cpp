@@ -10,7 +10,9 @@ const QColor kDisabledText(0x61, 0x61, 0x61);
 } // namespace
 
 AuthSubmitButton::AuthSubmitButton(const QString &text, const Look &look, QWidget *parent)
-    : QPushButton(text, parent), m_look(look), m_spin(new QVariantAnimation(this)) {
+    : QPushButton(text, parent)
+    , m_look(look)
+    , m_spin(new QVariantAnimation(this)) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -36,9 +38,13 @@ void AuthSubmitButton::setLoading(bool loading) {
     update();
 }
 
-QSize AuthSubmitButton::sizeHint() const { return {200, m_look.height}; }
+QSize AuthSubmitButton::sizeHint() const {
+    return {200, m_look.height};
+}
 
-QSize AuthSubmitButton::minimumSizeHint() const { return {80, m_look.height}; }
+QSize AuthSubmitButton::minimumSizeHint() const {
+    return {80, m_look.height};
+}
 
 void AuthSubmitButton::paintEvent(QPaintEvent *) {
     QPainter p(this);

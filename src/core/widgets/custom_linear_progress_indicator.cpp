@@ -17,15 +17,18 @@ QEasingCurve easeCurve() {
 }
 
 const QColor kTrack(0x9E, 0x9E, 0x9E, 26); // grey at 10 %
-const QColor kFillStart(0x81, 0xD4, 0xFA);   // light blue
-const QColor kFillEnd(0x1E, 0x88, 0xE5);     // blue
-const QColor kGlow(0x4F, 0xC3, 0xF7, 150);   // light-blue glow
+const QColor kFillStart(0x81, 0xD4, 0xFA); // light blue
+const QColor kFillEnd(0x1E, 0x88, 0xE5);   // blue
+const QColor kGlow(0x4F, 0xC3, 0xF7, 150); // light-blue glow
 constexpr int kGlowSpread = 5;
 constexpr int kGlowBlur = 12;
 } // namespace
 
 CustomLinearProgressIndicator::CustomLinearProgressIndicator(double progress, QWidget *parent)
-    : QWidget(parent), m_progress(progress), m_displayed(progress), m_animation(new QVariantAnimation(this)) {
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_displayed(progress)
+    , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("progressIndicator"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -68,8 +71,8 @@ void CustomLinearProgressIndicator::paintEvent(QPaintEvent *) {
     const QRectF fill(0, kGlowAbove, width, kTrackHeight);
 
     QPainterPath glowShape;
-    glowShape.addRoundedRect(fill.adjusted(-kGlowSpread, -kGlowSpread, kGlowSpread, kGlowSpread), radius + kGlowSpread,
-                             radius + kGlowSpread);
+    glowShape.addRoundedRect(fill.adjusted(-kGlowSpread, -kGlowSpread, kGlowSpread, kGlowSpread),
+                             radius + kGlowSpread, radius + kGlowSpread);
     p.drawImage(QPointF(0, 0), SoftShadow::render(size(), glowShape, kGlow, kGlowBlur, devicePixelRatioF()));
 
     QLinearGradient gradient(fill.topLeft(), fill.topRight());

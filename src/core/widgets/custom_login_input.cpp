@@ -7,7 +7,8 @@
 QLabel *SignInFieldStyle::makeLabel(const QString &text, QWidget *field, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
+    label->setStyleSheet(
+        QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
     label->setBuddy(field);
     field->setAccessibleName(text);
     return label;
@@ -25,16 +26,18 @@ void SignInFieldStyle::applyPalette(QLineEdit *field) {
 
 CustomLoginInput::CustomLoginInput(const QString &label, const QString &hint,
                                    std::function<void(const QString &)> onSubmitted, QWidget *parent)
-    : QWidget(parent), m_field(new QLineEdit(this)) {
+    : QWidget(parent)
+    , m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("customLoginInput"));
     m_field->setObjectName(QStringLiteral("customLoginInputField"));
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setPlaceholderText(hint);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background-color: white; color: black; font-size: 14pt;"
-                                          " border: 1px solid %1; border-radius: 8px; padding: 8px 12px; }"
-                                          "QLineEdit:focus { border: 2px solid %2; padding: 7px 11px; }")
-                               .arg(QString::fromLatin1(SignInFieldStyle::borderColor),
-                                    QString::fromLatin1(SignInFieldStyle::focusColor)));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: white; color: black; font-size: 14pt;"
+                       " border: 1px solid %1; border-radius: 8px; padding: 8px 12px; }"
+                       "QLineEdit:focus { border: 2px solid %2; padding: 7px 11px; }")
+            .arg(QString::fromLatin1(SignInFieldStyle::borderColor),
+                 QString::fromLatin1(SignInFieldStyle::focusColor)));
     SignInFieldStyle::applyPalette(m_field);
     m_label = SignInFieldStyle::makeLabel(label, m_field, this);
     m_label->setObjectName(QStringLiteral("customLoginInputLabel"));
@@ -51,4 +54,6 @@ CustomLoginInput::CustomLoginInput(const QString &label, const QString &hint,
     column->addWidget(m_field);
 }
 
-QString CustomLoginInput::text() const { return m_field->text(); }
+QString CustomLoginInput::text() const {
+    return m_field->text();
+}

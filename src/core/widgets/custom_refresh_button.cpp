@@ -44,7 +44,9 @@ void paintRefreshIcon(QPainter &p) {
 
 class _RefreshFace : public KeyboardFocusButton {
 public:
-    explicit _RefreshFace(CustomRefreshButton *owner) : KeyboardFocusButton(owner), m_owner(owner) {
+    explicit _RefreshFace(CustomRefreshButton *owner)
+        : KeyboardFocusButton(owner)
+        , m_owner(owner) {
         setObjectName(QStringLiteral("refreshButtonFace"));
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -85,7 +87,8 @@ private:
 } // namespace
 
 CustomRefreshButton::CustomRefreshButton(Action onPressed, QWidget *parent)
-    : HoverableButton(nullptr, {}, kDefaultDurationMs, kDefaultScale, parent), m_onPressed(std::move(onPressed)) {
+    : HoverableButton(nullptr, {}, kDefaultDurationMs, kDefaultScale, parent)
+    , m_onPressed(std::move(onPressed)) {
     setObjectName(QStringLiteral("customRefreshButton"));
     auto *face = new _RefreshFace(this);
     m_face = face;
@@ -93,7 +96,8 @@ CustomRefreshButton::CustomRefreshButton(Action onPressed, QWidget *parent)
     setFocusProxy(face);
     setFixedSize(kSide, kSide);
     zoomEffect()->setShadow(HoverZoomEffect::Shadow{QColor(0x00, 0xAD, 0xB5, 51), QPointF(0, 2), 8, 10});
-    connect(face, &QAbstractButton::clicked, this, [this] { startDetached(run(), QStringLiteral("Refresh")); });
+    connect(face, &QAbstractButton::clicked, this,
+            [this] { startDetached(run(), QStringLiteral("Refresh")); });
 }
 
 CustomRefreshButton::~CustomRefreshButton() = default;

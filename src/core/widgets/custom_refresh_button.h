@@ -2,8 +2,8 @@
 
 #include "core/widgets/hoverable_button.h"
 
-#include <qcoro/qcorotask.h>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class QAbstractButton;
 class QVariantAnimation;

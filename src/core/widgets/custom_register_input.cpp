@@ -15,7 +15,10 @@ namespace {
 // The white box around the prefix and the text; its border turns orange while the field has the focus.
 class _PhoneBox : public QWidget {
 public:
-    explicit _PhoneBox(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("phoneFieldBox")); }
+    explicit _PhoneBox(QWidget *parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("phoneFieldBox"));
+    }
     void setFocused(bool focused) {
         m_focused = focused;
         update();
@@ -31,7 +34,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
         p.fillPath(path, Qt::white);
-        p.setPen(QPen(QColor(QString::fromLatin1(m_focused ? SignInFieldStyle::focusColor : SignInFieldStyle::borderColor)),
+        p.setPen(QPen(QColor(QString::fromLatin1(m_focused ? SignInFieldStyle::focusColor
+                                                           : SignInFieldStyle::borderColor)),
                       width));
         p.drawPath(path);
     }
@@ -42,7 +46,10 @@ private:
 
 class _Separator : public QWidget {
 public:
-    explicit _Separator(QWidget *parent) : QWidget(parent) { setFixedSize(1, 24); }
+    explicit _Separator(QWidget *parent)
+        : QWidget(parent) {
+        setFixedSize(1, 24);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -53,14 +60,17 @@ protected:
 } // namespace
 
 CustomRegisterInput::CustomRegisterInput(const QString &label, const QString &hint, QWidget *parent)
-    : QWidget(parent), m_box(new _PhoneBox(this)), m_field(new QLineEdit(m_box)) {
+    : QWidget(parent)
+    , m_box(new _PhoneBox(this))
+    , m_field(new QLineEdit(m_box)) {
     setObjectName(QStringLiteral("customRegisterInput"));
     m_field->setObjectName(QStringLiteral("customRegisterInputField"));
     m_field->setPlaceholderText(hint);
     m_field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; font-size: 14pt;"
-                                          " border: none; padding: 0; }"));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: black; font-size: 14pt;"
+                       " border: none; padding: 0; }"));
     SignInFieldStyle::applyPalette(m_field);
     m_field->setAccessibleDescription(QStringLiteral("+998"));
     m_field->installEventFilter(this);
@@ -75,7 +85,8 @@ CustomRegisterInput::CustomRegisterInput(const QString &label, const QString &hi
     auto *prefix = new QLabel(QStringLiteral("+998"), m_box);
     prefix->setObjectName(QStringLiteral("phoneFieldPrefix"));
     prefix->setTextFormat(Qt::PlainText);
-    prefix->setStyleSheet(QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
+    prefix->setStyleSheet(
+        QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
 
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(12, 8, 12, 8);
@@ -96,7 +107,9 @@ CustomRegisterInput::CustomRegisterInput(const QString &label, const QString &hi
     column->addWidget(m_box);
 }
 
-QString CustomRegisterInput::text() const { return m_field->text(); }
+QString CustomRegisterInput::text() const {
+    return m_field->text();
+}
 
 bool CustomRegisterInput::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))

@@ -43,11 +43,14 @@ void blurAlpha(QImage &alpha, int r) {
 }
 
 // The deviation of a shadow of the given blur radius, as design tools define it.
-qreal sigmaFor(qreal blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
+qreal sigmaFor(qreal blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
 } // namespace
 
 HoverZoomEffect::HoverZoomEffect(qreal maxZoom, QObject *parent)
-    : QGraphicsEffect(parent), m_maxZoom(std::max<qreal>(1.0, maxZoom)) {}
+    : QGraphicsEffect(parent)
+    , m_maxZoom(std::max<qreal>(1.0, maxZoom)) {}
 
 void HoverZoomEffect::setZoom(qreal zoom) {
     if (qFuzzyCompare(zoom, m_zoom))
@@ -77,8 +80,8 @@ QRectF HoverZoomEffect::boundingRectFor(const QRectF &rect) const {
     return QRectF(c + (area.topLeft() - c) * zoom, c + (area.bottomRight() - c) * zoom).toAlignedRect();
 }
 
-QImage HoverZoomEffect::renderShadow(const QSizeF &size, qreal cornerRadius, qreal blurRadius, const QColor &color,
-                                     qreal dpr, int *pad) {
+QImage HoverZoomEffect::renderShadow(const QSizeF &size, qreal cornerRadius, qreal blurRadius,
+                                     const QColor &color, qreal dpr, int *pad) {
     const qreal sigma = sigmaFor(blurRadius);
     const int r = qRound(sigma * dpr);
     const int p = int(std::ceil(3 * sigma)) + 1;
@@ -104,10 +107,11 @@ QImage HoverZoomEffect::renderShadow(const QSizeF &size, qreal cornerRadius, qre
 }
 
 const QImage &HoverZoomEffect::shadowImage(const QSize &size, qreal dpr) {
-    if (!m_shadowCache.isNull() && m_shadowCacheSize == size && qFuzzyCompare(m_shadowCache.devicePixelRatio(), dpr))
+    if (!m_shadowCache.isNull() && m_shadowCacheSize == size &&
+        qFuzzyCompare(m_shadowCache.devicePixelRatio(), dpr))
         return m_shadowCache;
-    m_shadowCache = renderShadow(QSizeF(size), m_shadow->cornerRadius, m_shadow->blurRadius, m_shadow->color, dpr,
-                                 &m_shadowPad);
+    m_shadowCache = renderShadow(QSizeF(size), m_shadow->cornerRadius, m_shadow->blurRadius, m_shadow->color,
+                                 dpr, &m_shadowPad);
     m_shadowCacheSize = size;
     return m_shadowCache;
 }
@@ -138,8 +142,12 @@ void HoverZoomEffect::draw(QPainter *painter) {
 
 HoverableButton::HoverableButton(QWidget *child, std::function<void()> onTap, int durationMs, qreal scale,
                                  QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_durationMs(durationMs), m_scale(scale),
-      m_effect(new HoverZoomEffect(scale, this)), m_animation(new QVariantAnimation(this)) {
+    : QWidget(parent)
+    , m_onTap(std::move(onTap))
+    , m_durationMs(durationMs)
+    , m_scale(scale)
+    , m_effect(new HoverZoomEffect(scale, this))
+    , m_animation(new QVariantAnimation(this)) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -166,7 +174,9 @@ void HoverableButton::setChild(QWidget *child) {
         layout()->addWidget(child);
 }
 
-qreal HoverableButton::currentZoom() const { return m_effect->zoom(); }
+qreal HoverableButton::currentZoom() const {
+    return m_effect->zoom();
+}
 
 void HoverableButton::setHovered(bool hovered) {
     if (m_hovered == hovered)

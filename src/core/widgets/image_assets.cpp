@@ -2,7 +2,9 @@
 
 #include <QHash>
 
-static void initImageResources() { Q_INIT_RESOURCE(images); }
+static void initImageResources() {
+    Q_INIT_RESOURCE(images);
+}
 
 void ImageAssets::ensureResources() {
     static const bool done = [] {

@@ -13,7 +13,8 @@ protected:
     bool hasKeyboardFocus() const { return hasFocus() && m_keyboardFocus; }
 
     void focusInEvent(QFocusEvent *event) override {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason ||
+                          event->reason() == Qt::BacktabFocusReason ||
                           event->reason() == Qt::ShortcutFocusReason;
         QPushButton::focusInEvent(event);
     }

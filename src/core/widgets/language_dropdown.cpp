@@ -92,7 +92,9 @@ void drawCheck(QPainter &p, const QRectF &box, const QColor &color) {
 class _LanguageMenuItem : public QAbstractButton {
 public:
     _LanguageMenuItem(const _LangItem &item, bool current, QWidget *parent)
-        : QAbstractButton(parent), m_item(item), m_current(current) {
+        : QAbstractButton(parent)
+        , m_item(item)
+        , m_current(current) {
         setObjectName(QStringLiteral("languageItem_") + AppLocaleUtils::languageCode(item.locale));
         setText(item.label);
         setCheckable(true);
@@ -160,13 +162,15 @@ private:
 // The open menu: a white card with rounded corners and a shadow, one item per language.
 class _LanguageMenu : public QWidget {
 public:
-    explicit _LanguageMenu(QWidget *owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    explicit _LanguageMenu(QWidget *owner)
+        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
         setObjectName(QStringLiteral("languageMenu"));
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
         setToolTip(kTooltip);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kShadowMargin, kShadowMargin - 4 + 8, kShadowMargin, kShadowMargin + 4 + 8);
+        column->setContentsMargins(kShadowMargin, kShadowMargin - 4 + 8, kShadowMargin,
+                                   kShadowMargin + 4 + 8);
         column->setSpacing(0);
         const AppLocale current = currentItem().locale;
         for (const _LangItem &item : langItems()) {
@@ -191,10 +195,12 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin - 4, -kShadowMargin, -kShadowMargin - 4);
+        const QRectF card =
+            QRectF(rect()).adjusted(kShadowMargin, kShadowMargin - 4, -kShadowMargin, -kShadowMargin - 4);
         QPainterPath shape;
         shape.addRoundedRect(card.translated(0, 4), kMenuRadius, kMenuRadius);
-        p.drawImage(QPointF(0, 0), SoftShadow::render(size(), shape, QColor(0, 0, 0, 70), 10, devicePixelRatioF()));
+        p.drawImage(QPointF(0, 0),
+                    SoftShadow::render(size(), shape, QColor(0, 0, 0, 70), 10, devicePixelRatioF()));
         QPainterPath cardPath;
         cardPath.addRoundedRect(card, kMenuRadius, kMenuRadius);
         p.fillPath(cardPath, Qt::white);
@@ -206,7 +212,8 @@ private:
 
 } // namespace
 
-LanguageDropdown::LanguageDropdown(QWidget *parent) : QAbstractButton(parent) {
+LanguageDropdown::LanguageDropdown(QWidget *parent)
+    : QAbstractButton(parent) {
     setObjectName(QStringLiteral("languageDropdown"));
     setToolTip(kTooltip);
     setAccessibleDescription(kTooltip);
@@ -218,7 +225,9 @@ LanguageDropdown::LanguageDropdown(QWidget *parent) : QAbstractButton(parent) {
     refresh();
 }
 
-AppLocale LanguageDropdown::shownLocale() const { return currentItem().locale; }
+AppLocale LanguageDropdown::shownLocale() const {
+    return currentItem().locale;
+}
 
 void LanguageDropdown::refresh() {
     const _LangItem &item = currentItem();
@@ -233,8 +242,8 @@ QSize LanguageDropdown::sizeHint() const {
     const QFontMetrics flag(sizedFont(16));
     const QFontMetrics label(sizedFont(14, QFont::Medium));
     // padding, icon, gap, flag, gap, label, gap, arrow, padding
-    const int width = 12 + 18 + 8 + flag.horizontalAdvance(item.flag) + 6 + label.horizontalAdvance(item.label) + 6 +
-                      20 + 10;
+    const int width = 12 + 18 + 8 + flag.horizontalAdvance(item.flag) + 6 +
+                      label.horizontalAdvance(item.label) + 6 + 20 + 10;
     return {width, 40};
 }
 

@@ -10,8 +10,10 @@
 #include <QPushButton>
 
 LoginAppBar::LoginAppBar(std::function<void()> onPressed, const QString &buttonText, QWidget *parent)
-    : QWidget(parent), m_logo(new QLabel(this)), m_dropdown(new LanguageDropdown(this)),
-      m_button(new QPushButton(buttonText, this)) {
+    : QWidget(parent)
+    , m_logo(new QLabel(this))
+    , m_dropdown(new LanguageDropdown(this))
+    , m_button(new QPushButton(buttonText, this)) {
     setObjectName(QStringLiteral("loginAppBar"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -26,13 +28,14 @@ LoginAppBar::LoginAppBar(std::function<void()> onPressed, const QString &buttonT
     m_button->setMinimumSize(223, 40);
     m_button->setCursor(Qt::PointingHandCursor);
     const QColor primary(AppTheme::primary);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
-                                           " border-radius: 12px; padding: 0 24px; font-size: 16pt;"
-                                           " font-weight: bold; }"
-                                           "QPushButton:hover { background-color: %2; }"
-                                           "QPushButton:pressed { background-color: %3; }"
-                                           "QPushButton:focus { border: 2px solid #0D1B1F; }")
-                                .arg(primary.name(), primary.lighter(110).name(), primary.darker(115).name()));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
+                       " border-radius: 12px; padding: 0 24px; font-size: 16pt;"
+                       " font-weight: bold; }"
+                       "QPushButton:hover { background-color: %2; }"
+                       "QPushButton:pressed { background-color: %3; }"
+                       "QPushButton:focus { border: 2px solid #0D1B1F; }")
+            .arg(primary.name(), primary.lighter(110).name(), primary.darker(115).name()));
     connect(m_button, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed();

@@ -35,7 +35,8 @@ void paintPictureGlyph(QPainter &p, const QRectF &frame, bool broken) {
 
 } // namespace
 
-NetworkImageView::NetworkImageView(QWidget *parent) : QWidget(parent) {
+NetworkImageView::NetworkImageView(QWidget *parent)
+    : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -111,7 +112,7 @@ void NetworkImageView::paintEvent(QPaintEvent *) {
     }
     const QSizeF imageSize = m_image.size();
     QSizeF drawn = imageSize.scaled(frame.size(), m_fit == Fit::cover ? Qt::KeepAspectRatioByExpanding
-                                                                       : Qt::KeepAspectRatio);
+                                                                      : Qt::KeepAspectRatio);
     const QRectF target(frame.center().x() - drawn.width() / 2, frame.center().y() - drawn.height() / 2,
                         drawn.width(), drawn.height());
     if (m_fit == Fit::contain)

@@ -16,7 +16,10 @@ QWidget *OverlayDialog::hostFor(QWidget *context) {
     return context->window();
 }
 
-OverlayDialog::OverlayDialog(QWidget *host, const QColor &barrier) : QDialog(host), m_host(host), m_barrier(barrier) {
+OverlayDialog::OverlayDialog(QWidget *host, const QColor &barrier)
+    : QDialog(host)
+    , m_host(host)
+    , m_barrier(barrier) {
     // A child of the window rather than a window of its own: it covers the window and follows it.
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_DeleteOnClose);

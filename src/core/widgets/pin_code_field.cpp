@@ -9,10 +9,14 @@ namespace {
 const QColor kOrange(0xFF, 0x66, 0x00);
 const QColor kGrey(0xB0, 0xB5, 0xBB);
 
-bool isBlank(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
+bool isBlank(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Control;
+}
 } // namespace
 
-PinCodeField::PinCodeField(QWidget *parent) : QLineEdit(parent), m_fillAnimation(new QVariantAnimation(this)) {
+PinCodeField::PinCodeField(QWidget *parent)
+    : QLineEdit(parent)
+    , m_fillAnimation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("pinCodeField"));
     setFixedSize(kLength * kCellSize + (kLength - 1) * kGap, kCellSize);
     setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
@@ -115,9 +119,13 @@ void PinCodeField::mousePressEvent(QMouseEvent *event) {
     QLineEdit::mousePressEvent(event);
 }
 
-void PinCodeField::mouseMoveEvent(QMouseEvent *event) { event->accept(); }
+void PinCodeField::mouseMoveEvent(QMouseEvent *event) {
+    event->accept();
+}
 
-void PinCodeField::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
+void PinCodeField::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+}
 
 void PinCodeField::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);

@@ -62,7 +62,8 @@ QImage SoftShadow::render(const QSize &area, const QPainterPath &shape, const QC
         p.fillPath(shape, color);
     }
     blur(image, qRound(blurRadius * work));
-    const QSize full(qMax(1, qCeil(area.width() * devicePixelRatio)), qMax(1, qCeil(area.height() * devicePixelRatio)));
+    const QSize full(qMax(1, qCeil(area.width() * devicePixelRatio)),
+                     qMax(1, qCeil(area.height() * devicePixelRatio)));
     if (image.size() != full)
         image = image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(devicePixelRatio);

@@ -20,11 +20,12 @@ constexpr int kCircle = 50 + 2 * 15; // the check mark of 50 with a padding of 1
 constexpr int kGlowBlur = 20;
 constexpr int kGlowSpread = 5;
 
-
 // The teal disc with the white check mark; it grows from nothing with an elastic ease-out.
 class _CheckCircle : public QWidget {
 public:
-    explicit _CheckCircle(QWidget *parent) : QWidget(parent), m_grow(new QVariantAnimation(this)) {
+    explicit _CheckCircle(QWidget *parent)
+        : QWidget(parent)
+        , m_grow(new QVariantAnimation(this)) {
         setObjectName(QStringLiteral("successCheck"));
         setFixedSize(kCircle, kCircle);
         QEasingCurve curve(QEasingCurve::OutElastic);
@@ -71,7 +72,10 @@ private:
 // painted by the dialog behind the card (see _SuccessDialog), since it spills outside the card.
 class _SuccessCard : public QWidget {
 public:
-    explicit _SuccessCard(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("successCard")); }
+    explicit _SuccessCard(QWidget *parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("successCard"));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -85,7 +89,8 @@ protected:
 
 class _SuccessDialog : public OverlayDialog {
 public:
-    explicit _SuccessDialog(QWidget *host) : OverlayDialog(host, QColor(0, 0, 0, 138)) {}
+    explicit _SuccessDialog(QWidget *host)
+        : OverlayDialog(host, QColor(0, 0, 0, 138)) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override {
@@ -93,10 +98,12 @@ protected:
         if (!card())
             return;
         // The glow: teal at 20 %, spread 5, blur 20, behind the card.
-        const QRectF box = QRectF(card()->geometry()).adjusted(-kGlowSpread, -kGlowSpread, kGlowSpread, kGlowSpread);
+        const QRectF box =
+            QRectF(card()->geometry()).adjusted(-kGlowSpread, -kGlowSpread, kGlowSpread, kGlowSpread);
         if (m_glow.isNull() || m_glowSize != box.size()) {
-            m_glow = HoverZoomEffect::renderShadow(box.size(), 20 + kGlowSpread, kGlowBlur, QColor(0x00, 0xAD, 0xB5, 51),
-                                                   devicePixelRatioF(), &m_glowPad);
+            m_glow =
+                HoverZoomEffect::renderShadow(box.size(), 20 + kGlowSpread, kGlowBlur,
+                                              QColor(0x00, 0xAD, 0xB5, 51), devicePixelRatioF(), &m_glowPad);
             m_glowSize = box.size();
         }
         QPainter p(this);
@@ -131,7 +138,8 @@ void SuccessFeedbackOverlay::show(QWidget *context, const QString &message) {
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: white; font-size: 18pt; font-weight: bold; background: transparent;"));
+    text->setStyleSheet(
+        QStringLiteral("color: white; font-size: 18pt; font-weight: bold; background: transparent;"));
     column->addWidget(text);
     card->setMaximumWidth(std::max(280, host->width() - 80));
     dialog->setCard(card);

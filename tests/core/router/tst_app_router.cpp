@@ -41,18 +41,42 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("signedOut"); // where the guard sends a signed-out user; empty: stays
         QTest::addColumn<QString>("signedIn");
-        QTest::newRow("splash") << "/" << "/login" << "";
-        QTest::newRow("dashboard") << "/dashboard" << "/login" << "";
-        QTest::newRow("product editor") << "/product/add" << "/login" << "";
-        QTest::newRow("unknown path") << "/nowhere" << "/login" << "";
-        QTest::newRow("login") << "/login" << "" << "/";
-        QTest::newRow("register") << "/register" << "" << "/";
-        QTest::newRow("verify") << "/verify" << "" << "/";
-        QTest::newRow("recovery") << "/forgot-password" << "" << "/";
-        QTest::newRow("reset route") << "/forgot-password/reset" << "" << "/";
-        QTest::newRow("anything under recovery") << "/forgot-passwordX" << "" << "/";
-        QTest::newRow("login is matched exactly") << "/login/extra" << "/login" << "";
-        QTest::newRow("verify is matched exactly") << "/verify/1" << "/login" << "";
+        QTest::newRow("splash") << "/"
+                                << "/login"
+                                << "";
+        QTest::newRow("dashboard") << "/dashboard"
+                                   << "/login"
+                                   << "";
+        QTest::newRow("product editor") << "/product/add"
+                                        << "/login"
+                                        << "";
+        QTest::newRow("unknown path") << "/nowhere"
+                                      << "/login"
+                                      << "";
+        QTest::newRow("login") << "/login"
+                               << ""
+                               << "/";
+        QTest::newRow("register") << "/register"
+                                  << ""
+                                  << "/";
+        QTest::newRow("verify") << "/verify"
+                                << ""
+                                << "/";
+        QTest::newRow("recovery") << "/forgot-password"
+                                  << ""
+                                  << "/";
+        QTest::newRow("reset route") << "/forgot-password/reset"
+                                     << ""
+                                     << "/";
+        QTest::newRow("anything under recovery") << "/forgot-passwordX"
+                                                 << ""
+                                                 << "/";
+        QTest::newRow("login is matched exactly") << "/login/extra"
+                                                  << "/login"
+                                                  << "";
+        QTest::newRow("verify is matched exactly") << "/verify/1"
+                                                   << "/login"
+                                                   << "";
     }
     void guardTable() {
         QFETCH(QString, path);

@@ -4,13 +4,15 @@
 #include "standin_server.h"
 
 #include <QCoroTask>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTcpServer>
 
 namespace {
 QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) { g_log.append(msg); }
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) {
+    g_log.append(msg);
+}
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
     QFile f(dir.filePath(QString(name).replace(u'"', u'_')));
@@ -46,13 +48,13 @@ private slots:
         QTest::newRow("nothing stored") << QStringList() << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("session and csrf") << QStringList{"session_id=S1", "csrf_token=C1"} << QByteArray()
                                           << QByteArray("C1") << QByteArray("sessionid=S1; csrftoken=C1");
-        QTest::newRow("empty access token still sent") << QStringList{"access_token="} << QByteArray("Bearer ")
-                                                       << QByteArray() << QByteArray();
+        QTest::newRow("empty access token still sent")
+            << QStringList{"access_token="} << QByteArray("Bearer ") << QByteArray() << QByteArray();
         QTest::newRow("all three") << QStringList{"session_id=S", "csrf_token=C", "access_token=A"}
                                    << QByteArray("Bearer A") << QByteArray("C")
                                    << QByteArray("sessionid=S; csrftoken=C");
-        QTest::newRow("empty session id counts as stored") << QStringList{"session_id="} << QByteArray()
-                                                           << QByteArray() << QByteArray("sessionid=");
+        QTest::newRow("empty session id counts as stored")
+            << QStringList{"session_id="} << QByteArray() << QByteArray() << QByteArray("sessionid=");
     }
     void headers() {
         QFETCH(QStringList, stored);
@@ -119,8 +121,8 @@ private slots:
         QStringList names;
         for (const auto &p : parts)
             names << p.name;
-        QCOMPARE(names, QStringList({"name", "price", "csrfmiddlewaretoken", "delete_image_ids", "delete_image_ids",
-                                     "images", "images", "video_file"}));
+        QCOMPARE(names, QStringList({"name", "price", "csrfmiddlewaretoken", "delete_image_ids",
+                                     "delete_image_ids", "images", "images", "video_file"}));
         QCOMPARE(parts[0].text(), QStringLiteral("A"));
         QCOMPARE(parts[2].text(), QStringLiteral("CSRF9"));
         QCOMPARE(parts[3].text(), QStringLiteral("3"));
@@ -172,11 +174,13 @@ private slots:
         const quint16 closedPort = probe.serverPort();
         probe.close();
         ApiService offline(QUrl("http://127.0.0.1:" + QString::number(closedPort)));
-        for (const ApiResult &r : {QCoro::waitFor(offline.get("/a/")), QCoro::waitFor(offline.post("/a/", Json::object())),
-                                   QCoro::waitFor(offline.delete_("/a/")), QCoro::waitFor(offline.multipart("/a/", {}))})
+        for (const ApiResult &r :
+             {QCoro::waitFor(offline.get("/a/")), QCoro::waitFor(offline.post("/a/", Json::object())),
+              QCoro::waitFor(offline.delete_("/a/")), QCoro::waitFor(offline.multipart("/a/", {}))})
             QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
 
-        server->script("GET", "/slow/", ScriptedReply::json(Json::object()).delayed(ScriptedReply::kNeverReply));
+        server->script("GET", "/slow/",
+                       ScriptedReply::json(Json::object()).delayed(ScriptedReply::kNeverReply));
         api->setTimeoutMs(300);
         QElapsedTimer clock;
         clock.start();
@@ -188,15 +192,17 @@ private slots:
     void cookieCapture() {
         resetPrefs({{"csrf_token", "keep-me"}});
         server->script("GET", "/one/",
-                       ScriptedReply::json(Json::object()).withCookie("sessionid=\"abc\"; Path=/; HttpOnly; SameSite=Lax"));
+                       ScriptedReply::json(Json::object())
+                           .withCookie("sessionid=\"abc\"; Path=/; HttpOnly; SameSite=Lax"));
         QVERIFY(QCoro::waitFor(api->get("/one/")).success);
         // Visible to the next request at once, quotes included, attributes left out.
         QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("\"abc\""));
         QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::optional<QString>("keep-me"));
 
-        server->script("GET", "/two/", ScriptedReply::json(Json::object())
-                                           .withCookie("sessionid=S2; Path=/")
-                                           .withCookie("csrftoken=C2; Path=/; SameSite=Lax"));
+        server->script("GET", "/two/",
+                       ScriptedReply::json(Json::object())
+                           .withCookie("sessionid=S2; Path=/")
+                           .withCookie("csrftoken=C2; Path=/; SameSite=Lax"));
         QVERIFY(QCoro::waitFor(api->get("/two/")).success);
         QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("S2"));
         QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::optional<QString>("C2"));
@@ -229,7 +235,8 @@ private slots:
     void htmlNotFoundEndsTheSession() {
         int logouts = 0;
         NavigationService::onLogout = [&] { ++logouts; };
-        server->script("GET", "/gone/", ScriptedReply::raw("<!doctype html><h1>Not Found</h1>", "text/html", 404));
+        server->script("GET", "/gone/",
+                       ScriptedReply::raw("<!doctype html><h1>Not Found</h1>", "text/html", 404));
         const ApiResult r = QCoro::waitFor(api->get("/gone/"));
         QVERIFY(!r.success);
         QCOMPARE(r.statusCode, std::optional<int>(401));
@@ -244,8 +251,11 @@ private slots:
     }
 
     void noSecretInTheLog() {
-        resetPrefs({{"session_id", "SECRET-SESSION"}, {"csrf_token", "SECRET-CSRF"}, {"access_token", "SECRET-ACCESS"}});
-        server->script("POST", "/auth/login/", ScriptedReply::json(Json::object()).withCookie("sessionid=SECRET-NEW; Path=/"));
+        resetPrefs({{"session_id", "SECRET-SESSION"},
+                    {"csrf_token", "SECRET-CSRF"},
+                    {"access_token", "SECRET-ACCESS"}});
+        server->script("POST", "/auth/login/",
+                       ScriptedReply::json(Json::object()).withCookie("sessionid=SECRET-NEW; Path=/"));
         g_log.clear();
         auto previous = qInstallMessageHandler(captureLog);
         QCoro::waitFor(api->post("/auth/login/", Json{{"password", "SECRET-PASSWORD"}}));

@@ -10,7 +10,9 @@
 
 namespace {
 QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) { g_log.append(msg); }
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) {
+    g_log.append(msg);
+}
 
 // A credential store whose writes finish only when the test lets them, to see the queue at work.
 class SlowStore : public MemoryCredentialStore {
@@ -121,7 +123,8 @@ private slots:
         PrefsService::resetForTests();
         PrefsService::setCredentialStore(std::make_unique<KeychainCredentialStore>(service));
         QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("keyring-session-4711"));
-        QCOMPARE(QCoro::waitFor(PrefsService::getAccessToken()), std::optional<QString>("keyring-access-4712"));
+        QCOMPARE(QCoro::waitFor(PrefsService::getAccessToken()),
+                 std::optional<QString>("keyring-access-4712"));
 
         QSettings s;
         s.sync();

@@ -26,32 +26,32 @@ void TestReplyProcessing::table_data() {
     const QByteArray html = "text/html; charset=utf-8";
     QTest::newRow("204 empty") << 204 << text << QByteArray() << false << "Bo'sh javob" << false;
     QTest::newRow("200 empty json type") << 200 << json << QByteArray() << false << "Bo'sh javob" << false;
-    QTest::newRow("200 html after blanks") << 200 << html << QByteArray("  <html><body>x</body></html>") << false
-                                           << "Server xatosi (HTML): 200" << false;
-    QTest::newRow("404 html ends session") << 404 << html << QByteArray("\n<!DOCTYPE html><html></html>") << false
-                                           << "Sessiya tugadi. Iltimos qayta kiring." << true;
+    QTest::newRow("200 html after blanks") << 200 << html << QByteArray("  <html><body>x</body></html>")
+                                           << false << "Server xatosi (HTML): 200" << false;
+    QTest::newRow("404 html ends session") << 404 << html << QByteArray("\n<!DOCTYPE html><html></html>")
+                                           << false << "Sessiya tugadi. Iltimos qayta kiring." << true;
     QTest::newRow("500 html") << 500 << html << QByteArray("<h1>Server Error</h1>") << false
                               << "Server xatosi (HTML): 500" << false;
     QTest::newRow("404 json detail") << 404 << json << QByteArray(R"({"detail":"Not found."})") << false
                                      << "detail: Not found." << false;
     QTest::newRow("400 two field errors")
-        << 400 << json << QByteArray(R"({"phone_number":["Bu raqam band."],"password":["Juda qisqa."]})") << false
-        << "phone_number: [Bu raqam band.]\npassword: [Juda qisqa.]" << false;
+        << 400 << json << QByteArray(R"({"phone_number":["Bu raqam band."],"password":["Juda qisqa."]})")
+        << false << "phone_number: [Bu raqam band.]\npassword: [Juda qisqa.]" << false;
     QTest::newRow("401 json is no session end") << 401 << json << QByteArray(R"({"detail":"Unauthorized"})")
                                                 << false << "detail: Unauthorized" << false;
-    QTest::newRow("200 json in text body") << 200 << text << QByteArray(R"({"ok": true})") << true << QString()
-                                           << false;
+    QTest::newRow("200 json in text body")
+        << 200 << text << QByteArray(R"({"ok": true})") << true << QString() << false;
     QTest::newRow("500 plain text") << 500 << text << QByteArray("Internal Server Error") << false
                                     << "Server xatosi (JSON emas): 500" << false;
-    QTest::newRow("200 broken json with json type") << 200 << json << QByteArray("{\"a\":") << false
-                                                    << "Server xatosi (JSON emas): 200" << false;
+    QTest::newRow("200 broken json with json type")
+        << 200 << json << QByteArray("{\"a\":") << false << "Server xatosi (JSON emas): 200" << false;
     QTest::newRow("500 json list") << 500 << json << QByteArray(R"(["a", 1, null])") << false
                                    << "Xatolik: [a, 1, null]" << false;
     QTest::newRow("400 json number") << 400 << json << QByteArray("42") << false << "Xatolik: 42" << false;
-    QTest::newRow("403 nested object") << 403 << json << QByteArray(R"({"errors":{"a":1.5,"b":false}})") << false
-                                       << "errors: {a: 1.5, b: false}" << false;
-    QTest::newRow("600 is still a reply") << 600 << json << QByteArray(R"({"detail":"odd"})") << false
-                                          << "detail: odd" << false;
+    QTest::newRow("403 nested object") << 403 << json << QByteArray(R"({"errors":{"a":1.5,"b":false}})")
+                                       << false << "errors: {a: 1.5, b: false}" << false;
+    QTest::newRow("600 is still a reply")
+        << 600 << json << QByteArray(R"({"detail":"odd"})") << false << "detail: odd" << false;
 }
 
 void TestReplyProcessing::table() {
@@ -83,7 +83,8 @@ void TestReplyProcessing::keepsServerKeyOrder() {
 
 void TestReplyProcessing::decodedBodiesAreTakenUnchanged() {
     // Whole numbers stay whole, decimals stay decimals.
-    const ProcessedReply r = processReply(200, ReplyBody::fromRaw("application/json", R"({"id":4,"price":4.0})"));
+    const ProcessedReply r =
+        processReply(200, ReplyBody::fromRaw("application/json", R"({"id":4,"price":4.0})"));
     QVERIFY(r.result.success);
     QVERIFY(r.result.data["id"].is_number_integer());
     QVERIFY(r.result.data["price"].is_number_float());

@@ -1,5 +1,5 @@
-#include "core/utils/message_helper.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/message_helper.h"
 
 #include "core/utils/app_theme.h"
 #include "i18n/locale_settings.h"
@@ -33,7 +33,9 @@ QString noticeText(QWidget *notice) {
     return label ? label->text() : QString();
 }
 
-QTimer *noticeTimer(QWidget *notice) { return notice->findChild<QTimer *>(QStringLiteral("messageNoticeTimer")); }
+QTimer *noticeTimer(QWidget *notice) {
+    return notice->findChild<QTimer *>(QStringLiteral("messageNoticeTimer"));
+}
 
 // Runs the confirmation and keeps its answer once it arrives.
 struct ConfirmRun {
@@ -136,7 +138,7 @@ void TestMessageHelper::noticeShowsKindTextAndPlace() {
 
     // A long text wraps instead of leaving the window.
     MessageHelper::showError(m_page, QString(400, u'w').replace(QRegularExpression(QStringLiteral("w{20}")),
-                                                               QStringLiteral("wwwwwwwwwwwwwwwwwww ")));
+                                                                QStringLiteral("wwwwwwwwwwwwwwwwwww ")));
     notice = MessageHelper::currentNotice(m_page);
     QVERIFY(notice->height() > 80);
     QVERIFY(notice->geometry().bottom() < m_window->height());
@@ -194,7 +196,8 @@ void TestMessageHelper::noticeOutlivesThePage() {
 
 void TestMessageHelper::noticeTextIsPlain() {
     MessageHelper::showError(m_page, QStringLiteral("<b>bold</b> %1"));
-    auto *label = MessageHelper::currentNotice(m_page)->findChild<QLabel *>(QStringLiteral("messageNoticeText"));
+    auto *label =
+        MessageHelper::currentNotice(m_page)->findChild<QLabel *>(QStringLiteral("messageNoticeText"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), QStringLiteral("<b>bold</b> %1"));
     MessageHelper::showError(m_page, QString());
@@ -219,8 +222,8 @@ void drag(QWidget *w, int dx) {
         QApplication::sendEvent(w, &move);
     }
     const QPoint global = startGlobal + QPoint(dx, 0);
-    QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(global), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 } // namespace
@@ -271,7 +274,8 @@ void TestMessageHelper::noButtonAndEscapeGiveFalse() {
         ConfirmRun run;
         run.start(m_page);
         auto *dialog = m_window->findChild<QDialog *>(QStringLiteral("confirmDialog"));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogNo")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogNo")),
+                          Qt::LeftButton);
         QTRY_VERIFY(run.answer.has_value());
         QCOMPARE(*run.answer, false);
     }

@@ -5,7 +5,9 @@
 namespace {
 const QString kError = QStringLiteral("error text");
 
-std::optional<QString> text(const char *value) { return QString::fromUtf8(value); }
+std::optional<QString> text(const char *value) {
+    return QString::fromUtf8(value);
+}
 } // namespace
 
 class TestValidators : public QObject {
@@ -109,12 +111,12 @@ void TestValidators::phone_data() {
     QTest::newRow("nine digits") << false << QStringLiteral("901234567") << false;
     QTest::newRow("thirteen digits") << false << QStringLiteral("9989012345678") << false;
     QTest::newRow("other country") << false << QStringLiteral("+7 901 234 56 78") << false;
-    QTest::newRow("Arabic-Indic digits count for nothing") << false
-                                                          << QStringLiteral("998901234567\u0661") << true;
+    QTest::newRow("Arabic-Indic digits count for nothing")
+        << false << QStringLiteral("998901234567\u0661") << true;
     QTest::newRow("only Arabic-Indic digits") << false
-                                             << QStringLiteral("\u0669\u0669\u0668\u0669\u0660\u0661\u0662"
-                                                               "\u0663\u0664\u0665\u0666\u0667")
-                                             << false;
+                                              << QStringLiteral("\u0669\u0669\u0668\u0669\u0660\u0661\u0662"
+                                                                "\u0663\u0664\u0665\u0666\u0667")
+                                              << false;
 }
 
 void TestValidators::phone() {
@@ -132,8 +134,8 @@ void TestValidators::composeStopsAtFirstError() {
         ++laterRuns;
         return QStringLiteral("later");
     };
-    const Validator v = Validators::compose(
-        {Validators::required(QStringLiteral("required")), Validators::price(QStringLiteral("price")), counting});
+    const Validator v = Validators::compose({Validators::required(QStringLiteral("required")),
+                                             Validators::price(QStringLiteral("price")), counting});
     QCOMPARE(v(text("")), std::optional<QString>(QStringLiteral("required")));
     QCOMPARE(laterRuns, 0);
     QCOMPARE(v(text("0")), std::optional<QString>(QStringLiteral("price")));

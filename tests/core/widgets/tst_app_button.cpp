@@ -63,7 +63,8 @@ void TestAppButton::cleanup() {
 
 void TestAppButton::clickRunsTheActionOnce() {
     int presses = 0;
-    AppButton button(QStringLiteral("Save"), [&presses] { ++presses; }, AppButtonVariant::primary, false, 150, 48);
+    AppButton button(
+        QStringLiteral("Save"), [&presses] { ++presses; }, AppButtonVariant::primary, false, 150, 48);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(button.button(), Qt::LeftButton);
@@ -77,8 +78,8 @@ void TestAppButton::clickRunsTheActionOnce() {
 
 void TestAppButton::loadingIgnoresClicksAndShowsOnlyTheSpinner() {
     int presses = 0;
-    AppButton button(QStringLiteral("Saving label"), [&presses] { ++presses; }, AppButtonVariant::primary, true, 200,
-                     48);
+    AppButton button(
+        QStringLiteral("Saving label"), [&presses] { ++presses; }, AppButtonVariant::primary, true, 200, 48);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(button.button(), Qt::LeftButton);
@@ -121,8 +122,10 @@ void TestAppButton::withoutActionLooksDisabledButStillZooms() {
 void TestAppButton::sizeAndFill() {
     m_host = std::make_unique<QWidget>();
     auto *row = new QHBoxLayout(m_host.get());
-    auto *fixed = new AppButton(QStringLiteral("Fixed"), [] {}, AppButtonVariant::primary, false, 160, 40);
-    auto *fill = new AppButton(QStringLiteral("Fill"), [] {}, AppButtonVariant::primary, false, AppButton::kFill, 48);
+    auto *fixed = new AppButton(
+        QStringLiteral("Fixed"), [] {}, AppButtonVariant::primary, false, 160, 40);
+    auto *fill = new AppButton(
+        QStringLiteral("Fill"), [] {}, AppButtonVariant::primary, false, AppButton::kFill, 48);
     row->addWidget(fixed);
     row->addWidget(fill);
     m_host->resize(600, 80);
@@ -161,15 +164,20 @@ void TestAppButton::looks() {
         row->addStretch();
         column->addLayout(row);
     };
-    auto *withIcon = new AppButton(QStringLiteral("PDF"), [] {}, AppButtonVariant::outline, false, 160, 40);
+    auto *withIcon = new AppButton(
+        QStringLiteral("PDF"), [] {}, AppButtonVariant::outline, false, 160, 40);
     withIcon->setIcon(squareIcon());
-    auto *hovered = new AppButton(QStringLiteral("Hovered"), [] {}, AppButtonVariant::primary, false, 150, 48);
-    addRow({new AppButton(QStringLiteral("Saqlash"), [] {}, AppButtonVariant::primary, false, 200, 48),
-            new AppButton(QStringLiteral("Saving"), [] {}, AppButtonVariant::primary, true, 150, 48), hovered});
+    auto *hovered = new AppButton(
+        QStringLiteral("Hovered"), [] {}, AppButtonVariant::primary, false, 150, 48);
+    addRow({new AppButton(
+                QStringLiteral("Saqlash"), [] {}, AppButtonVariant::primary, false, 200, 48),
+            new AppButton(
+                QStringLiteral("Saving"), [] {}, AppButtonVariant::primary, true, 150, 48),
+            hovered});
     addRow({withIcon, new AppButton(QStringLiteral("Excel"), {}, AppButtonVariant::outline, false, 160, 40),
             new AppButton(QStringLiteral("Disabled"), {}, AppButtonVariant::primary, false, 160, 40)});
-    column->addWidget(new AppButton(QStringLiteral("Full width"), [] {}, AppButtonVariant::primary, false,
-                                    AppButton::kFill, 48));
+    column->addWidget(new AppButton(
+        QStringLiteral("Full width"), [] {}, AppButtonVariant::primary, false, AppButton::kFill, 48));
     m_host->resize(640, 240);
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));

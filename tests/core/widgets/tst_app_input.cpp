@@ -49,8 +49,8 @@ private slots:
 };
 
 void TestAppInput::validatesFromTheFirstUserEdit() {
-    AppInput input(QStringLiteral("Price"), QStringLiteral("0.00"), 1, Validators::price(QStringLiteral("Bad price")),
-                   AppInputKeyboard::number);
+    AppInput input(QStringLiteral("Price"), QStringLiteral("0.00"), 1,
+                   Validators::price(QStringLiteral("Bad price")), AppInputKeyboard::number);
     input.show();
     QVERIFY(QTest::qWaitForWindowExposed(&input));
     QVERIFY(!input.errorText());
@@ -146,7 +146,8 @@ void TestAppInput::labelNamesTheFieldAndKeyboardHints() {
 void TestAppInput::suffixButton() {
     AppInput input(QStringLiteral("Password"), QStringLiteral("Password"));
     int presses = 0;
-    QToolButton *suffix = input.setSuffixButton(dotIcon(), QStringLiteral("Show password"), [&presses] { ++presses; });
+    QToolButton *suffix =
+        input.setSuffixButton(dotIcon(), QStringLiteral("Show password"), [&presses] { ++presses; });
     input.resize(360, 120);
     input.show();
     QVERIFY(QTest::qWaitForWindowExposed(&input));

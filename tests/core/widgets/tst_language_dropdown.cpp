@@ -1,14 +1,14 @@
 #include "app_startup.h"
+#include "core/router/navigator.h"
 #include "core/services/prefs_service.h"
+#include "core/widgets/custom_register_input.h"
 #include "core/widgets/language_dropdown.h"
 #include "core/widgets/login_app_bar.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
-#include "core/widgets/custom_register_input.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "core/router/navigator.h"
 #include "prefs_fixture.h"
 
 #include <QAbstractButton>
@@ -36,10 +36,12 @@ class TestLanguageDropdown : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
     }
     QList<QAbstractButton *> items() const {
-        return dropdown->menu() ? dropdown->menu()->findChildren<QAbstractButton *>() : QList<QAbstractButton *>();
+        return dropdown->menu() ? dropdown->menu()->findChildren<QAbstractButton *>()
+                                : QList<QAbstractButton *>();
     }
     QAbstractButton *item(const char *code) const {
-        return dropdown->menu()->findChild<QAbstractButton *>(QStringLiteral("languageItem_") + QLatin1String(code));
+        return dropdown->menu()->findChild<QAbstractButton *>(QStringLiteral("languageItem_") +
+                                                              QLatin1String(code));
     }
     void startApp(const QHash<QString, QString> &settings, bool freshStores = true) {
         if (freshStores)
@@ -49,7 +51,9 @@ class TestLanguageDropdown : public QObject {
         context = std::make_unique<AppContext>();
         QCoro::waitFor(AppStartup::run(*context));
     }
-    LoginScreen *loginPage() const { return qobject_cast<LoginScreen *>(context->root->navigator()->currentPage()); }
+    LoginScreen *loginPage() const {
+        return qobject_cast<LoginScreen *>(context->root->navigator()->currentPage());
+    }
 
 private slots:
     void cleanup() {
@@ -164,7 +168,8 @@ private:
         if (dir.isEmpty() || !widget)
             return;
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + name + QStringLiteral(".png"));
+        widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + name +
+                            QStringLiteral(".png"));
     }
 };
 

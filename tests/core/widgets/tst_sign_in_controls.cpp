@@ -83,7 +83,8 @@ private slots:
     }
 
     void registerInputTakesAnything() {
-        auto *input = show(new CustomRegisterInput(QStringLiteral("Telefon raqam"), QStringLiteral("90 123 45 67")));
+        auto *input =
+            show(new CustomRegisterInput(QStringLiteral("Telefon raqam"), QStringLiteral("90 123 45 67")));
         input->lineEdit()->setFocus();
         QTest::keyClicks(input->lineEdit(), "+998 ab-12");
         QCOMPARE(input->text(), QStringLiteral("+998 ab-12")); // the prefix in front is not part of the text

@@ -1,5 +1,5 @@
-#include "core/widgets/success_feedback_overlay.h"
 #include "core/utils/app_clock.h"
+#include "core/widgets/success_feedback_overlay.h"
 
 #include "core/router/navigator.h"
 #include "core/utils/app_theme.h"

@@ -86,7 +86,8 @@ Json AuthResponse::resultToJson(const ApiResult &result) {
     return json;
 }
 
-AuthService::AuthService(IApiService &api) : m_api(&api) {}
+AuthService::AuthService(IApiService &api)
+    : m_api(&api) {}
 
 QCoro::Task<AuthResponse> AuthService::send(QString path, Json body, std::function<QString()> failureText) {
     try {
@@ -106,7 +107,8 @@ QCoro::Task<AuthResponse> AuthService::login(QString phone, QString password) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
     body["password"] = password.toStdString();
-    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body), [] { return AppStrings::errorLogin(); });
+    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body),
+                            [] { return AppStrings::errorLogin(); });
 }
 
 QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password, QString confirmation) {
@@ -115,14 +117,16 @@ QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password
     body["password"] = password.toStdString();
     body["password2"] = confirmation.toStdString();
     body["role"] = "seller";
-    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body), [] { return AppStrings::errorRegister(); });
+    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body),
+                            [] { return AppStrings::errorRegister(); });
 }
 
 QCoro::Task<AuthResponse> AuthService::verify(QString phone, QString code) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
     body["code"] = code.toStdString();
-    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body), [] { return AppStrings::errorCode(); });
+    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body),
+                            [] { return AppStrings::errorCode(); });
 }
 
 QCoro::Task<AuthResponse> AuthService::forgotPasswordSendCode(QString phone) {
@@ -148,7 +152,8 @@ QCoro::Task<bool> AuthService::logout() {
         co_await m_api->post(QStringLiteral("/auth/logout/"), Json::object());
         co_return true;
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("⚠️ Sign-out request failed: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("⚠️ Sign-out request failed: ") +
+                                  QString::fromUtf8(e.what());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("⚠️ Sign-out request failed");
     }

@@ -14,8 +14,8 @@ SignOutFlow::Texts SignOutFlow::sellerTexts() {
 }
 
 QCoro::Task<bool> SignOutFlow::run(QWidget *context, Texts texts) {
-    const bool confirmed = co_await MessageHelper::showConfirmDialog(context, texts.title, texts.content,
-                                                                     texts.confirm, MessageHelper::signOutLook());
+    const bool confirmed = co_await MessageHelper::showConfirmDialog(
+        context, texts.title, texts.content, texts.confirm, MessageHelper::signOutLook());
     if (!confirmed)
         co_return false;
     // The answer of the sign-out call is not looked at: the local session ends in every case.

@@ -5,7 +5,8 @@
 #include <QDebug>
 #include <QStringList>
 
-ProfileService::ProfileService(IApiService &api) : m_api(&api) {}
+ProfileService::ProfileService(IApiService &api)
+    : m_api(&api) {}
 
 QCoro::Task<std::optional<UserProfile>> ProfileService::getProfile() {
     const ApiResult result = co_await m_api->get(QStringLiteral("/api/users/profile/"));
@@ -60,11 +61,11 @@ QCoro::Task<bool> ProfileService::updateProfile(FormFields fields, QList<qint64>
     options.deletedImageIds = std::move(removedImageIds);
     options.imageField = QStringLiteral("images");
     options.videoField = QStringLiteral("video");
-    const ApiResult result =
-        co_await m_api->multipart(QStringLiteral("/api/users/profile/"), std::move(fields), std::move(options));
+    const ApiResult result = co_await m_api->multipart(QStringLiteral("/api/users/profile/"),
+                                                       std::move(fields), std::move(options));
 
-    QString summary = QStringLiteral("{success: ") +
-                      (result.success ? QStringLiteral("true") : QStringLiteral("false"));
+    QString summary =
+        QStringLiteral("{success: ") + (result.success ? QStringLiteral("true") : QStringLiteral("false"));
     if (result.statusCode)
         summary += QStringLiteral(", statusCode: ") + QString::number(*result.statusCode);
     if (result.success)

@@ -23,8 +23,8 @@ public:
     // Multipart POST of the profile form: the text fields in the caller's order, one "delete_image_ids"
     // field per removed photo, new photos under "images", the video under "video". True exactly when the
     // service accepted it.
-    QCoro::Task<bool> updateProfile(FormFields fields, QList<qint64> removedImageIds, QList<PickedFile> images,
-                                    std::optional<PickedFile> video);
+    QCoro::Task<bool> updateProfile(FormFields fields, QList<qint64> removedImageIds,
+                                    QList<PickedFile> images, std::optional<PickedFile> video);
 
 private:
     // The elements of a list reply (`data` a list, or `data.results` a list); an empty list otherwise.

@@ -47,20 +47,26 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         // Values go out exactly as given: no trimming, no normalising.
         QTest::newRow("login") << Call([](AuthService &s) { return s.login(" 998 90 ", "p w"); })
-                               << "/auth/login/" << QByteArray(R"({"phone_number":" 998 90 ","password":"p w"})");
+                               << "/auth/login/"
+                               << QByteArray(R"({"phone_number":" 998 90 ","password":"p w"})");
         QTest::newRow("register")
             << Call([](AuthService &s) { return s.register_("998901112233", "secret1", "secret2"); })
             << "/auth/register/"
-            << QByteArray(R"({"phone_number":"998901112233","password":"secret1","password2":"secret2","role":"seller"})");
+            << QByteArray(
+                   R"({"phone_number":"998901112233","password":"secret1","password2":"secret2","role":"seller"})");
         QTest::newRow("verify") << Call([](AuthService &s) { return s.verify("998901112233", "0042"); })
-                                << "/auth/verify/" << QByteArray(R"({"phone_number":"998901112233","code":"0042"})");
-        QTest::newRow("recovery send") << Call([](AuthService &s) { return s.forgotPasswordSendCode("998901112233"); })
-                                       << "/auth/forgot-password/send/"
-                                       << QByteArray(R"({"phone_number":"998901112233"})");
+                                << "/auth/verify/"
+                                << QByteArray(R"({"phone_number":"998901112233","code":"0042"})");
+        QTest::newRow("recovery send")
+            << Call([](AuthService &s) { return s.forgotPasswordSendCode("998901112233"); })
+            << "/auth/forgot-password/send/" << QByteArray(R"({"phone_number":"998901112233"})");
         QTest::newRow("recovery verify")
-            << Call([](AuthService &s) { return s.forgotPasswordVerify("998901112233", "1234", "new1", "new2"); })
+            << Call([](AuthService &s) {
+                   return s.forgotPasswordVerify("998901112233", "1234", "new1", "new2");
+               })
             << "/auth/forgot-password/verify/"
-            << QByteArray(R"({"phone_number":"998901112233","code":"1234","new_password":"new1","confirm_password":"new2"})");
+            << QByteArray(
+                   R"({"phone_number":"998901112233","code":"1234","new_password":"new1","confirm_password":"new2"})");
     }
     void pathsAndBodies() {
         QFETCH(Call, call);
@@ -110,35 +116,57 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("success");
-        QTest::addColumn<QString>("message"); // "-" for none; "LOGIN" for core.errorLogin; "PROCESSED" for the client's text
-        QTest::addColumn<QString>("data");    // "-" for none, else session|csrf|id|access|role with "~" for absent
+        QTest::addColumn<QString>(
+            "message"); // "-" for none; "LOGIN" for core.errorLogin; "PROCESSED" for the client's text
+        QTest::addColumn<QString>(
+            "data"); // "-" for none, else session|csrf|id|access|role with "~" for absent
         QTest::newRow("all five at the top level")
-            << 200 << QByteArray(R"({"session_id":"S","csrf_token":"C","id":7,"access":"A","role":"Seller","refresh":"R"})")
-            << true << "-" << "S|C|7|A|Seller";
-        QTest::newRow("empty object") << 200 << QByteArray("{}") << true << "-" << "~|~|~|~|~";
-        QTest::newRow("credentials nested one level") << 200 << QByteArray(R"({"data":{"session_id":"S","id":1}})")
-                                                      << true << "-" << "~|~|~|~|~";
-        QTest::newRow("id as text") << 200 << QByteArray(R"({"session_id":"S","id":"7"})") << false << "LOGIN" << "-";
-        QTest::newRow("token as number") << 200 << QByteArray(R"({"access":123})") << false << "LOGIN" << "-";
-        QTest::newRow("role as number") << 200 << QByteArray(R"({"role":1})") << false << "LOGIN" << "-";
-        QTest::newRow("detail without message") << 200 << QByteArray(R"({"detail":"Kod yuborildi"})") << true
-                                                << "Kod yuborildi" << "~|~|~|~|~";
-        QTest::newRow("message before detail") << 200 << QByteArray(R"({"message":"M","detail":"D","error":"E"})")
-                                               << true << "M" << "~|~|~|~|~";
-        QTest::newRow("null message skipped") << 200 << QByteArray(R"({"message":null,"detail":null,"error":"E"})")
-                                              << true << "E" << "~|~|~|~|~";
-        QTest::newRow("message a list") << 200 << QByteArray(R"({"message":["a"]})") << false << "LOGIN" << "-";
-        QTest::newRow("detail a number after null message")
-            << 200 << QByteArray(R"({"message":null,"detail":5})") << false << "LOGIN" << "-";
-        QTest::newRow("body a list") << 200 << QByteArray(R"([{"session_id":"S"}])") << true << "-" << "-";
-        QTest::newRow("body a number") << 200 << QByteArray("42") << true << "-" << "-";
-        QTest::newRow("own success key ignored") << 200 << QByteArray(R"({"success":false,"message":"x"})") << true
-                                                 << "x" << "~|~|~|~|~";
-        QTest::newRow("400 detail") << 400 << QByteArray(R"({"detail":"Yaroqsiz sorov"})") << false << "PROCESSED"
+            << 200
+            << QByteArray(
+                   R"({"session_id":"S","csrf_token":"C","id":7,"access":"A","role":"Seller","refresh":"R"})")
+            << true << "-"
+            << "S|C|7|A|Seller";
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << true << "-"
+                                      << "~|~|~|~|~";
+        QTest::newRow("credentials nested one level")
+            << 200 << QByteArray(R"({"data":{"session_id":"S","id":1}})") << true << "-"
+            << "~|~|~|~|~";
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"session_id":"S","id":"7"})") << false << "LOGIN"
                                     << "-";
-        QTest::newRow("400 field errors") << 400 << QByteArray(R"({"phone_number":["Majburiy."],"password":["Qisqa."]})")
-                                          << false << "PROCESSED" << "-";
-        QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << false << "PROCESSED" << "-";
+        QTest::newRow("token as number") << 200 << QByteArray(R"({"access":123})") << false << "LOGIN"
+                                         << "-";
+        QTest::newRow("role as number") << 200 << QByteArray(R"({"role":1})") << false << "LOGIN"
+                                        << "-";
+        QTest::newRow("detail without message")
+            << 200 << QByteArray(R"({"detail":"Kod yuborildi"})") << true << "Kod yuborildi"
+            << "~|~|~|~|~";
+        QTest::newRow("message before detail")
+            << 200 << QByteArray(R"({"message":"M","detail":"D","error":"E"})") << true << "M"
+            << "~|~|~|~|~";
+        QTest::newRow("null message skipped")
+            << 200 << QByteArray(R"({"message":null,"detail":null,"error":"E"})") << true << "E"
+            << "~|~|~|~|~";
+        QTest::newRow("message a list") << 200 << QByteArray(R"({"message":["a"]})") << false << "LOGIN"
+                                        << "-";
+        QTest::newRow("detail a number after null message")
+            << 200 << QByteArray(R"({"message":null,"detail":5})") << false << "LOGIN"
+            << "-";
+        QTest::newRow("body a list") << 200 << QByteArray(R"([{"session_id":"S"}])") << true << "-"
+                                     << "-";
+        QTest::newRow("body a number") << 200 << QByteArray("42") << true << "-"
+                                       << "-";
+        QTest::newRow("own success key ignored")
+            << 200 << QByteArray(R"({"success":false,"message":"x"})") << true << "x"
+            << "~|~|~|~|~";
+        QTest::newRow("400 detail") << 400 << QByteArray(R"({"detail":"Yaroqsiz sorov"})") << false
+                                    << "PROCESSED"
+                                    << "-";
+        QTest::newRow("400 field errors")
+            << 400 << QByteArray(R"({"phone_number":["Majburiy."],"password":["Qisqa."]})") << false
+            << "PROCESSED"
+            << "-";
+        QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << false << "PROCESSED"
+                                  << "-";
     }
     void replyReading() {
         QFETCH(int, status);
@@ -164,8 +192,8 @@ private slots:
         QVERIFY(r.data);
         auto text = [](const std::optional<QString> &v) { return v.value_or("~"); };
         const QString got = text(r.data->session) + "|" + text(r.data->csrf) + "|" +
-                            (r.data->userId ? QString::number(*r.data->userId) : "~") + "|" + text(r.data->access) +
-                            "|" + text(r.data->role);
+                            (r.data->userId ? QString::number(*r.data->userId) : "~") + "|" +
+                            text(r.data->access) + "|" + text(r.data->role);
         QCOMPARE(got, data);
     }
 
@@ -179,13 +207,14 @@ private slots:
         QVERIFY(!AuthResponse::fromJson(Json::parse(R"({"error":"E"})")).success);
         QVERIFY(AuthResponse::fromJson(Json::parse(R"({"error":null})")).success);
         QVERIFY_THROWS_EXCEPTION(ParseError, AuthResponse::fromJson(Json::parse(R"({"success":"yes"})")));
-        QVERIFY_THROWS_EXCEPTION(ParseError, AuthResponse::fromJson(Json::parse(R"({"success":true,"message":3})")));
+        QVERIFY_THROWS_EXCEPTION(ParseError,
+                                 AuthResponse::fromJson(Json::parse(R"({"success":true,"message":3})")));
     }
 
     void fallbackTextsAndLanguage() {
         const ScriptedReply unreadable = ScriptedReply::json(Json{{"message", Json::array({"x"})}});
-        for (const char *path : {"/auth/login/", "/auth/register/", "/auth/verify/", "/auth/forgot-password/send/",
-                                 "/auth/forgot-password/verify/"})
+        for (const char *path : {"/auth/login/", "/auth/register/", "/auth/verify/",
+                                 "/auth/forgot-password/send/", "/auth/forgot-password/verify/"})
             server->script("POST", path, unreadable);
 
         LocaleSettings::instance().setLocale(AppLocale::en);
@@ -199,7 +228,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(service->forgotPasswordVerify("1", "2", "3", "4")).message,
                  std::optional<QString>("Parolni o'zgartirishda xatolik"));
         LocaleSettings::instance().setLocale(AppLocale::uz);
-        QCOMPARE(QCoro::waitFor(service->login("1", "2")).message, std::optional<QString>("Kirishda xatolik"));
+        QCOMPARE(QCoro::waitFor(service->login("1", "2")).message,
+                 std::optional<QString>("Kirishda xatolik"));
     }
 
     void networkFailurePassesThrough() {
@@ -211,7 +241,8 @@ private slots:
         const AuthResponse r = QCoro::waitFor(AuthService(offline).forgotPasswordSendCode("998901234567"));
         QVERIFY(!r.success);
         QVERIFY(!r.data);
-        QVERIFY2(r.message && r.message->startsWith("Internet xatosi: "), qPrintable(r.message.value_or("-")));
+        QVERIFY2(r.message && r.message->startsWith("Internet xatosi: "),
+                 qPrintable(r.message.value_or("-")));
     }
 };
 

@@ -40,7 +40,8 @@ class TestProfileService : public QObject {
         StandinAccount *seller = server->state().accountByPhone("998901234567");
         QVERIFY(seller);
         const StandinCredentials c = server->state().openSession(seller->id);
-        resetPrefs({{"session_id", QString::fromLatin1(c.sessionId)}, {"csrf_token", QString::fromLatin1(c.csrfToken)}});
+        resetPrefs({{"session_id", QString::fromLatin1(c.sessionId)},
+                    {"csrf_token", QString::fromLatin1(c.csrfToken)}});
     }
 
 private slots:
@@ -64,17 +65,24 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // ids joined by ",", or "throws"
-        QTest::newRow("list of three in order") << 200 << QByteArray(R"([{"id":3,"name":"C"},{"id":1,"name":"A"},{"id":2,"name":"B"}])") << "3,1,2";
-        QTest::newRow("results with count") << 200 << QByteArray(R"({"count":2,"results":[{"id":5,"name":"E"},{"id":6,"name":"F"}]})") << "5,6";
-        QTest::newRow("list under another key") << 200 << QByteArray(R"({"items":[{"id":5,"name":"E"}]})") << "";
+        QTest::newRow("list of three in order")
+            << 200 << QByteArray(R"([{"id":3,"name":"C"},{"id":1,"name":"A"},{"id":2,"name":"B"}])")
+            << "3,1,2";
+        QTest::newRow("results with count")
+            << 200 << QByteArray(R"({"count":2,"results":[{"id":5,"name":"E"},{"id":6,"name":"F"}]})")
+            << "5,6";
+        QTest::newRow("list under another key")
+            << 200 << QByteArray(R"({"items":[{"id":5,"name":"E"}]})") << "";
         QTest::newRow("results not a list") << 200 << QByteArray(R"({"results":{"id":5,"name":"E"}})") << "";
         QTest::newRow("empty list") << 200 << QByteArray("[]") << "";
         QTest::newRow("a number") << 200 << QByteArray("7") << "";
         QTest::newRow("a text") << 200 << QByteArray(R"("regions")") << "";
         QTest::newRow("failed with a message") << 500 << QByteArray(R"({"detail":"Server error"})") << "";
         QTest::newRow("element a number") << 200 << QByteArray(R"([{"id":1,"name":"A"},2])") << "throws";
-        QTest::newRow("element without name") << 200 << QByteArray(R"([{"id":1,"name":"A"},{"id":2}])") << "throws";
-        QTest::newRow("results element bad id") << 200 << QByteArray(R"({"results":[{"id":"1","name":"A"}]})") << "throws";
+        QTest::newRow("element without name")
+            << 200 << QByteArray(R"([{"id":1,"name":"A"},{"id":2}])") << "throws";
+        QTest::newRow("results element bad id")
+            << 200 << QByteArray(R"({"results":[{"id":"1","name":"A"}]})") << "throws";
     }
     void listShapes() {
         QFETCH(int, status);
@@ -147,8 +155,9 @@ private slots:
 
         // A successful reply of the wrong shape is an error, not none.
         for (const QByteArray &body : {QByteArray("null"), QByteArray("[]"), QByteArray("5"),
-                                      QByteArray(R"({"organization_name": 5})")}) {
-            server->script("GET", "/api/users/profile/", ScriptedReply::raw(body, "application/json").onlyOnce());
+                                       QByteArray(R"({"organization_name": 5})")}) {
+            server->script("GET", "/api/users/profile/",
+                           ScriptedReply::raw(body, "application/json").onlyOnce());
             QVERIFY2(throwsParseError(service->getProfile()), body.constData());
         }
     }
@@ -165,10 +174,14 @@ private slots:
         };
         const PickedFile a = write("ombor.jpg", "JPEG");
         const PickedFile v = write("tanishtiruv.mp4", "MP4");
-        const FormFields fields = {{"organization_name", "Yangi Nom MChJ"}, {"INN", "999888777"},
-                                   {"MFO", "01234"}, {"contact_phone", "+998935554433"},
-                                   {"director_name", "Aliyev Vali"}, {"legal_address", "Samarqand, Registon 1"},
-                                   {"region", "9"}, {"district", "36"}};
+        const FormFields fields = {{"organization_name", "Yangi Nom MChJ"},
+                                   {"INN", "999888777"},
+                                   {"MFO", "01234"},
+                                   {"contact_phone", "+998935554433"},
+                                   {"director_name", "Aliyev Vali"},
+                                   {"legal_address", "Samarqand, Registon 1"},
+                                   {"region", "9"},
+                                   {"district", "36"}};
         const bool ok = QCoro::waitFor(service->updateProfile(fields, {1}, {a}, v));
         qInstallMessageHandler(g_previous);
         QVERIFY(ok);
@@ -227,7 +240,8 @@ private slots:
         const QString log = g_log.join(u'\n');
         QVERIFY2(log.contains("📦 RAW PROFILE DATA: {"), qPrintable(log));
         QVERIFY(log.contains("INN"));
-        for (const char *secret : {"305123456", "00873", "Karimov", "901234567", "Amir Temur", "20208000900123456001"})
+        for (const char *secret :
+             {"305123456", "00873", "Karimov", "901234567", "Amir Temur", "20208000900123456001"})
             QVERIFY2(!log.contains(QString::fromUtf8(secret)), secret);
     }
 };

@@ -13,7 +13,9 @@ struct ProfileImage {
     qint64 id = 0;
     QString url;
 
-    ProfileImage(qint64 id, QString url) : id(id), url(std::move(url)) {}
+    ProfileImage(qint64 id, QString url)
+        : id(id)
+        , url(std::move(url)) {}
 
     // `id` a JSON integer and `url` a JSON string, both required; throws ParseError otherwise.
     static ProfileImage fromJson(const Json &json);
@@ -59,7 +61,9 @@ struct Region {
     QString sourceName; // the name as the service sent it
 
     Region(qint64 id, QString name, QString sourceName)
-        : id(id), name(std::move(name)), sourceName(std::move(sourceName)) {}
+        : id(id)
+        , name(std::move(name))
+        , sourceName(std::move(sourceName)) {}
     static Region fromJson(const Json &json);
 };
 
@@ -67,7 +71,9 @@ struct District {
     qint64 id = 0;
     QString name;
 
-    District(qint64 id, QString name) : id(id), name(std::move(name)) {}
+    District(qint64 id, QString name)
+        : id(id)
+        , name(std::move(name)) {}
     static District fromJson(const Json &json);
 };
 
@@ -75,7 +81,9 @@ struct OrganizationCategory {
     qint64 id = 0;
     QString name;
 
-    OrganizationCategory(qint64 id, QString name) : id(id), name(std::move(name)) {}
+    OrganizationCategory(qint64 id, QString name)
+        : id(id)
+        , name(std::move(name)) {}
     static OrganizationCategory fromJson(const Json &json);
 };
 
@@ -83,6 +91,8 @@ struct ActivityType {
     qint64 id = 0;
     QString name;
 
-    ActivityType(qint64 id, QString name) : id(id), name(std::move(name)) {}
+    ActivityType(qint64 id, QString name)
+        : id(id)
+        , name(std::move(name)) {}
     static ActivityType fromJson(const Json &json);
 };

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-SignInBackButton::SignInBackButton(const QString &name, QWidget *parent) : QToolButton(parent) {
+SignInBackButton::SignInBackButton(const QString &name, QWidget *parent)
+    : QToolButton(parent) {
     setAccessibleName(name);
     setToolTip(name);
     setCursor(Qt::PointingHandCursor);
@@ -24,5 +25,6 @@ void SignInBackButton::paintEvent(QPaintEvent *) {
     p.setPen(QPen(QColor(0x21, 0x21, 0x21), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const qreal y = box.center().y();
     p.drawLine(QPointF(box.left() + 3, y), QPointF(box.right() - 3, y));
-    p.drawPolyline(QPolygonF{QPointF(box.left() + 9, y - 6), QPointF(box.left() + 3, y), QPointF(box.left() + 9, y + 6)});
+    p.drawPolyline(QPolygonF{QPointF(box.left() + 9, y - 6), QPointF(box.left() + 3, y),
+                             QPointF(box.left() + 9, y + 6)});
 }

@@ -25,7 +25,8 @@ QLabel *SignInTexts::title(const QString &text, QWidget *parent, bool centred) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
-    label->setStyleSheet(QStringLiteral("color: black; font-size: 24pt; font-weight: bold; background: transparent;"));
+    label->setStyleSheet(
+        QStringLiteral("color: black; font-size: 24pt; font-weight: bold; background: transparent;"));
     return label;
 }
 
@@ -34,8 +35,8 @@ QLabel *SignInTexts::note(const QString &text, int size, QWidget *parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #7D8592; background: transparent; font-size: ") + QString::number(size) +
-                         QStringLiteral("pt;"));
+    label->setStyleSheet(QStringLiteral("color: #7D8592; background: transparent; font-size: ") +
+                         QString::number(size) + QStringLiteral("pt;"));
     return label;
 }
 
@@ -43,12 +44,13 @@ QPushButton *SignInTexts::linkButton(const QString &text, bool underline, QWidge
     auto *button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1E6FD9; border: none;"
-                                         " padding: 4px 2px; font-size: 14pt; text-decoration: ") +
-                          (underline ? QStringLiteral("underline") : QStringLiteral("none")) +
-                          QStringLiteral("; }"
-                                         "QPushButton:hover { color: #0B57C0; }"
-                                         "QPushButton:focus { border: 1px dashed #1E6FD9; border-radius: 4px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #1E6FD9; border: none;"
+                       " padding: 4px 2px; font-size: 14pt; text-decoration: ") +
+        (underline ? QStringLiteral("underline") : QStringLiteral("none")) +
+        QStringLiteral("; }"
+                       "QPushButton:hover { color: #0B57C0; }"
+                       "QPushButton:focus { border: 1px dashed #1E6FD9; border-radius: 4px; }"));
     return button;
 }
 

@@ -1,8 +1,8 @@
 #include "features/auth/presentation/provider/auth_provider.h"
 
-#include "core/utils/app_strings.h"
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
+#include "core/utils/app_strings.h"
 #include "core/utils/co_wait_list.h"
 #include "i18n/translations.h"
 
@@ -15,10 +15,13 @@ struct AuthProvider::InFlight {
 };
 
 namespace {
-bool nonEmpty(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+bool nonEmpty(const std::optional<QString> &text) {
+    return text && !text->isEmpty();
+}
 } // namespace
 
-AuthProvider::AuthProvider(QObject *parent) : ChangeNotifier(parent) {
+AuthProvider::AuthProvider(QObject *parent)
+    : ChangeNotifier(parent) {
     // The session state is the first user of the service client of the run.
     ApiService::instance();
 }
@@ -46,7 +49,8 @@ std::shared_ptr<AuthProvider::InFlight> AuthProvider::beginCall(std::shared_ptr<
     return slot;
 }
 
-void AuthProvider::endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending, bool result) {
+void AuthProvider::endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending,
+                           bool result) {
     pending->result = result;
     if (slot == pending)
         slot.reset();
@@ -146,7 +150,8 @@ QCoro::Task<> AuthProvider::loadRoleAfterSignIn(std::optional<QString> replyRole
         }
     } catch (const std::exception &e) {
         // The sign-in stands with the role it has.
-        qDebug().noquote() << QStringLiteral("⚠️ Role from the profile not read: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("⚠️ Role from the profile not read: ") +
+                                  QString::fromUtf8(e.what());
     }
 }
 

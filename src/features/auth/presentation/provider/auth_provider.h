@@ -44,7 +44,8 @@ private:
 
     static QCoro::Task<bool> awaitRunning(std::shared_ptr<InFlight> pending);
     static std::shared_ptr<InFlight> beginCall(std::shared_ptr<InFlight> &slot);
-    static void endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending, bool result);
+    static void endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending,
+                        bool result);
     QCoro::Task<bool> runLogin(QString phone, QString password);
     QCoro::Task<bool> runRegister(QString phone, QString password, QString confirmation);
     QCoro::Task<bool> runVerify(QString phone, QString code);

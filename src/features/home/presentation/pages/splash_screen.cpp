@@ -22,7 +22,6 @@
 
 namespace {
 
-
 const QColor kOrange(0xEB, 0x62, 0x00);
 const QColor kOrangeLight(0xFF, 0x8A, 0x3D);
 const QColor kGreen(0x00, 0xE6, 0x76);
@@ -278,7 +277,6 @@ protected:
         }
     }
 };
-
 
 SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent) {

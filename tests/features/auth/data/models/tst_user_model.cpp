@@ -3,7 +3,9 @@
 #include <QTest>
 
 // Reads a JSON text; the tests write their values as the wire would carry them.
-static Json j(const char *text) { return Json::parse(text); }
+static Json j(const char *text) {
+    return Json::parse(text);
+}
 
 class TestUserModel : public QObject {
     Q_OBJECT
@@ -54,37 +56,67 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("region integer") << "region" << "4" << true;
-        QTest::newRow("region text digits") << "region" << "\"4\"" << false;
-        QTest::newRow("region decimal 4.0") << "region" << "4.0" << false;
-        QTest::newRow("region boolean") << "region" << "true" << false;
-        QTest::newRow("region null") << "region" << "null" << true;
-        QTest::newRow("district negative") << "district" << "-3" << true;
-        QTest::newRow("district beyond 64 bits") << "district" << "18446744073709551615" << false;
-        QTest::newRow("category decimal") << "organization_category_id" << "2.5" << false;
-        QTest::newRow("founding year number") << "founding_year" << "2015" << false;
-        QTest::newRow("founding year text") << "founding_year" << "\"2015\"" << true;
-        QTest::newRow("name number") << "organization_name" << "7" << false;
-        QTest::newRow("name list") << "organization_name" << "[\"a\"]" << false;
-        QTest::newRow("INN number") << "INN" << "305123456" << false;
-        QTest::newRow("video object") << "video_url" << "{}" << false;
-        QTest::newRow("dropped status number") << "status" << "1" << false;
-        QTest::newRow("dropped status text") << "status" << "\"pending\"" << true;
-        QTest::newRow("dropped P_C text") << "P_C" << "\"anything\"" << true;
-        QTest::newRow("dropped P_C number") << "P_C" << "20208000" << false;
-        QTest::newRow("dropped id text") << "id" << "\"101\"" << false;
-        QTest::newRow("dropped category name number") << "organization_category_name" << "3" << false;
-        QTest::newRow("unknown key of any kind") << "whatever" << "[1, 2.5, {}]" << true;
-        QTest::newRow("images null") << "images" << "null" << true;
-        QTest::newRow("images object") << "images" << "{\"id\": 1, \"url\": \"u\"}" << false;
-        QTest::newRow("image element number") << "images" << "[5]" << false;
-        QTest::newRow("image id text") << "images" << R"([{"id": "3", "url": "/a"}])" << false;
-        QTest::newRow("image url missing") << "images" << R"([{"id": 3}])" << false;
-        QTest::newRow("image url null") << "images" << R"([{"id": 3, "url": null}])" << false;
-        QTest::newRow("one bad image among good") << "images" << R"([{"id": 1, "url": "a"}, {"id": 2.0, "url": "b"}])"
-                                                  << false;
-        QTest::newRow("latitude object never fails") << "latitude" << "{\"a\": 1}" << true;
-        QTest::newRow("latitude boolean never fails") << "latitude" << "true" << true;
+        QTest::newRow("region integer") << "region"
+                                        << "4" << true;
+        QTest::newRow("region text digits") << "region"
+                                            << "\"4\"" << false;
+        QTest::newRow("region decimal 4.0") << "region"
+                                            << "4.0" << false;
+        QTest::newRow("region boolean") << "region"
+                                        << "true" << false;
+        QTest::newRow("region null") << "region"
+                                     << "null" << true;
+        QTest::newRow("district negative") << "district"
+                                           << "-3" << true;
+        QTest::newRow("district beyond 64 bits") << "district"
+                                                 << "18446744073709551615" << false;
+        QTest::newRow("category decimal") << "organization_category_id"
+                                          << "2.5" << false;
+        QTest::newRow("founding year number") << "founding_year"
+                                              << "2015" << false;
+        QTest::newRow("founding year text") << "founding_year"
+                                            << "\"2015\"" << true;
+        QTest::newRow("name number") << "organization_name"
+                                     << "7" << false;
+        QTest::newRow("name list") << "organization_name"
+                                   << "[\"a\"]" << false;
+        QTest::newRow("INN number") << "INN"
+                                    << "305123456" << false;
+        QTest::newRow("video object") << "video_url"
+                                      << "{}" << false;
+        QTest::newRow("dropped status number") << "status"
+                                               << "1" << false;
+        QTest::newRow("dropped status text") << "status"
+                                             << "\"pending\"" << true;
+        QTest::newRow("dropped P_C text") << "P_C"
+                                          << "\"anything\"" << true;
+        QTest::newRow("dropped P_C number") << "P_C"
+                                            << "20208000" << false;
+        QTest::newRow("dropped id text") << "id"
+                                         << "\"101\"" << false;
+        QTest::newRow("dropped category name number") << "organization_category_name"
+                                                      << "3" << false;
+        QTest::newRow("unknown key of any kind") << "whatever"
+                                                 << "[1, 2.5, {}]" << true;
+        QTest::newRow("images null") << "images"
+                                     << "null" << true;
+        QTest::newRow("images object") << "images"
+                                       << "{\"id\": 1, \"url\": \"u\"}" << false;
+        QTest::newRow("image element number") << "images"
+                                              << "[5]" << false;
+        QTest::newRow("image id text") << "images"
+                                       << R"([{"id": "3", "url": "/a"}])" << false;
+        QTest::newRow("image url missing") << "images"
+                                           << R"([{"id": 3}])" << false;
+        QTest::newRow("image url null") << "images"
+                                        << R"([{"id": 3, "url": null}])" << false;
+        QTest::newRow("one bad image among good")
+            << "images"
+            << R"([{"id": 1, "url": "a"}, {"id": 2.0, "url": "b"}])" << false;
+        QTest::newRow("latitude object never fails") << "latitude"
+                                                     << "{\"a\": 1}" << true;
+        QTest::newRow("latitude boolean never fails") << "latitude"
+                                                      << "true" << true;
     }
     void profileValueKinds() {
         QFETCH(QString, key);
@@ -129,8 +161,8 @@ private slots:
     void lenientDecimal() {
         QFETCH(QString, value);
         QFETCH(std::optional<double>, expected);
-        const Json json = value.isEmpty() ? Json::object()
-                                          : Json::parse("{\"latitude\": " + value.toStdString() + "}");
+        const Json json =
+            value.isEmpty() ? Json::object() : Json::parse("{\"latitude\": " + value.toStdString() + "}");
         QCOMPARE(UserProfile::fromJson(json).latitude, expected);
     }
 
@@ -148,7 +180,8 @@ private slots:
     void role() {
         QFETCH(QString, value);
         QFETCH(std::optional<QString>, expected);
-        QCOMPARE(UserProfile::fromJson(Json::parse("{\"role\": " + value.toStdString() + "}")).role, expected);
+        QCOMPARE(UserProfile::fromJson(Json::parse("{\"role\": " + value.toStdString() + "}")).role,
+                 expected);
     }
 
     void referenceRecords() {
@@ -156,13 +189,19 @@ private slots:
         QCOMPARE(r.id, 1);
         QCOMPARE(r.name, QStringLiteral("Andijon"));
         QCOMPARE(r.sourceName, QStringLiteral("Andijon"));
-        QCOMPARE(District::fromJson(j(R"({"id": 7, "name": "Asaka", "region": 1})")).name, QStringLiteral("Asaka"));
+        QCOMPARE(District::fromJson(j(R"({"id": 7, "name": "Asaka", "region": 1})")).name,
+                 QStringLiteral("Asaka"));
         QCOMPARE(OrganizationCategory::fromJson(j(R"({"id": 2, "name": "Importyor"})")).id, 2);
         QCOMPARE(ActivityType::fromJson(j(R"({"id": 9, "name": "Savdo"})")).name, QStringLiteral("Savdo"));
 
-        const char *bad[] = {R"({"name": "A"})", R"({"id": 1})", R"({"id": 1, "name": null})",
-                             R"({"id": "1", "name": "A"})", R"({"id": 1.0, "name": "A"})",
-                             R"({"id": 1, "name": 5})", R"([1, "A"])", R"("Andijon")"};
+        const char *bad[] = {R"({"name": "A"})",
+                             R"({"id": 1})",
+                             R"({"id": 1, "name": null})",
+                             R"({"id": "1", "name": "A"})",
+                             R"({"id": 1.0, "name": "A"})",
+                             R"({"id": 1, "name": 5})",
+                             R"([1, "A"])",
+                             R"("Andijon")"};
         for (const char *text : bad) {
             QVERIFY_THROWS_EXCEPTION(ParseError, Region::fromJson(j(text)));
             QVERIFY_THROWS_EXCEPTION(ParseError, District::fromJson(j(text)));

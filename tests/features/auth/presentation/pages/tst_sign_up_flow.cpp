@@ -1,9 +1,9 @@
 // The account pages end to end, as the application runs them: start-up, the router and the stand-in.
 #include "app_startup.h"
-#include "core/utils/app_clock.h"
 #include "core/router/navigator.h"
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
+#include "core/utils/app_clock.h"
 #include "core/widgets/auth_page_frame.h"
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
@@ -43,7 +43,9 @@ class TestSignUpFlow : public QObject {
         field->setFocus();
         QTest::keyClicks(field, text);
     }
-    static void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+    static void click(QWidget *button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
 
 private slots:
     void init() {

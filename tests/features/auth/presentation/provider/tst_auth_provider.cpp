@@ -10,7 +10,9 @@
 #include <QTest>
 
 namespace {
-std::optional<QString> stored(QCoro::Task<std::optional<QString>> task) { return QCoro::waitFor(std::move(task)); }
+std::optional<QString> stored(QCoro::Task<std::optional<QString>> task) {
+    return QCoro::waitFor(std::move(task));
+}
 using Text = std::optional<QString>;
 } // namespace
 
@@ -19,7 +21,8 @@ class TestAuthProvider : public QObject {
     std::unique_ptr<StandinServer> server;
     std::unique_ptr<AuthProvider> auth;
 
-    void fresh(const QHash<QString, QString> &credentials = {}, const QHash<QString, QString> &settings = {}) {
+    void fresh(const QHash<QString, QString> &credentials = {},
+               const QHash<QString, QString> &settings = {}) {
         resetPrefs(credentials, settings);
         auth = std::make_unique<AuthProvider>();
     }
@@ -40,49 +43,52 @@ private slots:
 
     // One sign-in: the reply, what was stored before, the profile's reply, and what comes of it.
     void loginOutcomes_data() {
-        QTest::addColumn<QByteArray>("body");       // the sign-in reply's JSON body (status 200 unless 4xx given)
+        QTest::addColumn<QByteArray>("body"); // the sign-in reply's JSON body (status 200 unless 4xx given)
         QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cookie");     // a Set-Cookie line of the reply, or empty
-        QTest::addColumn<QString>("storedBefore");  // a session_id stored before, or empty
-        QTest::addColumn<QByteArray>("profile");    // the profile reply body; empty for a 500
+        QTest::addColumn<QByteArray>("cookie");    // a Set-Cookie line of the reply, or empty
+        QTest::addColumn<QString>("storedBefore"); // a session_id stored before, or empty
+        QTest::addColumn<QByteArray>("profile");   // the profile reply body; empty for a 500
         QTest::addColumn<bool>("result");
         QTest::addColumn<Text>("role");
         QTest::addColumn<Text>("storedRole");
-        QTest::addColumn<Text>("error");            // "LOGIN" for core.errorLogin, "PROCESSED" for the client's text
+        QTest::addColumn<Text>("error"); // "LOGIN" for core.errorLogin, "PROCESSED" for the client's text
         QTest::addColumn<int>("profileRequests");
 
-        const QByteArray seller = R"({"session_id":"S1","csrf_token":"C1","id":7,"access":"A1","role":"seller"})";
-        QTest::newRow("profile fails, reply role kept") << seller << 200 << QByteArray() << "" << QByteArray() << true
-                                                        << Text("seller") << Text("seller") << Text() << 1;
+        const QByteArray seller =
+            R"({"session_id":"S1","csrf_token":"C1","id":7,"access":"A1","role":"seller"})";
+        QTest::newRow("profile fails, reply role kept")
+            << seller << 200 << QByteArray() << "" << QByteArray() << true << Text("seller") << Text("seller")
+            << Text() << 1;
         QTest::newRow("profile role wins, lower-cased")
             << seller << 200 << QByteArray() << "" << QByteArray(R"({"role":"Moderator"})") << true
             << Text("moderator") << Text("moderator") << Text() << 1;
         QTest::newRow("empty profile role overrides the reply")
-            << seller << 200 << QByteArray() << "" << QByteArray(R"({"role":""})") << true << Text("") << Text("")
-            << Text() << 1;
+            << seller << 200 << QByteArray() << "" << QByteArray(R"({"role":""})") << true << Text("")
+            << Text("") << Text() << 1;
         QTest::newRow("profile without role, reply role")
             << seller << 200 << QByteArray() << "" << QByteArray(R"({"organization_name":"X"})") << true
             << Text("seller") << Text("seller") << Text() << 1;
         QTest::newRow("unreadable profile swallowed")
-            << seller << 200 << QByteArray() << "" << QByteArray(R"({"region":"4","role":"moderator"})") << true
-            << Text("seller") << Text("seller") << Text() << 1;
+            << seller << 200 << QByteArray() << "" << QByteArray(R"({"region":"4","role":"moderator"})")
+            << true << Text("seller") << Text("seller") << Text() << 1;
         QTest::newRow("cookie-only session, role from profile")
-            << QByteArray(R"({"message":"ok"})") << 200 << QByteArray("sessionid=COOKIE1; Path=/; HttpOnly") << ""
-            << QByteArray(R"({"role":"seller"})") << true << Text("seller") << Text("seller") << Text() << 1;
+            << QByteArray(R"({"message":"ok"})") << 200 << QByteArray("sessionid=COOKIE1; Path=/; HttpOnly")
+            << "" << QByteArray(R"({"role":"seller"})") << true << Text("seller") << Text("seller") << Text()
+            << 1;
         QTest::newRow("list body with a stored session: no role step")
-            << QByteArray(R"([1,2])") << 200 << QByteArray() << "OLD" << QByteArray(R"({"role":"seller"})") << true
-            << Text() << Text() << Text() << 0;
+            << QByteArray(R"([1,2])") << 200 << QByteArray() << "OLD" << QByteArray(R"({"role":"seller"})")
+            << true << Text() << Text() << Text() << 0;
         QTest::newRow("success without any credential")
-            << QByteArray(R"({"message":null})") << 200 << QByteArray() << "" << QByteArray() << false << Text()
-            << Text() << Text("LOGIN") << 0;
-        QTest::newRow("only an integer id") << QByteArray(R"({"id":7})") << 200 << QByteArray() << ""
-                                            << QByteArray(R"({"role":"seller"})") << true << Text("seller")
-                                            << Text("seller") << Text() << 1;
-        QTest::newRow("id as text") << QByteArray(R"({"session_id":"S","id":"7"})") << 200 << QByteArray() << ""
-                                    << QByteArray() << false << Text() << Text() << Text("LOGIN") << 0;
-        QTest::newRow("server message") << QByteArray(R"({"non_field_errors":["Telefon yoki parol xato."]})") << 400
-                                        << QByteArray() << "" << QByteArray() << false << Text() << Text()
-                                        << Text("PROCESSED") << 0;
+            << QByteArray(R"({"message":null})") << 200 << QByteArray() << "" << QByteArray() << false
+            << Text() << Text() << Text("LOGIN") << 0;
+        QTest::newRow("only an integer id")
+            << QByteArray(R"({"id":7})") << 200 << QByteArray() << "" << QByteArray(R"({"role":"seller"})")
+            << true << Text("seller") << Text("seller") << Text() << 1;
+        QTest::newRow("id as text") << QByteArray(R"({"session_id":"S","id":"7"})") << 200 << QByteArray()
+                                    << "" << QByteArray() << false << Text() << Text() << Text("LOGIN") << 0;
+        QTest::newRow("server message")
+            << QByteArray(R"({"non_field_errors":["Telefon yoki parol xato."]})") << 400 << QByteArray() << ""
+            << QByteArray() << false << Text() << Text() << Text("PROCESSED") << 0;
     }
     void loginOutcomes() {
         QFETCH(QByteArray, body);
@@ -121,7 +127,8 @@ private slots:
     void loginStoresTheReplyCredentials() {
         server->script("GET", "/api/users/profile/", ScriptedReply::detail("Boom", 500));
         server->script("POST", "/auth/login/",
-                       ScriptedReply::json(Json::parse(R"({"session_id":"S1","csrf_token":"C1","id":7,"access":"A1"})")));
+                       ScriptedReply::json(
+                           Json::parse(R"({"session_id":"S1","csrf_token":"C1","id":7,"access":"A1"})")));
         QVERIFY(QCoro::waitFor(auth->login("998901234567", "x")));
         QCOMPARE(stored(PrefsService::getToken()), Text("S1"));
         QCOMPARE(stored(PrefsService::getCsrfToken()), Text("C1"));
@@ -130,8 +137,9 @@ private slots:
 
         // Empty values leave what is stored; a success that establishes nothing keeps what it stored.
         fresh({{"csrf_token", "OLD"}});
-        server->script("POST", "/auth/login/",
-                       ScriptedReply::json(Json::parse(R"({"session_id":"","csrf_token":"NEW","access":""})")));
+        server->script(
+            "POST", "/auth/login/",
+            ScriptedReply::json(Json::parse(R"({"session_id":"","csrf_token":"NEW","access":""})")));
         QVERIFY(!QCoro::waitFor(auth->login("998901234567", "x")));
         QCOMPARE(stored(PrefsService::getCsrfToken()), Text("NEW"));
         QCOMPARE(stored(PrefsService::getToken()), Text());
@@ -160,7 +168,8 @@ private slots:
         QCoro::waitFor(PrefsService::clearToken());
 
         server->script("GET", "/api/users/profile/", ScriptedReply::detail("Boom", 500));
-        server->script("POST", "/auth/login/", ScriptedReply::json(Json::parse(R"({"session_id":"SELLER"})")));
+        server->script("POST", "/auth/login/",
+                       ScriptedReply::json(Json::parse(R"({"session_id":"SELLER"})")));
         QVERIFY(QCoro::waitFor(auth->login("998901234567", "demo1234")));
         QCOMPARE(auth->role(), Text());
 
@@ -189,14 +198,22 @@ private slots:
     void verifyPhones_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent"); // empty: nothing is sent
-        QTest::newRow("prefix and groups") << "+998 90 111 22 33" << "998901112233";
-        QTest::newRow("nine digits") << "901112233" << "998901112233";
-        QTest::newRow("nine with dashes") << "(90) 111-22-33" << "998901112233";
-        QTest::newRow("twelve digits") << "998901112233" << "998901112233";
-        QTest::newRow("eleven digits") << "99890111223" << "";
-        QTest::newRow("ten digits") << "9011122334" << "";
-        QTest::newRow("twelve other beginning") << "997901112233" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("prefix and groups") << "+998 90 111 22 33"
+                                           << "998901112233";
+        QTest::newRow("nine digits") << "901112233"
+                                     << "998901112233";
+        QTest::newRow("nine with dashes") << "(90) 111-22-33"
+                                          << "998901112233";
+        QTest::newRow("twelve digits") << "998901112233"
+                                       << "998901112233";
+        QTest::newRow("eleven digits") << "99890111223"
+                                       << "";
+        QTest::newRow("ten digits") << "9011122334"
+                                    << "";
+        QTest::newRow("twelve other beginning") << "997901112233"
+                                                << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void verifyPhones() {
         QFETCH(QString, typed);
@@ -257,16 +274,20 @@ private slots:
     void secondPressWhileRunning_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("path");
-        QTest::newRow("sign-in") << "login" << "/auth/login/";
-        QTest::newRow("registration") << "register" << "/auth/register/";
-        QTest::newRow("code check") << "verify" << "/auth/verify/";
+        QTest::newRow("sign-in") << "login"
+                                 << "/auth/login/";
+        QTest::newRow("registration") << "register"
+                                      << "/auth/register/";
+        QTest::newRow("code check") << "verify"
+                                    << "/auth/verify/";
     }
     void secondPressWhileRunning() {
         QFETCH(QString, kind);
         QFETCH(QString, path);
         server->script("GET", "/api/users/profile/", ScriptedReply::detail("Boom", 500));
-        server->script("POST", path,
-                       ScriptedReply::json(Json::parse(R"({"session_id":"S","role":"seller"})")).delayed(300));
+        server->script(
+            "POST", path,
+            ScriptedReply::json(Json::parse(R"({"session_id":"S","role":"seller"})")).delayed(300));
         auto call = [&]() {
             if (kind == QLatin1String("login"))
                 return auth->login("998901234567", "p");

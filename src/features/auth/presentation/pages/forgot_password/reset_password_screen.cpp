@@ -30,8 +30,8 @@ ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
                                 nav->go(QStringLiteral("/login"));
                         },
                         t().auth.loginButton),
-                    parent),
-      m_phoneText(phone) {
+                    parent)
+    , m_phoneText(phone) {
     setObjectName(QStringLiteral("resetPasswordScreen"));
     const auto &auth = t().auth;
     QVBoxLayout *column = cardLayout();
@@ -53,15 +53,19 @@ ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
     m_newPassword = new CustomLoginInput(auth.newPassword, auth.enterNewPassword, {}, this);
     m_newPassword->lineEdit()->setObjectName(QStringLiteral("resetNewPasswordField"));
     column->addWidget(m_newPassword);
-    m_confirmation = new CustomLoginInput(auth.confirmPassword, auth.reEnterPassword, [this](const QString &) {
-        if (m_valid && !m_submitting)
-            submit();
-    }, this);
+    m_confirmation = new CustomLoginInput(
+        auth.confirmPassword, auth.reEnterPassword,
+        [this](const QString &) {
+            if (m_valid && !m_submitting)
+                submit();
+        },
+        this);
     m_confirmation->lineEdit()->setObjectName(QStringLiteral("resetConfirmationField"));
     column->addWidget(m_confirmation);
     column->addSpacing(8);
 
-    m_updateButton = new AuthSubmitButton(auth.updatePassword, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+    m_updateButton =
+        new AuthSubmitButton(auth.updatePassword, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
     m_updateButton->setObjectName(QStringLiteral("updatePasswordButton"));
     connect(m_updateButton, &QPushButton::clicked, this, &ResetPasswordScreen::submit);
     column->addWidget(m_updateButton);
@@ -80,8 +84,8 @@ ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
 void ResetPasswordScreen::validate() {
     const QString password = m_newPassword->text();
     const QString confirmation = m_confirmation->text();
-    m_valid = m_code->code().size() == PinCodeField::kLength && !password.isEmpty() && !confirmation.isEmpty() &&
-              password == confirmation;
+    m_valid = m_code->code().size() == PinCodeField::kLength && !password.isEmpty() &&
+              !confirmation.isEmpty() && password == confirmation;
     refreshButton();
 }
 
@@ -112,8 +116,8 @@ QCoro::Task<> ResetPasswordScreen::changePassword() {
     setProgress(0.3);
     clearFieldFocus();
     setProgress(0.6);
-    const AuthResponse response = co_await m_service.forgotPasswordVerify(m_phoneText, m_code->code(),
-                                                                         m_newPassword->text(), m_confirmation->text());
+    const AuthResponse response = co_await m_service.forgotPasswordVerify(
+        m_phoneText, m_code->code(), m_newPassword->text(), m_confirmation->text());
     if (!self)
         co_return;
     if (response.success) {

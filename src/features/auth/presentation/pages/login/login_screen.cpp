@@ -40,10 +40,13 @@ LoginScreen::LoginScreen(QWidget *parent)
     m_phone->lineEdit()->setObjectName(QStringLiteral("loginPhoneField"));
     column->addWidget(m_phone);
 
-    m_password = new CustomLoginInput(auth.password, auth.password, [this](const QString &) {
-        if (m_valid)
-            submit();
-    }, this);
+    m_password = new CustomLoginInput(
+        auth.password, auth.password,
+        [this](const QString &) {
+            if (m_valid)
+                submit();
+        },
+        this);
     m_password->lineEdit()->setObjectName(QStringLiteral("loginPasswordField"));
     column->addWidget(m_password);
 
@@ -52,7 +55,8 @@ LoginScreen::LoginScreen(QWidget *parent)
     auto *forgot = new QLabel(auth.forgotPassword, this);
     forgot->setObjectName(QStringLiteral("loginForgotText"));
     forgot->setTextFormat(Qt::PlainText);
-    forgot->setStyleSheet(QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
+    forgot->setStyleSheet(
+        QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
     row->addWidget(forgot);
     row->addStretch(1);
     m_resetLink = SignInTexts::linkButton(auth.resetPassword, true, this);
@@ -65,7 +69,8 @@ LoginScreen::LoginScreen(QWidget *parent)
     column->addLayout(row);
     column->addSpacing(8);
 
-    m_loginButton = new AuthSubmitButton(auth.loginButton, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+    m_loginButton =
+        new AuthSubmitButton(auth.loginButton, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     connect(m_loginButton, &QPushButton::clicked, this, &LoginScreen::submit);
     column->addWidget(m_loginButton);

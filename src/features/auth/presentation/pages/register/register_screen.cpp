@@ -27,7 +27,8 @@ namespace {
 // The consent box: 24 × 24, a black border of 1.5, orange with a white tick when ticked.
 class _ConsentBox : public QCheckBox {
 public:
-    explicit _ConsentBox(QWidget *parent) : QCheckBox(parent) {
+    explicit _ConsentBox(QWidget *parent)
+        : QCheckBox(parent) {
         setFixedSize(24, 24);
         setCursor(Qt::PointingHandCursor);
     }
@@ -94,16 +95,18 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     terms->setObjectName(QStringLiteral("registerTermsText"));
     terms->setTextFormat(Qt::RichText);
     terms->setWordWrap(true);
-    terms->setText(QStringLiteral("<span style=\"color:#000000;\">") + auth.agreeToTerms.toHtmlEscaped() +
-                   QStringLiteral("</span><span style=\"color:#EB6200; font-weight:500; text-decoration:underline;\">") +
-                   auth.publicOffer.toHtmlEscaped() + QStringLiteral("</span>"));
+    terms->setText(
+        QStringLiteral("<span style=\"color:#000000;\">") + auth.agreeToTerms.toHtmlEscaped() +
+        QStringLiteral("</span><span style=\"color:#EB6200; font-weight:500; text-decoration:underline;\">") +
+        auth.publicOffer.toHtmlEscaped() + QStringLiteral("</span>"));
     terms->setStyleSheet(QStringLiteral("font-size: 14pt; background: transparent;"));
     terms->setBuddy(m_consent);
     row->addWidget(terms, 1);
     column->addLayout(row);
     column->addSpacing(8);
 
-    m_registerButton = new AuthSubmitButton(auth.signUp, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+    m_registerButton =
+        new AuthSubmitButton(auth.signUp, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
     m_registerButton->setObjectName(QStringLiteral("registerButton"));
     m_registerButton->setEnabled(false);
     connect(m_registerButton, &QPushButton::clicked, this, &RegisterScreen::submit);

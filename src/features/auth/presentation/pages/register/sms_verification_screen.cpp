@@ -33,8 +33,8 @@ SmsVerificationScreen::SmsVerificationScreen(const QString &phone, QWidget *pare
                                 nav->go(QStringLiteral("/login"));
                         },
                         t().auth.loginButton),
-                    parent),
-      m_phone(phone) {
+                    parent)
+    , m_phone(phone) {
     setObjectName(QStringLiteral("smsVerificationScreen"));
     const auto &auth = t().auth;
     QVBoxLayout *column = cardLayout();
@@ -59,7 +59,8 @@ SmsVerificationScreen::SmsVerificationScreen(const QString &phone, QWidget *pare
     m_code->setAccessibleName(auth.smsCodeHint);
     inner->addWidget(hint);
     inner->addSpacing(8);
-    m_verifyButton = new AuthSubmitButton(auth.verifyButton, {QColor(0xFF, 0x66, 0x00), 55, 10, 18, 600, 22}, this);
+    m_verifyButton =
+        new AuthSubmitButton(auth.verifyButton, {QColor(0xFF, 0x66, 0x00), 55, 10, 18, 600, 22}, this);
     m_verifyButton->setObjectName(QStringLiteral("verifyButton"));
     connect(m_verifyButton, &QPushButton::clicked, this, &SmsVerificationScreen::submit);
     inner->addWidget(m_verifyButton);
@@ -81,8 +82,8 @@ void SmsVerificationScreen::submit() {
     if (!m_complete || m_verifying)
         return;
     if (!isUsablePhone(m_phone)) {
-        MessageHelper::showError(this,
-                                 QStringLiteral("Telefon raqam topilmadi yoki noto'g'ri. Qayta ro'yxatdan o'ting."));
+        MessageHelper::showError(
+            this, QStringLiteral("Telefon raqam topilmadi yoki noto'g'ri. Qayta ro'yxatdan o'ting."));
         return;
     }
     m_verifying = true;

@@ -97,9 +97,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("unknown number") << QByteArray() << QByteArray() << 0
                                         << "phone_number: [Bu telefon raqam bilan foydalanuvchi topilmadi.]";
-        QTest::newRow("message not a text") << QByteArray("application/json")
-                                            << QByteArray(R"({"message":["a"]})") << 200
-                                            << "Kod yuborishda xatolik";
+        QTest::newRow("message not a text")
+            << QByteArray("application/json") << QByteArray(R"({"message":["a"]})") << 200
+            << "Kod yuborishda xatolik";
     }
     void sendFailures() {
         QFETCH(QByteArray, contentType);
@@ -108,7 +108,8 @@ private slots:
         QFETCH(QString, text);
         openFirst();
         if (status)
-            f.server->script("POST", "/auth/forgot-password/send/", ScriptedReply::raw(body, contentType, status));
+            f.server->script("POST", "/auth/forgot-password/send/",
+                             ScriptedReply::raw(body, contentType, status));
         LocaleSettings::instance().setLocale(AppLocale::en); // the fixed texts stay Uzbek
         typeInto(first()->phoneInput()->lineEdit(), "901234500");
         clickButton(first()->sendButton());
@@ -139,11 +140,21 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("all filled, equal") << "1234" << "secret" << "secret" << true;
-        QTest::newRow("three code characters") << "123" << "secret" << "secret" << false;
-        QTest::newRow("different") << "1234" << "secret" << "secreT" << false;
-        QTest::newRow("empty confirmation") << "1234" << "secret" << "" << false;
-        QTest::newRow("short but equal") << "1234" << "abcde" << "abcde" << true;
+        QTest::newRow("all filled, equal") << "1234"
+                                           << "secret"
+                                           << "secret" << true;
+        QTest::newRow("three code characters") << "123"
+                                               << "secret"
+                                               << "secret" << false;
+        QTest::newRow("different") << "1234"
+                                   << "secret"
+                                   << "secreT" << false;
+        QTest::newRow("empty confirmation") << "1234"
+                                            << "secret"
+                                            << "" << false;
+        QTest::newRow("short but equal") << "1234"
+                                         << "abcde"
+                                         << "abcde" << true;
     }
     void updateEnableRule() {
         QFETCH(QString, code);
@@ -219,8 +230,9 @@ private slots:
         fillSecond("1234", "newpass1", "newpass1");
         clickButton(second()->updateButton());
         QTRY_COMPARE(f.server->requestsTo("/auth/forgot-password/verify/").size(), 1);
-        QCOMPARE(fromStd(f.bodiesTo("/auth/forgot-password/verify/").first()["phone_number"].get<std::string>()),
-                 QString());
+        QCOMPARE(
+            fromStd(f.bodiesTo("/auth/forgot-password/verify/").first()["phone_number"].get<std::string>()),
+            QString());
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
     }
 

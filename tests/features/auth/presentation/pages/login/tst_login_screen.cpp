@@ -2,13 +2,13 @@
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/auth_submit_button.h"
+#include "core/widgets/custom_linear_progress_indicator.h"
 #include "core/widgets/custom_login_input.h"
 #include "core/widgets/custom_register_input.h"
-#include "core/widgets/custom_linear_progress_indicator.h"
 #include "core/widgets/login_app_bar.h"
+#include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
 #include "features/auth/presentation/pages/register/register_screen.h"
-#include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
 #include "i18n/translations.h"
 
 #include <QPushButton>
@@ -30,14 +30,22 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("eight digits") << "90123456" << "secret" << false;
-        QTest::newRow("nine digits") << "901234567" << "secret" << true;
-        QTest::newRow("ten digits") << "9012345678" << "secret" << false;
-        QTest::newRow("blanks and dashes") << "90 123-45-67" << "secret" << true;
-        QTest::newRow("typed with the prefix") << "+998 90 123 45 67" << "secret" << false;
-        QTest::newRow("letters around nine digits") << "tel:901234567" << "secret" << true;
-        QTest::newRow("empty password") << "901234567" << "" << false;
-        QTest::newRow("password of blanks") << "901234567" << "   " << true;
+        QTest::newRow("eight digits") << "90123456"
+                                      << "secret" << false;
+        QTest::newRow("nine digits") << "901234567"
+                                     << "secret" << true;
+        QTest::newRow("ten digits") << "9012345678"
+                                    << "secret" << false;
+        QTest::newRow("blanks and dashes") << "90 123-45-67"
+                                           << "secret" << true;
+        QTest::newRow("typed with the prefix") << "+998 90 123 45 67"
+                                               << "secret" << false;
+        QTest::newRow("letters around nine digits") << "tel:901234567"
+                                                    << "secret" << true;
+        QTest::newRow("empty password") << "901234567"
+                                        << "" << false;
+        QTest::newRow("password of blanks") << "901234567"
+                                            << "   " << true;
     }
     void enableRules() {
         QFETCH(QString, phone);
@@ -107,8 +115,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("user id as text") << 200 << QByteArray(R"({"id":"7","session_id":"s"})")
-                                         << QStringLiteral("Kirishda xatolik");
+        QTest::newRow("user id as text")
+            << 200 << QByteArray(R"({"id":"7","session_id":"s"})") << QStringLiteral("Kirishda xatolik");
         QTest::newRow("no credentials") << 200 << QByteArray("{}") << QStringLiteral("Kirishda xatolik");
         QTest::newRow("detail") << 401 << QByteArray(R"({"detail":"Hisob bloklangan"})")
                                 << QStringLiteral("detail: Hisob bloklangan");

@@ -19,7 +19,8 @@ class TestRegisterScreen : public QObject {
     AppFixture f;
 
     RegisterScreen *screen() const { return f.page<RegisterScreen>(); }
-    void fill(const QString &phone, const QString &password, const QString &confirmation, bool consent = true) {
+    void fill(const QString &phone, const QString &password, const QString &confirmation,
+              bool consent = true) {
         typeInto(screen()->phoneInput()->lineEdit(), phone);
         typeInto(screen()->passwordInput()->lineEdit(), password);
         typeInto(screen()->confirmationInput()->lineEdit(), confirmation);
@@ -61,11 +62,26 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         const auto &auth = t().auth;
-        QTest::newRow("eight digits") << "90123456" << "secret1" << "secret1" << "warning" << auth.fillAllFields;
-        QTest::newRow("ten digits") << "9012345678" << "secret1" << "secret1" << "warning" << auth.fillAllFields;
-        QTest::newRow("empty password") << "901234567" << "" << "" << "warning" << auth.fillAllFields;
-        QTest::newRow("trailing blank") << "901234567" << "secret1" << "secret1 " << "error" << auth.passwordsNotMatch;
-        QTest::newRow("empty confirmation") << "901234567" << "secret1" << "" << "error" << auth.passwordsNotMatch;
+        QTest::newRow("eight digits") << "90123456"
+                                      << "secret1"
+                                      << "secret1"
+                                      << "warning" << auth.fillAllFields;
+        QTest::newRow("ten digits") << "9012345678"
+                                    << "secret1"
+                                    << "secret1"
+                                    << "warning" << auth.fillAllFields;
+        QTest::newRow("empty password") << "901234567"
+                                        << ""
+                                        << ""
+                                        << "warning" << auth.fillAllFields;
+        QTest::newRow("trailing blank") << "901234567"
+                                        << "secret1"
+                                        << "secret1 "
+                                        << "error" << auth.passwordsNotMatch;
+        QTest::newRow("empty confirmation") << "901234567"
+                                            << "secret1"
+                                            << ""
+                                            << "error" << auth.passwordsNotMatch;
     }
     void inputFailuresSendNothing() {
         QFETCH(QString, phone);
@@ -94,7 +110,8 @@ private slots:
         QVERIFY(!f.page<SmsVerificationScreen>()); // the code page waits for the pause
         const Json body = f.bodiesTo("/auth/register/").first();
         QCOMPARE(fromStd(body.dump()),
-                 QStringLiteral(R"({"phone_number":"998901234568","password":"a","password2":"a","role":"seller"})"));
+                 QStringLiteral(
+                     R"({"phone_number":"998901234568","password":"a","password2":"a","role":"seller"})"));
         QTRY_VERIFY(f.page<SmsVerificationScreen>());
         QVERIFY(clock.elapsed() >= 300); // the 1 s pause, at 0.3
         QCOMPARE(f.page<SmsVerificationScreen>()->phone(), QStringLiteral("998901234568"));
@@ -117,8 +134,7 @@ private slots:
     }
 
     void unreadableReplyShowsTheRegistrationError() {
-        f.server->script("POST", "/auth/register/",
-                         ScriptedReply::raw("<html>502</html>", "text/html", 502));
+        f.server->script("POST", "/auth/register/", ScriptedReply::raw("<html>502</html>", "text/html", 502));
         fill("901234599", "secret1", "secret1");
         clickButton(screen()->registerButton());
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));

@@ -28,8 +28,8 @@ class TestSmsVerificationScreen : public QObject {
     }
     // An account waiting for its code, as a registration leaves it.
     void pendingAccount(const QString &phone) {
-        StandinAccount &account = f.server->state().addAccount(phone, QStringLiteral("secret1"),
-                                                               QStringLiteral("seller"), false);
+        StandinAccount &account =
+            f.server->state().addAccount(phone, QStringLiteral("secret1"), QStringLiteral("seller"), false);
         account.registrationCode = QStringLiteral("1234");
     }
     void enterCode(const QString &code) { typeInto(screen()->codeField(), code); }
