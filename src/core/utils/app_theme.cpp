@@ -29,6 +29,8 @@ QPalette AppTheme::palette() {
 }
 
 QString AppTheme::styleSheet() {
+    // Console pages: a panel is a QFrame with the property panel="glass"; titles are labels with
+    // textStyle "pageTitle" or "sectionTitle".
     // Input fields: glass fill, white at 12 % outline, teal when focused, red for errors
     // (a field in error carries the dynamic property error=true).
     return QStringLiteral(R"(
@@ -62,6 +64,13 @@ QLabel[textStyle="titleLarge"] { font-size: 22pt; font-weight: bold; }
 QLabel[textStyle="bodyLarge"] { font-size: 16pt; }
 QLabel[textStyle="bodyMedium"] { font-size: 14pt; color: rgba(255, 255, 255, 179); }
 QLabel[textStyle="labelSmall"] { font-size: 12pt; color: rgba(255, 255, 255, 138); }
+QFrame[panel="glass"] {
+    background-color: rgba(45, 62, 68, 102);
+    border: 1px solid rgba(255, 255, 255, 26);
+    border-radius: 16px;
+}
+QLabel[textStyle="pageTitle"] { font-size: 20pt; font-weight: bold; color: white; }
+QLabel[textStyle="sectionTitle"] { font-size: 16pt; font-weight: bold; color: white; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: rgba(255, 255, 255, 31); }
 QToolTip { background-color: #393E46; color: white; border: 1px solid rgba(255, 255, 255, 31); }
 )");
