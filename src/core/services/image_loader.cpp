@@ -7,11 +7,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <optional>
+#include <utility>
 
 struct ImageLoader::Pending {
     CoWaitList waiters;
-    bool done = false;
     QByteArray bytes;
 };
 
@@ -83,15 +82,14 @@ QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
     if (auto it = m_pending.find(key); it != m_pending.end()) {
         std::shared_ptr<Pending> pending = *it;
         co_await pending->waiters.wait();
-        co_return pending->bytes;
+        co_return std::as_const(pending->bytes); // a non-const lvalue would be moved from by co_return
     }
     auto pending = std::make_shared<Pending>();
     m_pending.insert(key, pending);
     pending->bytes = co_await download(url);
-    pending->done = true;
     m_pending.remove(key);
     pending->waiters.wakeAll();
-    co_return pending->bytes;
+    co_return std::as_const(pending->bytes);
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {

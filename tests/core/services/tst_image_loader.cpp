@@ -1,0 +1,122 @@
+#include "core/services/api_service.h"
+#include "core/services/image_loader.h"
+#include "core/widgets/network_image_view.h"
+#include "prefs_fixture.h"
+#include "standin_server.h"
+#include "test_pictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+QByteArray pngBytes(const QColor &color) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestImageLoader : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandinServer> server;
+
+    QUrl mediaUrl(const QString &path) const { return QUrl(server->baseUrl().toString() + path); }
+
+private slots:
+    void init() {
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        server->state().media.insert(QStringLiteral("/media/red.png"), {"image/png", pngBytes(Qt::red)});
+        ImageLoader::instance().clearCache();
+    }
+    void cleanup() { server.reset(); }
+
+    void nothingOfTheSessionReachesTheMediaHost() {
+        // A signed-in session: stored credentials and session cookies in the service client's jar.
+        resetPrefs(keyValues({"session_id=sess-1", "csrf_token=csrf-1", "access_token=tok-1"}));
+        ApiService::resetInstance(server->baseUrl());
+        ApiService::instance().cookieJar()->setCookiesFromUrl(
+            {QNetworkCookie("sessionid", "sess-1"), QNetworkCookie("csrftoken", "csrf-1")}, server->baseUrl());
+
+        const QImage image = QCoro::waitFor(ImageLoader::instance().load(mediaUrl("/media/red.png")));
+        QCOMPARE(image.size(), QSize(40, 30));
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
+
+        const QList<StandinRequest> requests = server->requestsTo(QStringLiteral("/media/red.png"));
+        QCOMPARE(requests.size(), 1);
+        for (const QByteArray header : {"cookie", "authorization", "x-csrftoken"})
+            QVERIFY2(!requests.first().hasHeader(header), header.constData());
+    }
+
+    void twoCallersShareOneRequestAndTheCacheServesTheNext() {
+        server->script("GET", QStringLiteral("/media/slow.png"),
+                       ScriptedReply::raw(pngBytes(Qt::blue), "image/png").delayed(150));
+        const QUrl url = mediaUrl("/media/slow.png");
+        QImage first, second;
+        int done = 0;
+        auto load = [&done](QUrl url, QImage &out) -> QCoro::Task<> {
+            out = co_await ImageLoader::instance().load(url);
+            ++done;
+        };
+        auto a = load(url, first);
+        auto b = load(url, second);
+        QTRY_COMPARE(done, 2);
+        QVERIFY(!first.isNull());
+        QCOMPARE(first, second);
+        QCOMPARE(server->requestsTo(QStringLiteral("/media/slow.png")).size(), 1);
+
+        // Decoded once, kept: the next caller needs no request at all.
+        QVERIFY(!ImageLoader::instance().cached(url).isNull());
+        QCOMPARE(QCoro::waitFor(ImageLoader::instance().load(url)), first);
+        QCOMPARE(server->requestsTo(QStringLiteral("/media/slow.png")).size(), 1);
+    }
+
+    void failuresGiveNoPictureAndAreNotKept_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("missing") << "/media/none.png" << 1;
+        QTest::newRow("not a picture") << "/media/text.png" << 1;
+        QTest::newRow("refused scheme") << "file:///etc/hostname" << 0;
+        QTest::newRow("relative") << "relative/path.png" << 0;
+    }
+    void failuresGiveNoPictureAndAreNotKept() {
+        QFETCH(QString, address);
+        QFETCH(int, requests);
+        server->state().media.insert(QStringLiteral("/media/text.png"), {"image/png", "not a png"});
+        const QUrl url = address.startsWith('/') ? mediaUrl(address) : QUrl(address);
+        QVERIFY(QCoro::waitFor(ImageLoader::instance().load(url)).isNull());
+        QVERIFY(ImageLoader::instance().cached(url).isNull());
+        QCOMPARE(server->requests().size(), requests);
+    }
+
+    void viewShowsLoadingThenThePictureOrTheFailedLook() {
+        server->script("GET", QStringLiteral("/media/slow.png"),
+                       ScriptedReply::raw(pngBytes(Qt::green), "image/png").delayed(100));
+        NetworkImageView view;
+        view.resize(120, 90);
+        view.show();
+        view.setUrl(mediaUrl("/media/slow.png"));
+        QCOMPARE(view.state(), NetworkImageView::State::loading);
+        QTRY_COMPARE(view.state(), NetworkImageView::State::loaded);
+        QCOMPARE(view.grab().toImage().pixelColor(60, 45), QColor(Qt::green));
+        grabTo(&view, QStringLiteral("network_image_view_loaded"));
+
+        view.setUrl(mediaUrl("/media/none.png"));
+        QTRY_COMPARE(view.state(), NetworkImageView::State::failed);
+        grabTo(&view, QStringLiteral("network_image_view_failed"));
+        view.setUrl(QUrl(QStringLiteral("javascript:alert(1)")));
+        QCOMPARE(view.state(), NetworkImageView::State::failed);
+    }
+};
+
+QTEST_MAIN(TestImageLoader)
+#include "tst_image_loader.moc"
