@@ -59,9 +59,6 @@ QPushButton {
     padding: 12px 24px;
 }
 QPushButton:disabled { background-color: rgba(128, 128, 128, 77); color: rgba(255, 255, 255, 97); }
-QLabel[textStyle="displayLarge"] { font-size: 32pt; font-weight: bold; }
-QLabel[textStyle="titleLarge"] { font-size: 22pt; font-weight: bold; }
-QLabel[textStyle="bodyLarge"] { font-size: 16pt; }
 QLabel[textStyle="bodyMedium"] { font-size: 14pt; color: rgba(255, 255, 255, 179); }
 QLabel[textStyle="labelSmall"] { font-size: 12pt; color: rgba(255, 255, 255, 138); }
 QFrame[panel="glass"] {

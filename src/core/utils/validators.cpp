@@ -1,5 +1,7 @@
 #include "core/utils/validators.h"
 
+#include "core/utils/phone_number.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -61,12 +63,7 @@ Validator Validators::phone(const QString &message) {
     return [message](const std::optional<QString> &value) -> std::optional<QString> {
         if (!value || value->isEmpty())
             return message;
-        QString digits;
-        for (const QChar c : *value) {
-            if (c >= u'0' && c <= u'9')
-                digits.append(c);
-        }
-        if (digits.size() != 12 || !digits.startsWith(QLatin1String("998")))
+        if (!PhoneNumber::isFull(*value))
             return message;
         return std::nullopt;
     };

@@ -1,5 +1,7 @@
 #include "core/widgets/app_button.h"
 
+#include "core/utils/app_colors.h"
+
 #include "core/widgets/keyboard_focus_button.h"
 
 #include <QPainter>
@@ -9,7 +11,6 @@
 #include <cmath>
 
 namespace {
-const QColor kTeal(0x00, 0xAD, 0xB5);
 const QColor kTealDark(0x00, 0x8B, 0x94);
 
 // A pixmap of the icon in one colour.
@@ -49,14 +50,14 @@ protected:
         const bool outline = m_owner->variant() == AppButtonVariant::outline;
 
         if (outline) {
-            QColor border = enabled ? kTeal : QColor(255, 255, 255);
+            QColor border = enabled ? AppColors::selectionTeal : QColor(255, 255, 255);
             border.setAlphaF(enabled ? 0.5f : 0.12f);
             p.setPen(QPen(border, 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
         } else if (enabled) {
             QLinearGradient gradient(box.topLeft(), box.bottomRight());
-            gradient.setColorAt(0, kTeal);
+            gradient.setColorAt(0, AppColors::selectionTeal);
             gradient.setColorAt(1, kTealDark);
             p.setPen(Qt::NoPen);
             p.setBrush(gradient);
@@ -88,7 +89,7 @@ protected:
             return;
         }
 
-        QColor fg = outline ? kTeal : QColor(Qt::white);
+        QColor fg = outline ? AppColors::selectionTeal : QColor(Qt::white);
         if (!enabled)
             fg = QColor(255, 255, 255, 97);
         QFont f = font();

@@ -1,5 +1,7 @@
 #include "core/widgets/auth_submit_button.h"
 
+#include "core/utils/app_colors.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -60,7 +62,7 @@ void AuthSubmitButton::paintEvent(QPaintEvent *) {
     face.addRoundedRect(QRectF(rect()), m_look.radius, m_look.radius);
     p.fillPath(face, fill);
     if (hasFocus() && enabled) {
-        p.setPen(QPen(QColor(0x0D, 0x1B, 0x1F), 2));
+        p.setPen(QPen(AppColors::darkGround, 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_look.radius - 1, m_look.radius - 1);
     }
     if (m_loading) {

@@ -1,5 +1,7 @@
 #include "core/widgets/custom_refresh_button.h"
 
+#include "core/utils/app_colors.h"
+
 #include "core/utils/detached.h"
 #include "core/widgets/keyboard_focus_button.h"
 #include "i18n/translations.h"
@@ -66,7 +68,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        gradient.setColorAt(0, QColor(0x00, 0xAD, 0xB5));
+        gradient.setColorAt(0, AppColors::selectionTeal);
         gradient.setColorAt(1, QColor(0x00, 0x8B, 0x94));
         p.setBrush(gradient);
         p.setPen(QPen(QColor(255, 255, 255, 26), 1));

@@ -1,6 +1,9 @@
 #include "core/widgets/language_dropdown.h"
 
+#include "core/utils/app_colors.h"
+
 #include "core/widgets/soft_shadow.h"
+#include "i18n/interface_languages.h"
 #include "i18n/locale_settings.h"
 
 #include <QApplication>
@@ -13,35 +16,11 @@
 
 namespace {
 
-// One entry of the selector.
-struct _LangItem {
-    QString flag;
-    QString label;
-    AppLocale locale;
-};
-
-// Russian comes before English here, unlike the order of the languages themselves.
-const QList<_LangItem> &langItems() {
-    static const QList<_LangItem> items{
-        {QStringLiteral("🇺🇿"), QStringLiteral("O'zbekcha"), AppLocale::uz},
-        {QStringLiteral("🇷🇺"), QStringLiteral("Русский"), AppLocale::ru},
-        {QStringLiteral("🇬🇧"), QStringLiteral("English"), AppLocale::en},
-        {QStringLiteral("🇨🇳"), QStringLiteral("中文"), AppLocale::zh},
-    };
-    return items;
-}
-
-const _LangItem &currentItem() {
-    const AppLocale current = LocaleSettings::instance().currentLocale();
-    for (const _LangItem &item : langItems()) {
-        if (item.locale == current)
-            return item;
-    }
-    return langItems().first();
+const InterfaceLanguage &currentItem() {
+    return interfaceLanguage(LocaleSettings::instance().currentLocale());
 }
 
 const QString kTooltip = QStringLiteral("Til / Language");
-const QColor kOrange(0xEB, 0x62, 0x00);
 const QColor kNearBlack(0x21, 0x21, 0x21);
 const QColor kBoxFill(0xF1, 0xF3, 0xF5);
 const QColor kBoxBorder(0xE2, 0xE5, 0xE9);
@@ -91,15 +70,15 @@ void drawCheck(QPainter &p, const QRectF &box, const QColor &color) {
 // One entry of the open menu: the flag, the name, and for the current language a check mark.
 class _LanguageMenuItem : public QAbstractButton {
 public:
-    _LanguageMenuItem(const _LangItem &item, bool current, QWidget *parent)
+    _LanguageMenuItem(const InterfaceLanguage &item, bool current, QWidget *parent)
         : QAbstractButton(parent)
         , m_item(item)
         , m_current(current) {
         setObjectName(QStringLiteral("languageItem_") + AppLocaleUtils::languageCode(item.locale));
-        setText(item.label);
+        setText(item.nativeName);
         setCheckable(true);
         setChecked(current);
-        setAccessibleName(item.label);
+        setAccessibleName(item.nativeName);
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(LanguageDropdown::kItemHeight);
         setCursor(Qt::PointingHandCursor);
@@ -136,11 +115,11 @@ protected:
         p.drawText(QRect(left, 0, flagWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_item.flag);
         const int textLeft = left + flagWidth + 12;
         p.setFont(sizedFont(14, m_current ? 700 : 400));
-        p.setPen(m_current ? kOrange : kNearBlack);
+        p.setPen(m_current ? AppColors::brandOrange : kNearBlack);
         p.drawText(QRect(textLeft, 0, width() - textLeft - 44, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_item.label);
+                   m_item.nativeName);
         if (m_current)
-            drawCheck(p, QRectF(width() - 16 - 20, (height() - 20) / 2.0, 20, 20), kOrange);
+            drawCheck(p, QRectF(width() - 16 - 20, (height() - 20) / 2.0, 20, 20), AppColors::brandOrange);
     }
 
 private:
@@ -155,7 +134,7 @@ private:
         siblings.at((at + (next ? 1 : count - 1)) % count)->setFocus(Qt::TabFocusReason);
     }
 
-    _LangItem m_item;
+    InterfaceLanguage m_item;
     bool m_current;
 };
 
@@ -173,7 +152,7 @@ public:
                                    kShadowMargin + 4 + 8);
         column->setSpacing(0);
         const AppLocale current = currentItem().locale;
-        for (const _LangItem &item : langItems()) {
+        for (const InterfaceLanguage &item : interfaceLanguages()) {
             auto *entry = new _LanguageMenuItem(item, item.locale == current, this);
             column->addWidget(entry);
             m_items.append(entry);
@@ -230,20 +209,20 @@ AppLocale LanguageDropdown::shownLocale() const {
 }
 
 void LanguageDropdown::refresh() {
-    const _LangItem &item = currentItem();
-    setText(item.flag + QStringLiteral(" ") + item.label);
-    setAccessibleName(item.label);
+    const InterfaceLanguage &item = currentItem();
+    setText(item.flag + QStringLiteral(" ") + item.nativeName);
+    setAccessibleName(item.nativeName);
     updateGeometry();
     update();
 }
 
 QSize LanguageDropdown::sizeHint() const {
-    const _LangItem &item = currentItem();
+    const InterfaceLanguage &item = currentItem();
     const QFontMetrics flag(sizedFont(16));
     const QFontMetrics label(sizedFont(14, QFont::Medium));
     // padding, icon, gap, flag, gap, label, gap, arrow, padding
     const int width = 12 + 18 + 8 + flag.horizontalAdvance(item.flag) + 6 +
-                      label.horizontalAdvance(item.label) + 6 + 20 + 10;
+                      label.horizontalAdvance(item.nativeName) + 6 + 20 + 10;
     return {width, 40};
 }
 
@@ -254,10 +233,10 @@ void LanguageDropdown::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     p.fillPath(path, isDown() ? kBoxBorder : kBoxFill);
-    p.setPen(QPen(hasFocus() ? kOrange : kBoxBorder, hasFocus() ? 1.5 : 1));
+    p.setPen(QPen(hasFocus() ? AppColors::brandOrange : kBoxBorder, hasFocus() ? 1.5 : 1));
     p.drawPath(path);
 
-    const _LangItem &item = currentItem();
+    const InterfaceLanguage &item = currentItem();
     int x = 12;
     drawGlobe(p, QRectF(x, (height() - 18) / 2.0, 18, 18), kIconGrey);
     x += 18 + 8;
@@ -267,8 +246,8 @@ void LanguageDropdown::paintEvent(QPaintEvent *) {
     p.drawText(QRect(x, 0, flagWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, item.flag);
     x += flagWidth + 6;
     p.setFont(sizedFont(14, QFont::Medium));
-    const int labelWidth = QFontMetrics(p.font()).horizontalAdvance(item.label);
-    p.drawText(QRect(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, item.label);
+    const int labelWidth = QFontMetrics(p.font()).horizontalAdvance(item.nativeName);
+    p.drawText(QRect(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, item.nativeName);
     x += labelWidth + 6;
     drawChevron(p, QRectF(x, (height() - 20) / 2.0, 20, 20), kIconGrey);
 }

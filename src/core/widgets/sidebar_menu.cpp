@@ -9,6 +9,7 @@
 #include "core/widgets/image_assets.h"
 #include "core/widgets/overlay_dialog.h"
 #include "features/auth/presentation/sign_out_flow.h"
+#include "i18n/interface_languages.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
@@ -28,10 +29,6 @@
 namespace {
 
 const QColor kSelected(0x0A, 0x6A, 0x78);
-
-QColor whiteAt(double opacity) {
-    return QColor(255, 255, 255, qRound(opacity * 255));
-}
 
 struct MenuItem {
     QString key; // the label's key in the menu section of the string table
@@ -83,17 +80,6 @@ const QList<MenuItem> &menuItems() {
     };
     return items;
 }
-
-struct Language {
-    AppLocale locale;
-    const char *name;
-};
-const Language kLanguages[] = {
-    {AppLocale::uz, "O'zbekcha"},
-    {AppLocale::ru, "Русский"},
-    {AppLocale::en, "English"},
-    {AppLocale::zh, "中文"},
-};
 
 } // namespace
 
@@ -155,7 +141,7 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     if (m_selected)
         background = kSelected;
     else if (m_hovered || isDown())
-        background = whiteAt(0.05);
+        background = AppColors::whiteAt(0.05);
     if (background.alpha() > 0) {
         p.setBrush(background);
         p.drawRoundedRect(rect(), m_look.radius, m_look.radius);
@@ -169,16 +155,16 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     const QRect label = textRect(width(), height());
     if (!m_look.icon.isEmpty()) {
         if (m_icon.isNull() || !qFuzzyCompare(m_icon.devicePixelRatio(), devicePixelRatioF()))
-            m_icon = AppIcons::pixmap(m_look.icon, 20, whiteAt(0.7), devicePixelRatioF());
+            m_icon = AppIcons::pixmap(m_look.icon, 20, AppColors::whiteAt(0.7), devicePixelRatioF());
         p.drawPixmap(QPointF(m_look.indent, (height() - 20) / 2.0), m_icon);
     }
     if (m_look.arrow != Arrow::none) {
         const QString name =
             m_look.arrow == Arrow::up ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
-        const QPixmap arrow = AppIcons::pixmap(name, 12, whiteAt(0.7), devicePixelRatioF());
+        const QPixmap arrow = AppIcons::pixmap(name, 12, AppColors::whiteAt(0.7), devicePixelRatioF());
         p.drawPixmap(QPointF(width() - 16 - 12, (height() - 12) / 2.0), arrow);
     }
-    p.setPen(whiteAt(m_look.textOpacity));
+    p.setPen(AppColors::whiteAt(m_look.textOpacity));
     p.setFont(font());
     p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 }
@@ -226,7 +212,8 @@ SidebarMenu::SidebarMenu(QWidget *parent)
     language->setContentsMargins(20, 10, 20, 10);
     language->setSpacing(0);
     auto *globe = new QLabel(languageRow);
-    globe->setPixmap(AppIcons::pixmap(QStringLiteral("language"), 20, whiteAt(0.7), devicePixelRatioF()));
+    globe->setPixmap(
+        AppIcons::pixmap(QStringLiteral("language"), 20, AppColors::whiteAt(0.7), devicePixelRatioF()));
     globe->setFixedSize(20, 20);
     language->addWidget(globe);
     language->addSpacing(15);
@@ -239,8 +226,8 @@ SidebarMenu::SidebarMenu(QWidget *parent)
     m_language->setObjectName(QStringLiteral("languageSelector"));
     m_language->setAccessibleName(QStringLiteral("Til / Язык"));
     m_languageLabel->setBuddy(m_language);
-    for (const Language &l : kLanguages)
-        m_language->addItem(QString::fromUtf8(l.name), AppLocaleUtils::languageCode(l.locale));
+    for (const InterfaceLanguage &l : interfaceLanguages())
+        m_language->addItem(l.nativeName, l.code());
     auto *list = new QListView(m_language);
     m_language->setView(list);
     m_language->setCursor(Qt::PointingHandCursor);
@@ -285,8 +272,8 @@ SidebarMenu::~SidebarMenu() = default;
 
 QStringList SidebarMenu::languageCodes() {
     QStringList codes;
-    for (const Language &l : kLanguages)
-        codes.append(AppLocaleUtils::languageCode(l.locale));
+    for (const InterfaceLanguage &l : interfaceLanguages())
+        codes.append(l.code());
     return codes;
 }
 
@@ -359,9 +346,9 @@ void SidebarMenu::rebuildEntries() {
 }
 
 void SidebarMenu::onLanguagePicked(int index) {
-    if (index < 0 || index >= int(std::size(kLanguages)))
+    if (index < 0 || index >= interfaceLanguages().size())
         return;
-    const Language &picked = kLanguages[index];
+    const InterfaceLanguage &picked = interfaceLanguages()[index];
     LocaleSettings::instance().setLocale(picked.locale);
     startDetached(PrefsService::saveLocale(AppLocaleUtils::languageCode(picked.locale)),
                   QStringLiteral("Saving the interface language"));
@@ -374,5 +361,5 @@ QCoro::Task<> SidebarMenu::signOut(QWidget *context) {
 void SidebarMenu::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::glassBackground);
-    p.fillRect(QRect(width() - 1, 0, 1, height()), whiteAt(0.1));
+    p.fillRect(QRect(width() - 1, 0, 1, height()), AppColors::whiteAt(0.1));
 }

@@ -1,5 +1,7 @@
 #include "core/widgets/success_feedback_overlay.h"
 
+#include "core/utils/app_colors.h"
+
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/hoverable_button.h"
@@ -15,7 +17,6 @@
 #include <cmath>
 
 namespace {
-const QColor kTeal(0x00, 0xAD, 0xB5);
 constexpr int kCircle = 50 + 2 * 15; // the check mark of 50 with a padding of 15
 constexpr int kGlowBlur = 20;
 constexpr int kGlowSpread = 5;
@@ -53,7 +54,7 @@ protected:
         p.translate(width() / 2.0, height() / 2.0);
         p.scale(m_scale, m_scale);
         p.setPen(Qt::NoPen);
-        p.setBrush(kTeal);
+        p.setBrush(AppColors::selectionTeal);
         p.drawEllipse(QPointF(0, 0), kCircle / 2.0, kCircle / 2.0);
         // The check mark, 50 wide, drawn on a 24-unit grid.
         p.scale(50 / 24.0, 50 / 24.0);

@@ -1,5 +1,6 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/message_helper.h"
+#include "test_pictures.h"
 
 #include "core/utils/app_theme.h"
 #include "i18n/locale_settings.h"
@@ -20,13 +21,6 @@
 #include <optional>
 
 namespace {
-void saveGrab(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
 
 QString noticeText(QWidget *notice) {
     auto *label = notice ? notice->findChild<QLabel *>(QStringLiteral("messageNoticeText")) : nullptr;
@@ -129,7 +123,7 @@ void TestMessageHelper::noticeShowsKindTextAndPlace() {
                  notice->isAncestorOf(m_window->childAt(notice->geometry().center())),
              true);
     QCOMPARE(notice->grab().toImage().pixelColor(notice->width() / 2, 3), QColor(0xFF, 0x98, 0x00));
-    saveGrab(m_window, QStringLiteral("notice_warning_window"));
+    grabTo(m_window, QStringLiteral("notice_warning_window"));
 
     // It follows the window's size.
     m_window->resize(1000, 700);
@@ -142,11 +136,11 @@ void TestMessageHelper::noticeShowsKindTextAndPlace() {
     notice = MessageHelper::currentNotice(m_page);
     QVERIFY(notice->height() > 80);
     QVERIFY(notice->geometry().bottom() < m_window->height());
-    saveGrab(notice, QStringLiteral("notice_error_long"));
+    grabTo(notice, QStringLiteral("notice_error_long"));
     MessageHelper::showSuccess(m_page, QStringLiteral("Saved"));
-    saveGrab(MessageHelper::currentNotice(m_page), QStringLiteral("notice_success"));
+    grabTo(MessageHelper::currentNotice(m_page), QStringLiteral("notice_success"));
     MessageHelper::showInfo(m_page, QStringLiteral("Nothing new"));
-    saveGrab(MessageHelper::currentNotice(m_page), QStringLiteral("notice_info"));
+    grabTo(MessageHelper::currentNotice(m_page), QStringLiteral("notice_info"));
 }
 
 void TestMessageHelper::noticeDurationsByKind() {
@@ -261,7 +255,7 @@ void TestMessageHelper::confirmButtonGivesTrue() {
     auto *title = dialog->findChild<QLabel *>(QStringLiteral("confirmDialogTitle"));
     QCOMPARE(title->textFormat(), Qt::PlainText);
     QCOMPARE(title->text(), QStringLiteral("Sign out"));
-    saveGrab(m_window, QStringLiteral("confirm_dialog"));
+    grabTo(m_window, QStringLiteral("confirm_dialog"));
     QVERIFY(!run.answer);
     QTest::mouseClick(yes, Qt::LeftButton);
     QTRY_VERIFY(run.answer.has_value());

@@ -1,4 +1,5 @@
 #include "core/widgets/app_button.h"
+#include "test_pictures.h"
 
 #include "core/utils/app_theme.h"
 
@@ -11,13 +12,6 @@
 #include <QtTest>
 
 namespace {
-void saveGrab(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
 
 QIcon squareIcon() {
     QPixmap pm(18, 18);
@@ -184,7 +178,7 @@ void TestAppButton::looks() {
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), hovered->mapToGlobal(QPointF(10, 10)));
     QApplication::sendEvent(hovered, &enter);
     QTest::qWait(400);
-    saveGrab(m_host.get(), QStringLiteral("app_buttons"));
+    grabTo(m_host.get(), QStringLiteral("app_buttons"));
 }
 
 QTEST_MAIN(TestAppButton)

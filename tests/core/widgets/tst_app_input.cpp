@@ -1,4 +1,5 @@
 #include "core/widgets/app_input.h"
+#include "test_pictures.h"
 
 #include "core/utils/app_theme.h"
 
@@ -15,13 +16,6 @@
 #include <QtTest>
 
 namespace {
-void saveGrab(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
 
 QIcon dotIcon() {
     QPixmap pm(20, 20);
@@ -181,7 +175,7 @@ void TestAppInput::looks() {
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QTest::keyClicks(price->lineEdit(), QStringLiteral("abc"));
     about->setText(QStringLiteral("Bir\nIkki"));
-    saveGrab(&host, QStringLiteral("app_inputs"));
+    grabTo(&host, QStringLiteral("app_inputs"));
 }
 
 QTEST_MAIN(TestAppInput)

@@ -1,4 +1,5 @@
 #include "core/widgets/custom_refresh_button.h"
+#include "test_pictures.h"
 
 #include "core/utils/app_theme.h"
 #include "i18n/locale_settings.h"
@@ -18,13 +19,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-void saveGrab(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
 
 // An action that runs until the test lets it go (or fails it).
 class Gate : public QObject {
@@ -155,7 +149,7 @@ void TestCustomRefreshButton::looks() {
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QTest::mouseClick(turning->button(), Qt::LeftButton);
     QTRY_VERIFY(turning->iconAngle() > 60 && turning->iconAngle() < 300);
-    saveGrab(&host, QStringLiteral("custom_refresh_buttons"));
+    grabTo(&host, QStringLiteral("custom_refresh_buttons"));
     gate.open();
 }
 

@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "my_app.h"
 #include "prefs_fixture.h"
+#include "test_pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,14 +164,6 @@ private slots:
     }
 
 private:
-    static void grabTo(QWidget *widget, const QString &name) {
-        const QByteArray dir = qgetenv("ZARN_TEST_OUTPUT");
-        if (dir.isEmpty() || !widget)
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + name +
-                            QStringLiteral(".png"));
-    }
 };
 
 QTEST_MAIN(TestLanguageDropdown)

@@ -15,6 +15,7 @@
 #include "my_app.h"
 #include "prefs_fixture.h"
 #include "standin_server.h"
+#include "test_pictures.h"
 #include "zarn_config.h"
 
 #include <QComboBox>
@@ -70,14 +71,6 @@ class TestSidebarMenu : public QObject {
     }
     QString path() const { return context->root->navigator()->currentPath(); }
     QWidget *window() const { return context->window.get(); }
-
-    static void saveGrab(QWidget *widget, const QString &name) {
-        const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(widget->grab().save(dir + "/" + name));
-    }
 
 private slots:
     void initTestCase() {
@@ -169,7 +162,7 @@ private slots:
         menu.reset();
         providers.reset();
         startApp("uz");
-        saveGrab(window(), "seller_console_uz.png");
+        grabTo(window(), "seller_console_uz.png");
         Providers::of<SidebarProvider>().setPage(MenuPage::tolovKartalari);
         auto *combo = window()->findChild<QComboBox *>("languageSelector");
         QVERIFY(combo);
@@ -191,7 +184,7 @@ private slots:
         Providers::of<SidebarProvider>().setPage(MenuPage::parolniAlmashtirish);
         Providers::of<SidebarProvider>().toggleSection("settings");
         QTest::qWait(200); // the restored window's layout settles
-        saveGrab(window(), "seller_console_ru.png");
+        grabTo(window(), "seller_console_ru.png");
 
         // The next start: the settings file is kept, everything else is new.
         context.reset();
@@ -220,7 +213,7 @@ private slots:
             QCOMPARE(dialog->findChild<QLabel *>("signOutDialogTitle")->text(), t().core.logoutTitle);
             QCOMPARE(dialog->findChild<QLabel *>("signOutDialogContent")->text(), t().core.logoutConfirm);
             if (way == 0) {
-                saveGrab(window(), "sign_out_dialog.png");
+                grabTo(window(), "sign_out_dialog.png");
                 QTest::mouseClick(dialog->findChild<QPushButton *>("signOutDialogNo"), Qt::LeftButton);
             } else if (way == 1) {
                 QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));

@@ -1,5 +1,6 @@
 #include "core/utils/app_clock.h"
 #include "core/widgets/success_feedback_overlay.h"
+#include "test_pictures.h"
 
 #include "core/router/navigator.h"
 #include "core/utils/app_theme.h"
@@ -14,13 +15,6 @@
 #include <QtTest>
 
 namespace {
-void saveGrab(QWidget *widget, const QString &name) {
-    const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
 
 QDialog *overlayOf(QWidget *window) {
     return window->findChild<QDialog *>(QStringLiteral("successFeedbackOverlay"));
@@ -90,7 +84,7 @@ void TestSuccessFeedbackOverlay::showsMessageOverDimmedWindow() {
     QWidget *check = dialog->findChild<QWidget *>(QStringLiteral("successCheck"));
     const QPoint edge = check->mapTo(m_window.data(), QPoint(8, check->height() / 2));
     QCOMPARE(shot.pixelColor(edge), QColor(0x00, 0xAD, 0xB5));
-    saveGrab(m_window, QStringLiteral("success_feedback_overlay"));
+    grabTo(m_window, QStringLiteral("success_feedback_overlay"));
 }
 
 void TestSuccessFeedbackOverlay::closesItselfAndTheCallingPageStays() {

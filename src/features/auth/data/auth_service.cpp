@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_service.h"
 
 #include "core/utils/app_strings.h"
-#include "core/utils/parse_error.h"
+#include "core/utils/json_read.h"
 #include "features/auth/data/models/user_model.h"
 #include "i18n/translations.h"
 
@@ -10,21 +10,11 @@
 
 namespace {
 
-const Json *nonNull(const Json &object, const char *key) {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-// The first non-null of the keys; it must be a text.
+// The first of the keys that holds a value; it must be a text.
 std::optional<QString> firstText(const Json &object, std::initializer_list<const char *> keys) {
     for (const char *key : keys) {
-        if (const Json *value = nonNull(object, key)) {
-            if (!value->is_string())
-                throw ParseError(std::string("\"") + key + "\": expected a text");
-            return QString::fromStdString(value->get<std::string>());
-        }
+        if (std::optional<QString> text = JsonRead::optionalText(object, key))
+            return text;
     }
     return std::nullopt;
 }
@@ -44,13 +34,13 @@ AuthData AuthData::fromJson(const Json &json) {
 AuthResponse AuthResponse::fromJson(const Json &json) {
     if (!json.is_object())
         throw ParseError("expected a JSON object");
-    const Json *inner = nonNull(json, "data");
+    const Json *inner = JsonRead::member(json, "data");
     const bool innerIsObject = inner && inner->is_object();
 
     const Json *source = nullptr;
     if (innerIsObject)
         source = inner;
-    else if (nonNull(json, "session_id") || nonNull(json, "access") || nonNull(json, "id"))
+    else if (JsonRead::member(json, "session_id") || JsonRead::member(json, "access") || JsonRead::member(json, "id"))
         source = &json;
 
     std::optional<QString> innerMessage;
@@ -58,12 +48,12 @@ AuthResponse AuthResponse::fromJson(const Json &json) {
         innerMessage = firstText(*inner, {"message", "detail", "error"});
 
     AuthResponse response;
-    if (const Json *success = nonNull(json, "success")) {
+    if (const Json *success = JsonRead::member(json, "success")) {
         if (!success->is_boolean())
             throw ParseError("\"success\": expected a boolean");
         response.success = success->get<bool>();
     } else {
-        response.success = nonNull(json, "error") == nullptr;
+        response.success = JsonRead::member(json, "error") == nullptr;
     }
 
     response.message = firstText(json, {"message", "detail"});
@@ -74,16 +64,19 @@ AuthResponse AuthResponse::fromJson(const Json &json) {
     return response;
 }
 
-Json AuthResponse::resultToJson(const ApiResult &result) {
-    Json json = Json::object();
-    json["success"] = result.success;
-    if (result.success)
-        json["data"] = result.data;
-    else if (!result.message.isEmpty())
-        json["message"] = result.message.toStdString();
-    if (result.statusCode)
-        json["statusCode"] = *result.statusCode;
-    return json;
+AuthResponse AuthResponse::fromResult(const ApiResult &result) {
+    AuthResponse response;
+    response.success = result.success;
+    if (!result.success) {
+        if (!result.message.isEmpty())
+            response.message = result.message;
+        return response;
+    }
+    if (result.data.is_object()) {
+        response.message = firstText(result.data, {"message", "detail", "error"});
+        response.data = AuthData::fromJson(result.data);
+    }
+    return response;
 }
 
 AuthService::AuthService(IApiService &api)
@@ -92,7 +85,7 @@ AuthService::AuthService(IApiService &api)
 QCoro::Task<AuthResponse> AuthService::send(QString path, Json body, std::function<QString()> failureText) {
     try {
         const ApiResult result = co_await m_api->post(path, std::move(body));
-        co_return AuthResponse::fromJson(AuthResponse::resultToJson(result));
+        co_return AuthResponse::fromResult(result);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("⚠️ Unreadable reply from ") + path + QStringLiteral(": ") +
                                   QString::fromUtf8(e.what());

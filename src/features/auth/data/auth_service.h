@@ -30,9 +30,9 @@ struct AuthResponse {
     // Reads a result map in its JSON form ({success, data, message, ...}); throws ParseError on a value
     // of the wrong kind.
     static AuthResponse fromJson(const Json &json);
-    // The JSON form of a result map that fromJson reads: `success`, `data` on success, `message` on
-    // failure, `statusCode` when set.
-    static Json resultToJson(const ApiResult &result);
+    // Reads the result map of an account call: its `success`, its `message` on failure, and on success
+    // the reply's object with its credentials and message; throws ParseError on a value of the wrong kind.
+    static AuthResponse fromResult(const ApiResult &result);
 };
 
 // The client of the account endpoints. Keeps no state and stores nothing; every call answers, never throws.

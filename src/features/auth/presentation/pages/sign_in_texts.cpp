@@ -6,15 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-QString SignInTexts::digitsOf(const QString &text) {
-    QString digits;
-    for (QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    return digits;
-}
-
 QString SignInTexts::failureText(const std::optional<QString> &message) {
     return message && !message->isEmpty() ? *message : t().core.error;
 }

@@ -11,9 +11,6 @@ class QWidget;
 // Small pieces the sign-in pages share: their titles, text links and the reading of what was typed.
 class SignInTexts {
 public:
-    // The digits 0 to 9 of a text, every other character dropped.
-    static QString digitsOf(const QString &text);
-
     // The text of a failure notice: the session's or the reply's message, else core.error.
     static QString failureText(const std::optional<QString> &message);
 

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/provider/auth_provider.h"
 
+#include "core/utils/phone_number.h"
+
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
 #include "core/utils/app_strings.h"
@@ -200,16 +202,7 @@ QCoro::Task<bool> AuthProvider::runVerify(QString phone, QString code) {
 }
 
 std::optional<QString> AuthProvider::_normalizePhone(const QString &phone) {
-    QString digits;
-    for (QChar c : phone) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    if (digits.size() == 9)
-        return QStringLiteral("998") + digits;
-    if (digits.size() == 12 && digits.startsWith(QLatin1String("998")))
-        return digits;
-    return std::nullopt;
+    return PhoneNumber::normalize(phone);
 }
 
 QCoro::Task<> AuthProvider::_persistAuthArtifacts(AuthData data) {

@@ -1,5 +1,7 @@
 #include "features/home/presentation/pages/splash_screen.h"
 
+#include "core/utils/app_colors.h"
+
 #include "core/utils/app_clock.h"
 
 #include "core/router/app_router.h"
@@ -22,13 +24,8 @@
 
 namespace {
 
-const QColor kOrange(0xEB, 0x62, 0x00);
 const QColor kOrangeLight(0xFF, 0x8A, 0x3D);
 const QColor kGreen(0x00, 0xE6, 0x76);
-
-QColor whiteAt(double opacity) {
-    return QColor(255, 255, 255, qRound(opacity * 255));
-}
 
 // A 0..1 animation whose value a widget reads while it paints.
 QVariantAnimation *makeAnimation(QObject *owner, int durationMs, const QEasingCurve &curve,
@@ -92,9 +89,9 @@ protected:
         const QPointF circleCentre(width() / 2.0, kGlow + kCircle / 2.0);
         const double r = kCircle / 2.0 + 2;
         QRadialGradient glow(circleCentre, r + kGlow);
-        QColor inner = kOrange;
+        QColor inner = AppColors::brandOrange;
         inner.setAlphaF(0.2);
-        QColor outer = kOrange;
+        QColor outer = AppColors::brandOrange;
         outer.setAlphaF(0.0);
         glow.setColorAt(0.0, inner);
         glow.setColorAt(r / (r + kGlow) * 0.85, inner);
@@ -123,7 +120,7 @@ protected:
         const double textWidth = fm.horizontalAdvance(title);
         path.addText(QPointF((width() - textWidth) / 2.0, titleRect.top() + fm.ascent()), m_titleFont, title);
         QLinearGradient gradient(path.boundingRect().topLeft(), path.boundingRect().topRight());
-        gradient.setColorAt(0, kOrange);
+        gradient.setColorAt(0, AppColors::brandOrange);
         gradient.setColorAt(1, kOrangeLight);
         p.fillPath(path, gradient);
     }
@@ -185,8 +182,8 @@ private:
     QFont m_font;
     QString m_text;
     QString m_previous;
-    QColor m_color = whiteAt(0.6);
-    QColor m_previousColor = whiteAt(0.6);
+    QColor m_color = AppColors::whiteAt(0.6);
+    QColor m_previousColor = AppColors::whiteAt(0.6);
     QVariantAnimation *m_fade = nullptr;
 };
 
@@ -208,11 +205,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const double radius = height() / 2.0; // radius 10, clipped to the bar's height
-        p.setBrush(whiteAt(0.1));
+        p.setBrush(AppColors::whiteAt(0.1));
         p.drawRoundedRect(rect(), radius, radius);
         const double w = qBound(0.0, shown, 1.0) * width();
         if (w > 0) {
-            p.setBrush(complete ? kGreen : kOrange);
+            p.setBrush(complete ? kGreen : AppColors::brandOrange);
             p.drawRoundedRect(QRectF(0, 0, w, height()), radius, radius);
         }
     }
@@ -241,7 +238,7 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(kGreen);
             p.drawEllipse(c, 9.2, 9.2);
-            QPen pen(QColor(0x0D, 0x1B, 0x1F), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            QPen pen(AppColors::darkGround, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             const QPointF pts[] = {c + QPointF(-4.2, 0.2), c + QPointF(-1.2, 3.2), c + QPointF(4.4, -2.8)};
@@ -251,7 +248,7 @@ protected:
         case State::current: {
             p.translate(c);
             p.rotate(360.0 * valueOf(spin));
-            QPen pen(kOrange, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            QPen pen(AppColors::brandOrange, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             const double r = 5.2;
@@ -270,7 +267,7 @@ protected:
             break;
         }
         case State::upcoming:
-            p.setPen(QPen(whiteAt(0.24), 1.6));
+            p.setPen(QPen(AppColors::whiteAt(0.24), 1.6));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(c, 6.0, 6.0);
             break;
@@ -378,7 +375,7 @@ void SplashScreen::loadVersion() {
 }
 
 void SplashScreen::setStatusText(const QString &text) {
-    m_status->setText(text, m_complete ? kGreen : whiteAt(0.6), AppClock::ms(300));
+    m_status->setText(text, m_complete ? kGreen : AppColors::whiteAt(0.6), AppClock::ms(300));
 }
 
 void SplashScreen::refreshSteps() {
@@ -482,7 +479,7 @@ void SplashScreen::paintEvent(QPaintEvent *) {
     QPainter p(this);
     QLinearGradient background(rect().topLeft(), rect().bottomRight());
     background.setColorAt(0.0, QColor(0x1A, 0x2A, 0x2E));
-    background.setColorAt(0.5, QColor(0x0D, 0x1B, 0x1F));
+    background.setColorAt(0.5, AppColors::darkGround);
     background.setColorAt(1.0, QColor(0x16, 0x22, 0x26));
     p.fillRect(rect(), background);
 }

@@ -5,6 +5,7 @@
 #include "features/home/presentation/pages/splash_steps.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
+#include "test_pictures.h"
 #include "zarn_config.h"
 
 #include <QCoroTask>
@@ -63,14 +64,6 @@ class TestSplashScreen : public QObject {
         nav->resize(1000, 800);
         nav->go("/");
         nav->show();
-    }
-
-    static void saveGrab(QWidget *widget, const QString &name) {
-        const QString dir = qEnvironmentVariable("ZARN_TEST_OUTPUT");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(widget->grab().save(dir + "/" + name));
     }
 
 private slots:
@@ -146,7 +139,7 @@ private slots:
         QVERIFY(splash->steps()[0].done);
         QVERIFY(!splash->steps()[1].done);
         QTest::qWait(100); // animations settle
-        saveGrab(splash, "splash_screen.png");
+        grabTo(splash, "splash_screen.png");
 
         gates[1].release();
         QTRY_COMPARE(log.size(), 5);

@@ -1,5 +1,9 @@
 #include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
 
+#include "core/utils/app_colors.h"
+
+#include "core/utils/phone_number.h"
+
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
@@ -43,7 +47,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
     column->addWidget(m_phone);
     column->addSpacing(8);
 
-    m_sendButton = new AuthSubmitButton(auth.sendCode, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+    m_sendButton = new AuthSubmitButton(auth.sendCode, {AppColors::brandOrange, 50, 8, 18, 700, 20}, this);
     m_sendButton->setObjectName(QStringLiteral("sendCodeButton"));
     connect(m_sendButton, &QPushButton::clicked, this, &ForgotPasswordScreen::submit);
     column->addWidget(m_sendButton);
@@ -54,7 +58,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
     column->addWidget(m_back, 0, Qt::AlignHCenter);
 
     connect(m_phone->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_valid = SignInTexts::digitsOf(text).size() == 9;
+        m_valid = PhoneNumber::isNational(text);
         refreshButton();
     });
     refreshButton();
@@ -68,7 +72,7 @@ void ForgotPasswordScreen::refreshButton() {
 void ForgotPasswordScreen::submit() {
     if (!m_valid || m_sending)
         return;
-    const QString phone = QStringLiteral("998") + SignInTexts::digitsOf(m_phone->text());
+    const QString phone = PhoneNumber::withCountryCode(m_phone->text());
     if (phone.size() < 12) {
         MessageHelper::showWarning(this, t().auth.enterFullPhone);
         return;
@@ -80,7 +84,7 @@ void ForgotPasswordScreen::submit() {
 
 QCoro::Task<> ForgotPasswordScreen::sendCode() {
     QPointer<ForgotPasswordScreen> self(this);
-    const QString phone = QStringLiteral("998") + SignInTexts::digitsOf(m_phone->text());
+    const QString phone = PhoneNumber::withCountryCode(m_phone->text());
     setProgress(0.3);
     clearFieldFocus();
     setProgress(0.6);

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/pages/forgot_password/reset_password_screen.h"
 
+#include "core/utils/app_colors.h"
+
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
@@ -65,7 +67,7 @@ ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
     column->addSpacing(8);
 
     m_updateButton =
-        new AuthSubmitButton(auth.updatePassword, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+        new AuthSubmitButton(auth.updatePassword, {AppColors::brandOrange, 50, 8, 18, 700, 20}, this);
     m_updateButton->setObjectName(QStringLiteral("updatePasswordButton"));
     connect(m_updateButton, &QPushButton::clicked, this, &ResetPasswordScreen::submit);
     column->addWidget(m_updateButton);

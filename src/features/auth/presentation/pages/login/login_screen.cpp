@@ -1,5 +1,9 @@
 #include "features/auth/presentation/pages/login/login_screen.h"
 
+#include "core/utils/app_colors.h"
+
+#include "core/utils/phone_number.h"
+
 #include "core/providers/providers.h"
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
@@ -70,7 +74,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     column->addSpacing(8);
 
     m_loginButton =
-        new AuthSubmitButton(auth.loginButton, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+        new AuthSubmitButton(auth.loginButton, {AppColors::brandOrange, 50, 8, 18, 700, 20}, this);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     connect(m_loginButton, &QPushButton::clicked, this, &LoginScreen::submit);
     column->addWidget(m_loginButton);
@@ -81,7 +85,7 @@ LoginScreen::LoginScreen(QWidget *parent)
 }
 
 void LoginScreen::validate() {
-    m_valid = SignInTexts::digitsOf(m_phone->text()).size() == 9 && !m_password->text().isEmpty();
+    m_valid = PhoneNumber::isNational(m_phone->text()) && !m_password->text().isEmpty();
     m_loginButton->setEnabled(m_valid);
 }
 
@@ -92,7 +96,7 @@ void LoginScreen::submit() {
 }
 
 QCoro::Task<> LoginScreen::signIn() {
-    const QString phone = QStringLiteral("998") + SignInTexts::digitsOf(m_phone->text());
+    const QString phone = PhoneNumber::withCountryCode(m_phone->text());
     const QString password = m_password->text();
     if (password.isEmpty()) {
         MessageHelper::showWarning(this, t().auth.enterLoginPassword);

@@ -1,5 +1,9 @@
 #include "features/auth/presentation/pages/register/register_screen.h"
 
+#include "core/utils/app_colors.h"
+
+#include "core/utils/phone_number.h"
+
 #include "core/providers/providers.h"
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
@@ -45,8 +49,8 @@ protected:
             p.setBrush(QColor(0xEB, 0x62, 0x00, 40));
             p.drawEllipse(QRectF(rect()));
         }
-        p.setPen(ticked ? QPen(QColor(0xEB, 0x62, 0x00), 1.5) : QPen(Qt::black, 1.5));
-        p.setBrush(ticked ? QColor(0xEB, 0x62, 0x00) : QColor(Qt::white));
+        p.setPen(ticked ? QPen(AppColors::brandOrange, 1.5) : QPen(Qt::black, 1.5));
+        p.setBrush(ticked ? AppColors::brandOrange : QColor(Qt::white));
         p.drawRoundedRect(box, 2, 2);
         if (ticked) {
             p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -105,8 +109,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     column->addLayout(row);
     column->addSpacing(8);
 
-    m_registerButton =
-        new AuthSubmitButton(auth.signUp, {QColor(0xEB, 0x62, 0x00), 50, 8, 18, 700, 20}, this);
+    m_registerButton = new AuthSubmitButton(auth.signUp, {AppColors::brandOrange, 50, 8, 18, 700, 20}, this);
     m_registerButton->setObjectName(QStringLiteral("registerButton"));
     m_registerButton->setEnabled(false);
     connect(m_registerButton, &QPushButton::clicked, this, &RegisterScreen::submit);
@@ -123,12 +126,11 @@ void RegisterScreen::submit() {
 }
 
 QCoro::Task<> RegisterScreen::registerAccount() {
-    const QString digits = SignInTexts::digitsOf(m_phone->text());
-    const QString phone = QStringLiteral("998") + digits;
+    const QString phone = PhoneNumber::withCountryCode(m_phone->text());
     const QString password = m_password->text();
     const QString confirmation = m_confirmation->text();
     // Exactly nine national digits, as on the sign-in page: the code page accepts no other number.
-    if (digits.size() != 9 || password.isEmpty()) {
+    if (!PhoneNumber::isNational(m_phone->text()) || password.isEmpty()) {
         MessageHelper::showWarning(this, t().auth.fillAllFields);
         co_return;
     }

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/pages/register/sms_verification_screen.h"
 
+#include "core/utils/phone_number.h"
+
 #include "core/providers/providers.h"
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
@@ -21,8 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 // Nine digits, or twelve beginning 998, once blanks and every other non-digit are dropped.
 bool isUsablePhone(const QString &phone) {
-    const QString digits = SignInTexts::digitsOf(phone.trimmed());
-    return digits.size() == 9 || (digits.size() == 12 && digits.startsWith(QLatin1String("998")));
+    return PhoneNumber::normalize(phone).has_value();
 }
 } // namespace
 
