@@ -152,11 +152,7 @@ QByteArray placeholderPhoto(QColor from, QColor to) {
     painter.fillRect(image.rect(), gradient);
     painter.fillRect(QRect(220, 120, 200, 160), QColor(255, 255, 255, 60));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "standin_reply.h"
 
+#include <QBuffer>
+#include <QImage>
+
 QByteArray jsonBytes(const Json &value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -60,4 +63,12 @@ ScriptedReply &ScriptedReply::delayed(int ms) {
 ScriptedReply &ScriptedReply::onlyOnce() {
     once = true;
     return *this;
+}
+
+QByteArray pngBytes(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

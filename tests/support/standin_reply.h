@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QImage;
+
 // A reply of the stand-in: scripted by a test, or made by a built-in route.
 struct ScriptedReply {
     static constexpr int kNeverReply = -1;
@@ -33,6 +35,9 @@ struct ScriptedReply {
     ScriptedReply &delayed(int ms);
     ScriptedReply &onlyOnce();
 };
+
+// The PNG encoding of a picture (demo photos, media replies).
+QByteArray pngBytes(const QImage &image);
 
 // Encodes a JSON value as UTF-8 text.
 QByteArray jsonBytes(const Json &value);

@@ -16,11 +16,7 @@ namespace {
 QByteArray pngBytes(const QColor &color) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 } // namespace
