@@ -4,6 +4,7 @@
 #include "core/services/prefs_service.h"
 #include "core/utils/app_strings.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/detached.h"
 #include "i18n/translations.h"
 
 #include <QDebug>
@@ -36,6 +37,21 @@ void AuthProvider::setAuthenticated(bool value) {
 QCoro::Task<> AuthProvider::loadUserRole() {
     m_role = co_await PrefsService::getRole();
     notifyListeners();
+}
+
+QCoro::Task<bool> AuthProvider::restoreSession() {
+    // An empty stored value counts as absent.
+    const bool signedIn = co_await _hasStoredAuthCredential();
+    if (signedIn) {
+        setAuthenticated(true);
+        co_await loadUserRole();
+    }
+    co_return signedIn;
+}
+
+void AuthProvider::endSession() {
+    setAuthenticated(false);
+    startDetached(PrefsService::clearToken(), QStringLiteral("Clearing the session"));
 }
 
 QCoro::Task<bool> AuthProvider::awaitRunning(std::shared_ptr<InFlight> pending) {

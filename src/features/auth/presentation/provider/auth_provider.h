@@ -29,6 +29,14 @@ public:
     // The role becomes the stored `user_role` (none when nothing is stored), then notifies.
     QCoro::Task<> loadUserRole();
 
+    // Start-up: a non-empty stored session id or access token signs the user in, and the stored role is
+    // loaded with it. Gives whether a session was restored.
+    QCoro::Task<bool> restoreSession();
+
+    // The session-ended callback: signed out at once (the guard shows the sign-in page); the stored
+    // session keys are removed without waiting. The role stays readable until the next sign-in.
+    void endSession();
+
     // `phone` is "998" followed by the nine digits typed. None of the three sets isAuthenticated: the
     // calling page does that on a true answer. A false answer leaves the reason in errorMessage.
     QCoro::Task<bool> login(QString phone, QString password);
