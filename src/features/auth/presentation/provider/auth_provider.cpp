@@ -50,6 +50,8 @@ QCoro::Task<bool> AuthProvider::restoreSession() {
 }
 
 void AuthProvider::endSession() {
+    // The jar's session cookies go, and replies to requests of this session can no longer store any.
+    ApiService::instance().endSession();
     setAuthenticated(false);
     startDetached(PrefsService::clearToken(), QStringLiteral("Clearing the session"));
 }
