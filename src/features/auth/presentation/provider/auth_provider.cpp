@@ -8,9 +8,11 @@
 #include "i18n/translations.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <exception>
 
 struct AuthProvider::InFlight {
+    QStringList arguments;
     bool result = false;
     CoWaitList waiters;
 };
@@ -57,13 +59,26 @@ void AuthProvider::endSession() {
 }
 
 QCoro::Task<bool> AuthProvider::awaitRunning(std::shared_ptr<InFlight> pending) {
-    // A second press while the call runs: no second request, the same answer.
     co_await pending->waiters.wait();
     co_return pending->result;
 }
 
-std::shared_ptr<AuthProvider::InFlight> AuthProvider::beginCall(std::shared_ptr<InFlight> &slot) {
+QCoro::Task<std::optional<bool>> AuthProvider::joinRunning(std::shared_ptr<InFlight> &slot,
+                                                           QStringList arguments) {
+    while (slot) {
+        // A second press with the same input while the call runs: no second request, the same answer.
+        if (slot->arguments == arguments)
+            co_return co_await awaitRunning(slot);
+        // Other input (a corrected password): it is sent once the running call has ended.
+        co_await awaitRunning(slot);
+    }
+    co_return std::nullopt;
+}
+
+std::shared_ptr<AuthProvider::InFlight> AuthProvider::beginCall(std::shared_ptr<InFlight> &slot,
+                                                                QStringList arguments) {
     slot = std::make_shared<InFlight>();
+    slot->arguments = std::move(arguments);
     return slot;
 }
 
@@ -76,9 +91,10 @@ void AuthProvider::endCall(std::shared_ptr<InFlight> &slot, const std::shared_pt
 }
 
 QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
-    if (m_login)
-        co_return co_await awaitRunning(m_login);
-    const std::shared_ptr<InFlight> pending = beginCall(m_login);
+    const QStringList arguments{phone, password};
+    if (const std::optional<bool> shared = co_await joinRunning(m_login, arguments))
+        co_return *shared;
+    const std::shared_ptr<InFlight> pending = beginCall(m_login, arguments);
     bool result = false;
     try {
         result = co_await runLogin(phone, password);
@@ -92,9 +108,10 @@ QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
 }
 
 QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QString confirmation) {
-    if (m_register)
-        co_return co_await awaitRunning(m_register);
-    const std::shared_ptr<InFlight> pending = beginCall(m_register);
+    const QStringList arguments{phone, password, confirmation};
+    if (const std::optional<bool> shared = co_await joinRunning(m_register, arguments))
+        co_return *shared;
+    const std::shared_ptr<InFlight> pending = beginCall(m_register, arguments);
     bool result = false;
     try {
         result = co_await runRegister(phone, password, confirmation);
@@ -108,9 +125,10 @@ QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QStri
 }
 
 QCoro::Task<bool> AuthProvider::verify(QString phone, QString code) {
-    if (m_verify)
-        co_return co_await awaitRunning(m_verify);
-    const std::shared_ptr<InFlight> pending = beginCall(m_verify);
+    const QStringList arguments{phone, code};
+    if (const std::optional<bool> shared = co_await joinRunning(m_verify, arguments))
+        co_return *shared;
+    const std::shared_ptr<InFlight> pending = beginCall(m_verify, arguments);
     bool result = false;
     try {
         result = co_await runVerify(phone, code);
@@ -139,6 +157,8 @@ QCoro::Task<bool> AuthProvider::runLogin(QString phone, QString password) {
         m_role.reset();
         co_await _persistAuthArtifacts(*response.data);
         if (co_await _isAuthEstablished(*response.data)) {
+            if (!m_role)
+                co_await PrefsService::removeRole(); // an old role must not return at a later start
             co_await loadRoleAfterSignIn(response.data->role);
             notifyListeners();
             co_return true;
@@ -147,6 +167,7 @@ QCoro::Task<bool> AuthProvider::runLogin(QString phone, QString password) {
             m_role = earlierRole; // no session after all
     } else if (response.success && co_await _hasStoredAuthCredential()) {
         m_role.reset(); // the session stands on a stored credential; no role is loaded on this road
+        co_await PrefsService::removeRole();
         notifyListeners();
         co_return true;
     }
@@ -204,10 +225,14 @@ QCoro::Task<bool> AuthProvider::runVerify(QString phone, QString code) {
         established = co_await _isAuthEstablished(*response.data);
         if (!established && !m_role)
             m_role = earlierRole;
+        else if (established && !m_role)
+            co_await PrefsService::removeRole();
     } else if (response.success) {
         established = co_await _hasStoredAuthCredential();
-        if (established)
+        if (established) {
             m_role.reset();
+            co_await PrefsService::removeRole();
+        }
     }
     if (established) {
         notifyListeners();
