@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
+#include "core/services/api_service.h"
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/window_manager.h"
@@ -20,6 +21,21 @@ AppContext::~AppContext() {
     window.reset();
     providers.reset();
     auth.reset();
+}
+
+QCoro::Task<> AppStartup::quitAfterPendingWrites(std::chrono::milliseconds limit,
+                                                 std::function<void()> quit) {
+    co_await PrefsService::drain(limit);
+    if (quit)
+        quit();
+}
+
+void AppStartup::shutDown(AppContext &context) {
+    NavigationService::onLogout = nullptr;
+    ApiService::shutdownInstance();
+    context.window.reset();
+    context.providers.reset();
+    context.auth.reset();
 }
 
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
