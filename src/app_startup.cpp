@@ -2,10 +2,10 @@
 
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
+#include "core/services/api_service.h"
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/window_manager.h"
-#include "core/utils/detached.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
@@ -21,6 +21,21 @@ AppContext::~AppContext() {
     window.reset();
     providers.reset();
     auth.reset();
+}
+
+QCoro::Task<> AppStartup::quitAfterPendingWrites(std::chrono::milliseconds limit,
+                                                 std::function<void()> quit) {
+    co_await PrefsService::drain(limit);
+    if (quit)
+        quit();
+}
+
+void AppStartup::shutDown(AppContext &context) {
+    NavigationService::onLogout = nullptr;
+    ApiService::shutdownInstance();
+    context.window.reset();
+    context.providers.reset();
+    context.auth.reset();
 }
 
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
@@ -59,22 +74,11 @@ QCoro::Task<> AppStartup::run(AppContext &context) {
         context.window->show();
     }
 
-    // Session restore: an empty stored value counts as absent.
-    const std::optional<QString> sessionId = co_await PrefsService::getToken();
-    const std::optional<QString> accessToken = co_await PrefsService::getAccessToken();
-    const bool signedIn = (sessionId && !sessionId->isEmpty()) || (accessToken && !accessToken->isEmpty());
-
+    // Session restore, then the session-ended callback.
     context.auth = std::make_unique<AuthProvider>();
-    if (signedIn) {
-        context.auth->setAuthenticated(true);
-        co_await context.auth->loadUserRole();
-    }
-
+    co_await context.auth->restoreSession();
     AuthProvider *auth = context.auth.get();
-    NavigationService::onLogout = [auth] {
-        auth->setAuthenticated(false);
-        startDetached(PrefsService::clearToken(), QStringLiteral("Clearing the session"));
-    };
+    NavigationService::onLogout = [auth] { auth->endSession(); };
 
     context.providers = std::make_unique<Providers>();
     registerStateObjects(*context.providers, *context.auth);

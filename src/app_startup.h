@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -27,4 +29,12 @@ public:
 
     // Registers the seven shared state objects, in their order.
     static void registerStateObjects(Providers &providers, AuthProvider &auth);
+
+    // Quitting: waits until the credential writes already started have reached the store (a sign-out
+    // just before must not be undone at the next start), at most `limit`, then runs `quit`.
+    static QCoro::Task<> quitAfterPendingWrites(std::chrono::milliseconds limit, std::function<void()> quit);
+
+    // The end of the run, while the application object still exists: requests still running end, the
+    // window and the state objects go, then the service client.
+    static void shutDown(AppContext &context);
 };

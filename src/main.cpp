@@ -13,6 +13,16 @@ int main(int argc, char *argv[]) {
     AppTheme::apply(app);
 
     AppContext context;
+    // Closing the window quits once the credential store has taken the writes already started (about a
+    // second at most); then everything of the run goes before the application object does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] {
+        startDetached(AppStartup::quitAfterPendingWrites(std::chrono::milliseconds(1000),
+                                                         [] { QCoreApplication::quit(); }),
+                      QStringLiteral("Quitting"));
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [&context] { AppStartup::shutDown(context); });
     startDetached(AppStartup::run(context), QStringLiteral("Start-up"));
     return app.exec();
 }

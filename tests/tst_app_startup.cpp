@@ -1,26 +1,50 @@
 #include "app_startup.h"
 #include "core/providers/providers.h"
 #include "core/router/app_router.h"
+#include "core/services/api_service.h"
 #include "core/services/navigation_service.h"
 #include "core/services/window_manager.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/detached.h"
+#include "core/widgets/auth_submit_button.h"
+#include "core/widgets/custom_login_input.h"
+#include "core/widgets/custom_register_input.h"
+#include "features/auth/presentation/pages/login/login_screen.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "prefs_fixture.h"
+#include "standin_server.h"
+#include "test_input.h"
+#include "zarn_config.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QTest>
+
+namespace {
+// A protected store that takes its time to remove, as a desktop keyring over D-Bus may.
+class SlowRemovals : public MemoryCredentialStore {
+public:
+    QCoro::Task<CredentialResult> remove(QString key) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(120));
+        co_return co_await MemoryCredentialStore::remove(key);
+    }
+};
+} // namespace
 
 class TestAppStartup : public QObject {
     Q_OBJECT
     std::unique_ptr<AppContext> context;
     int deviceReads = 0;
 
+    MemoryCredentialStore *store = nullptr;
+
     void start(const QHash<QString, QString> &credentials, const QHash<QString, QString> &settings,
                QLocale device = QLocale(QLocale::German, QLocale::Germany)) {
-        resetPrefs(credentials, settings);
+        store = resetPrefs(credentials, settings);
         LocaleSettings::instance().resetForTests();
         deviceReads = 0;
         LocaleSettings::instance().setDeviceLocaleSource([this, device] {
@@ -137,6 +161,96 @@ private slots:
         // A second session end changes nothing visible.
         QCoro::waitFor(NavigationService::navigateToLogin());
         QCOMPARE(firstPath(), QStringLiteral("/login"));
+    }
+
+    // A sign-in whose answer comes after a language switch replaced the sign-in page still signs in.
+    void signInFinishingAfterALanguageSwitch() {
+        StandinServer server;
+        QVERIFY(server.listen());
+        server.script("GET", "/api/users/profile/", ScriptedReply::detail("Boom", 500));
+        server.script(
+            "POST", "/auth/login/",
+            ScriptedReply::json(Json::parse(R"({"session_id":"S-LATE","role":"seller"})")).delayed(400));
+        ApiService::resetInstance(server.baseUrl());
+        AppClock::setScale(0.1);
+        start({}, {{"app_locale", "uz"}});
+        QTRY_COMPARE(firstPath(), QStringLiteral("/login"));
+        auto *login = qobject_cast<LoginScreen *>(context->root->navigator()->currentPage());
+        QVERIFY(login);
+        typeInto(login->phoneInput()->lineEdit(), "901234567");
+        typeInto(login->passwordInput()->lineEdit(), "demo1234");
+        clickButton(login->loginButton());
+        QTRY_COMPARE(server.requestsTo("/auth/login/").size(), 1);
+        LocaleSettings::instance().setLocale(AppLocale::ru); // the sign-in page is built anew
+        QTRY_VERIFY(context->auth->isAuthenticated());
+        QTRY_COMPARE(firstPath(), QStringLiteral("/dashboard"));
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("S-LATE"));
+        ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
+    }
+
+    // Sign-out, then a background call of the ended session answers with a session cookie: nothing is
+    // stored, no old cookie goes with the next sign-in, and the next start is signed out.
+    void lateReplyAfterSignOutStoresNothing() {
+        StandinServer server;
+        QVERIFY(server.listen());
+        ApiService::resetInstance(server.baseUrl());
+        server.script("GET", "/in/",
+                      ScriptedReply::json(Json::object())
+                          .withCookie("sessionid=OLD; Path=/")
+                          .withCookie("csrftoken=OLDC; Path=/"));
+        server.script("GET", "/api/feed/",
+                      ScriptedReply::json(Json::array())
+                          .withCookie("sessionid=LATE; Path=/")
+                          .withCookie("csrftoken=LATEC; Path=/")
+                          .delayed(300));
+        start({{"session_id", "OLD"}, {"csrf_token", "OLDC"}}, {{"user_role", "seller"}});
+        QVERIFY(QCoro::waitFor(ApiService::instance().get("/in/")).success);
+        auto late = ApiService::instance().get("/api/feed/");
+        QTRY_COMPARE(server.requestsTo("/api/feed/").size(), 1);
+        QCoro::waitFor(NavigationService::navigateToLogin());
+        QVERIFY(QCoro::waitFor(std::move(late)).success);
+        QCoro::waitFor(PrefsService::flushForTests());
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);
+
+        server.script("POST", "/auth/login/", ScriptedReply::detail("Parol noto'g'ri", 400));
+        QCoro::waitFor(context->auth->login("998901234567", "x"));
+        const StandinRequest signIn = server.lastRequest();
+        QVERIFY(signIn.cookieValues("sessionid").isEmpty());
+        QVERIFY(signIn.cookieValues("csrftoken").isEmpty());
+
+        // The next start, from what the stores hold now.
+        const QHash<QString, QString> kept = store->values;
+        context.reset();
+        start(kept, {});
+        QVERIFY(!context->auth->isAuthenticated());
+        QCOMPARE(firstPath(), QStringLiteral("/login"));
+        ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
+    }
+
+    // Quitting right after a sign-out waits until the store has removed the session.
+    void quitWaitsForTheSignOutToReachTheStore() {
+        start({{"session_id", "abc"}}, {{"user_role", "seller"}});
+        auto slow = std::make_unique<SlowRemovals>();
+        SlowRemovals *keyring = slow.get();
+        keyring->values = {{"session_id", "abc"}};
+        PrefsService::resetForTests();
+        PrefsService::setCredentialStore(std::move(slow));
+        QCoro::waitFor(PrefsService::init());
+
+        context->auth->endSession();
+        std::optional<bool> storedAtQuit;
+        startDetached(AppStartup::quitAfterPendingWrites(
+                          std::chrono::milliseconds(2000),
+                          [&] { storedAtQuit = keyring->values.contains("session_id"); }),
+                      "quit");
+        QVERIFY(!storedAtQuit);
+        QTRY_VERIFY(storedAtQuit.has_value());
+        QCOMPARE(*storedAtQuit, false);
+
+        // The end of the run takes everything down in order; nothing is left for the static destructors.
+        AppStartup::shutDown(*context);
+        QVERIFY(!context->window);
+        QVERIFY(!context->auth);
     }
 
     void languageChangeRebuildsRouterQueued() {

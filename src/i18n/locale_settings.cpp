@@ -9,8 +9,15 @@ AppLocale LocaleSettings::setLocale(AppLocale locale) {
     return makeCurrent(locale, false);
 }
 
+QLocale LocaleSettings::devicePreferredLocale() {
+    // The first of the device's preferred languages (LANGUAGE, then the locale settings, on this
+    // desktop), not only the locale of formats.
+    const QStringList preferred = QLocale::system().uiLanguages();
+    return preferred.isEmpty() ? QLocale::system() : QLocale(preferred.first());
+}
+
 AppLocale LocaleSettings::useDeviceLocale() {
-    const QLocale device = m_deviceSource ? m_deviceSource() : QLocale::system();
+    const QLocale device = m_deviceSource ? m_deviceSource() : devicePreferredLocale();
     // The language code alone decides; script and region are passed along as the platform reports them.
     QString language = QLocale::languageToCode(device.language());
     QString script =

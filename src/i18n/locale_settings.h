@@ -2,6 +2,7 @@
 
 #include "i18n/app_locale.h"
 
+#include <QLocale>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -23,6 +24,9 @@ public:
     AppLocale currentLocale() const;
 
     bool takenFromDevice() const { return m_fromDevice; }
+
+    // The first of the device's preferred interface languages.
+    static QLocale devicePreferredLocale();
 
     // Seam for tests: where the device's language comes from (the system locale by default).
     using DeviceLocaleSource = std::function<QLocale()>;

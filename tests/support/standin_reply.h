@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class QImage;
@@ -16,6 +17,7 @@ struct ScriptedReply {
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QByteArray> setCookies; // one Set-Cookie header line each, in order
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers (a redirect's Location)
     int delayMs = 0;              // reply this much later; kNeverReply keeps the request open for good
     bool once = false;            // a scripted reply used for one request, then dropped
 
@@ -32,6 +34,7 @@ struct ScriptedReply {
     unauthorized(const QString &text = QStringLiteral("Authentication credentials were not provided."));
 
     ScriptedReply &withCookie(const QByteArray &setCookieLine);
+    ScriptedReply &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedReply &delayed(int ms);
     ScriptedReply &onlyOnce();
 };

@@ -7,12 +7,14 @@
 #include "zarn_config.h"
 
 #include <QCoroNetworkReply>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <exception>
@@ -24,6 +26,20 @@ namespace {
 std::unique_ptr<ApiService> &instanceHolder() {
     static std::unique_ptr<ApiService> holder;
     return holder;
+}
+
+quint64 g_sessionEpoch = 0;
+
+bool isSessionCookieName(const QByteArray &name) {
+    return name == "sessionid" || name == "csrftoken";
+}
+
+// A `Set-Cookie` line that deletes the cookie: Max-Age of zero or less, an expiry in the past, or the
+// empty value (also written as "").
+bool isDeletion(const QNetworkCookie &cookie) {
+    if (cookie.value().isEmpty() || cookie.value() == "\"\"")
+        return true;
+    return cookie.expirationDate().isValid() && cookie.expirationDate() <= QDateTime::currentDateTimeUtc();
 }
 
 // Names and file names inside Content-Disposition are quoted; a quote or a line break in them would
@@ -70,15 +86,58 @@ ApiService &ApiService::instance() {
 
 void ApiService::resetInstance(const QUrl &baseUrl) {
     ApiService &api = instance();
-    api.m_baseUrl = baseUrl;
+    api.m_baseUrl = withoutTrailingSlash(baseUrl);
     api.m_cookieJar = new ApiCookieJar(api.m_http);
     api.m_http->setCookieJar(api.m_cookieJar); // the old jar goes with it
     api.m_timeoutMs = ZarnConfig::requestTimeoutMs;
 }
 
+void ApiService::shutdownInstance() {
+    auto &holder = instanceHolder();
+    if (!holder)
+        return;
+    // Every running request ends now, as a failure its caller handles, while everything still exists.
+    for (QNetworkReply *reply : holder->m_http->findChildren<QNetworkReply *>())
+        reply->abort();
+    holder.reset();
+}
+
+quint64 ApiService::sessionEpoch() {
+    return g_sessionEpoch;
+}
+
+void ApiService::endSession() {
+    ++g_sessionEpoch;
+    dropServiceCookies({"sessionid", "csrftoken"});
+}
+
+void ApiService::dropServiceCookies(const QList<QByteArray> &names) {
+    for (const QNetworkCookie &cookie : m_cookieJar->allCookies()) {
+        if (!names.contains(cookie.name()))
+            continue;
+        const QString domain = cookie.domain().startsWith(u'.') ? cookie.domain().mid(1) : cookie.domain();
+        if (domain.compare(m_baseUrl.host(), Qt::CaseInsensitive) == 0)
+            m_cookieJar->deleteCookie(cookie);
+    }
+}
+
+QUrl ApiService::withoutTrailingSlash(QUrl url) {
+    QString text = url.toString();
+    if (text.endsWith(u'/'))
+        text.chop(1);
+    return QUrl(text);
+}
+
+std::optional<ApiResult> ApiService::refusePath(const QString &path) {
+    if (path.startsWith(u'/'))
+        return std::nullopt;
+    qWarning().noquote() << "🌐 Request refused: its path does not begin with \"/\"";
+    return ApiResult::failure(QStringLiteral("Noma'lum xatolik: the request path must begin with \"/\""));
+}
+
 ApiService::ApiService(QUrl baseUrl, QObject *parent)
     : QObject(parent)
-    , m_baseUrl(std::move(baseUrl))
+    , m_baseUrl(withoutTrailingSlash(std::move(baseUrl)))
     , m_http(new QNetworkAccessManager(this))
     , m_cookieJar(new ApiCookieJar(m_http))
     , m_timeoutMs(ZarnConfig::requestTimeoutMs) {
@@ -141,6 +200,8 @@ QCoro::Task<QNetworkRequest> ApiService::prepareRequest(QString path) {
         request.setRawHeader("Cookie", merged.join("; "));
     // The header above is ours; the manager must not replace it with the jar's.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    // Reply cookies reach the jar through finish(), which knows whether the session they belong to is over.
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(m_timeoutMs);
     co_return request;
@@ -165,6 +226,9 @@ QCoro::Task<ApiResult> ApiService::post(QString path, Json body) {
 }
 
 QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody) {
+    if (auto refused = refusePath(path))
+        co_return *refused;
+    const quint64 epoch = g_sessionEpoch;
     QNetworkReply *reply = nullptr;
     try {
         QNetworkRequest request = co_await prepareRequest(path);
@@ -180,10 +244,13 @@ QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::opti
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
     qDebug().noquote() << "🌐" << verb << path;
-    co_return co_await finish(reply);
+    co_return co_await finish(reply, epoch);
 }
 
 QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, MultipartOptions options) {
+    if (auto refused = refusePath(path))
+        co_return *refused;
+    const quint64 epoch = g_sessionEpoch;
     QNetworkReply *reply = nullptr;
     try {
         QNetworkRequest request = co_await prepareRequest(path);
@@ -215,7 +282,7 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
     qDebug().noquote() << "🌐 POST (form)" << path;
-    co_return co_await finish(reply);
+    co_return co_await finish(reply, epoch);
 }
 
 QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormFields fields,
@@ -231,7 +298,7 @@ QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormField
     co_return co_await multipart(std::move(path), std::move(fields), std::move(options));
 }
 
-QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply) {
+QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply, quint64 epoch) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply;
@@ -244,34 +311,44 @@ QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply) {
                           QStringLiteral(" s (") + description + u')';
         co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + description);
     }
+    QByteArray body;
+    QByteArray contentType;
+    QList<QByteArray> setCookieLines;
+    QUrl url;
     try {
-        const QByteArray body = reply->readAll();
-        const QByteArray contentType = reply->rawHeader("Content-Type");
-        QList<QByteArray> setCookieLines;
+        body = reply->readAll();
+        contentType = reply->rawHeader("Content-Type");
         if (reply->hasRawHeader("Set-Cookie"))
             setCookieLines = reply->rawHeader("Set-Cookie").split('\n');
-        qDebug().noquote() << "🌐 ←" << status.toInt() << reply->url().path();
-        co_return _processResponse(status.toInt(), contentType, body, setCookieLines);
+        url = reply->url();
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
+    qDebug().noquote() << "🌐 ←" << status.toInt() << url.path();
+    // A large body is decoded on a worker; this client may be gone by the time it is back.
+    QPointer<ApiService> self(this);
+    ProcessedReply processed = co_await processRawReplyAsync(status.toInt(), contentType, std::move(body));
+    if (!self)
+        co_return processed.result;
+    co_return _processResponse(std::move(processed), url, setCookieLines, epoch);
 }
 
-ApiResult ApiService::_processResponse(int status, const QByteArray &contentType, const QByteArray &body,
-                                       const QList<QByteArray> &setCookieLines) {
-    startDetached(_saveCookiesFromResponse(setCookieLines), QStringLiteral("Cookie capture"));
-    ProcessedReply processed;
-    try {
-        processed = processReply(status, ReplyBody::fromRaw(contentType, body));
-    } catch (const std::exception &e) {
-        processed.result =
-            ApiResult::failure(QStringLiteral("Parsing xatosi: ") + QString::fromUtf8(e.what()));
+ApiResult ApiService::_processResponse(ProcessedReply processed, const QUrl &url,
+                                       const QList<QByteArray> &setCookieLines, quint64 epoch) {
+    // A reply to a request of an ended session stores no cookie, neither in the jar nor in the store.
+    if (epoch == g_sessionEpoch && !setCookieLines.isEmpty()) {
+        for (const QByteArray &line : setCookieLines)
+            m_cookieJar->setCookiesFromUrl(QNetworkCookie::parseCookies(line), url);
+        startDetached(_saveCookiesFromResponse(setCookieLines), QStringLiteral("Cookie capture"));
+    } else if (!setCookieLines.isEmpty()) {
+        qDebug().noquote() << "🍪 Cookies of a reply from an ended session ignored";
     }
     if (processed.sessionEnded) {
         qDebug().noquote() << "🔒 Session ended by the service";
+        endSession();
         startDetached(NavigationService::navigateToLogin(), QStringLiteral("Session end"));
     }
-    return processed.result;
+    return std::move(processed.result);
 }
 
 QCoro::Task<> ApiService::_saveCookiesFromResponse(QList<QByteArray> setCookieLines) {
@@ -280,22 +357,37 @@ QCoro::Task<> ApiService::_saveCookiesFromResponse(QList<QByteArray> setCookieLi
     static const QRegularExpression sessionPattern(QStringLiteral("sessionid=([^;]+)"));
     static const QRegularExpression csrfPattern(QStringLiteral("csrftoken=([^;]+)"));
     QList<QNetworkCookie> cookies;
+    QList<QByteArray> deleted;
     // Every store write is started before the first wait, so the values are visible to the next request
     // at once; the store applies them in this order.
     std::vector<QCoro::Task<>> writes;
     for (const QByteArray &raw : setCookieLines) {
+        // A deletion line removes the value instead of storing "" (which would count as signed in).
+        QSet<QByteArray> deletedHere;
+        for (const QNetworkCookie &cookie : QNetworkCookie::parseCookies(raw)) {
+            if (isSessionCookieName(cookie.name()) && isDeletion(cookie))
+                deletedHere.insert(cookie.name());
+        }
         const QString line = QString::fromUtf8(raw);
-        if (const auto m = sessionPattern.match(line); m.hasMatch()) {
+        if (deletedHere.contains("sessionid")) {
+            writes.push_back(PrefsService::removeToken());
+            deleted.append("sessionid");
+        } else if (const auto m = sessionPattern.match(line); m.hasMatch()) {
             writes.push_back(PrefsService::saveToken(m.captured(1)));
             cookies.append(QNetworkCookie("sessionid", m.captured(1).toUtf8()));
         }
-        if (const auto m = csrfPattern.match(line); m.hasMatch()) {
+        if (deletedHere.contains("csrftoken")) {
+            writes.push_back(PrefsService::removeCsrfToken());
+            deleted.append("csrftoken");
+        } else if (const auto m = csrfPattern.match(line); m.hasMatch()) {
             writes.push_back(PrefsService::saveCsrfToken(m.captured(1)));
             cookies.append(QNetworkCookie("csrftoken", m.captured(1).toUtf8()));
         }
     }
     if (!cookies.isEmpty())
         m_cookieJar->setCookiesFromUrl(cookies, m_baseUrl);
+    if (!deleted.isEmpty())
+        dropServiceCookies(deleted);
     for (auto &write : writes)
         co_await std::move(write);
 }

@@ -2,6 +2,7 @@
 
 #include "core/services/api_result.h"
 #include "core/services/picked_file.h"
+#include "core/services/reply_processing.h"
 
 #include <QList>
 #include <QNetworkCookie>
@@ -70,6 +71,17 @@ public:
                                                  std::optional<PickedFile> file, QString fieldName,
                                                  SendProgress onSendProgress);
 
+    // Ends the session on this side: the service's `sessionid` and `csrftoken` cookies leave the jar, and
+    // a reply to a request started before this call stores no cookie (a late reply cannot sign the user
+    // back in).
+    void endSession();
+    // Advances with every session end, in every client of the run.
+    static quint64 sessionEpoch();
+
+    // Tears the instance of the run down while the application object still exists: requests still
+    // running end as failures, then the client goes.
+    static void shutdownInstance();
+
     QUrl baseUrl() const { return m_baseUrl; }
     ApiCookieJar *cookieJar() const { return m_cookieJar; }
     // The jar's cookies for the service's address.
@@ -84,10 +96,15 @@ public:
 private:
     QCoro::Task<ApiResult> send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody);
     QCoro::Task<QNetworkRequest> prepareRequest(QString path);
-    QCoro::Task<ApiResult> finish(QNetworkReply *reply);
-    ApiResult _processResponse(int status, const QByteArray &contentType, const QByteArray &body,
-                               const QList<QByteArray> &setCookieLines);
+    QCoro::Task<ApiResult> finish(QNetworkReply *reply, quint64 epoch);
+    ApiResult _processResponse(ProcessedReply processed, const QUrl &url,
+                               const QList<QByteArray> &setCookieLines, quint64 epoch);
     QCoro::Task<> _saveCookiesFromResponse(QList<QByteArray> setCookieLines);
+    // A path that does not begin with "/" could change the host the request goes to.
+    static std::optional<ApiResult> refusePath(const QString &path);
+    static QUrl withoutTrailingSlash(QUrl url);
+    // Removes the jar's cookies of these names for the service's host.
+    void dropServiceCookies(const QList<QByteArray> &names);
 
     QUrl m_baseUrl;
     QNetworkAccessManager *m_http;

@@ -10,8 +10,12 @@
 #include <QNetworkRequest>
 
 LibreTranslateClient::LibreTranslateClient()
-    : LibreTranslateClient(QUrl(QString::fromUtf8(ZarnConfig::translateUrl)),
-                           QString::fromUtf8(ZarnConfig::translateApiKey)) {}
+    : LibreTranslateClient(QUrl(QString::fromUtf8(ZarnConfig::translateUrl)), runTimeApiKey()) {}
+
+QString LibreTranslateClient::runTimeApiKey() {
+    // Read when the client is made, never compiled into the executable.
+    return qEnvironmentVariable(kApiKeyVariable);
+}
 
 LibreTranslateClient::LibreTranslateClient(QUrl endpoint, QString apiKey)
     : m_endpoint(std::move(endpoint))

@@ -9,12 +9,16 @@
 class QNetworkAccessManager;
 
 // A client of a LibreTranslate-compatible endpoint: POST {"q", "source": "auto", "target", "format": "text"}
-// and, when the build has a key, "api_key"; the reply's "translatedText" is the translation. It has a
+// and, when a key is set at run time, "api_key"; the reply's "translatedText" is the translation. It has a
 // network manager of its own: no session cookie or header of the marketplace goes to this service.
 class LibreTranslateClient : public IMachineTranslator {
 public:
-    // The endpoint and key of the build unless given.
+    // The endpoint of the build and the key of the run's environment unless given.
     LibreTranslateClient();
+
+    // The environment variable that holds the service's key; unset or empty for a service without one.
+    static constexpr const char *kApiKeyVariable = "ZARN_TRANSLATE_API_KEY";
+    static QString runTimeApiKey();
     LibreTranslateClient(QUrl endpoint, QString apiKey);
     ~LibreTranslateClient() override;
 

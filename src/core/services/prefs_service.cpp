@@ -5,9 +5,12 @@
 
 #include "core/utils/co_wait_list.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QHash>
 #include <QSettings>
+#include <exception>
 
 namespace {
 
@@ -55,7 +58,12 @@ QCoro::Task<> ensureOpen() {
         if (!s.store)
             s.store = std::make_unique<KeychainCredentialStore>(QString::fromUtf8(ZarnConfig::appId));
         for (const char *key : kCredentialKeys) {
-            const auto result = co_await s.store->read(QString::fromLatin1(key));
+            CredentialResult result;
+            try {
+                result = co_await s.store->read(QString::fromLatin1(key));
+            } catch (const std::exception &e) {
+                result = CredentialResult{false, std::nullopt, QString::fromUtf8(e.what())};
+            }
             if (!result.ok)
                 reportStoreFailure(result.error);
             // A write made while the store was opening is newer than what the store holds.
@@ -114,11 +122,19 @@ QCoro::Task<> PrefsService::storeCredential(QString key, std::optional<QString> 
     const quint64 ticket = s.nextTicket++;
     while (s.servedTicket != ticket)
         co_await s.queueWaiters.wait();
-    const auto result = value ? co_await s.store->write(key, *value) : co_await s.store->remove(key);
-    if (!result.ok)
-        reportStoreFailure(result.error);
-    ++s.servedTicket;
-    s.queueWaiters.wakeAll();
+    // Whatever the store does, the next operation gets its turn.
+    try {
+        const auto result = value ? co_await s.store->write(key, *value) : co_await s.store->remove(key);
+        if (!result.ok)
+            reportStoreFailure(result.error);
+    } catch (const std::exception &e) {
+        reportStoreFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportStoreFailure(QStringLiteral("unknown failure"));
+    }
+    auto &after = state();
+    ++after.servedTicket;
+    after.queueWaiters.wakeAll();
 }
 
 QCoro::Task<std::optional<QString>> PrefsService::readSetting(QString key) {
@@ -175,6 +191,26 @@ QCoro::Task<> PrefsService::saveRole(QString value) {
 }
 QCoro::Task<> PrefsService::saveLocale(QString value) {
     return writeSetting(kAppLocale, std::move(value));
+}
+
+QCoro::Task<> PrefsService::removeToken() {
+    return storeCredential(kSessionId, std::nullopt);
+}
+QCoro::Task<> PrefsService::removeCsrfToken() {
+    return storeCredential(kCsrfToken, std::nullopt);
+}
+QCoro::Task<> PrefsService::removeRole() {
+    return writeSetting(kUserRole, std::nullopt);
+}
+
+QCoro::Task<> PrefsService::drain(std::chrono::milliseconds limit) {
+    const quint64 target = state().nextTicket;
+    const QDeadlineTimer deadline(limit);
+    // Looked at every few milliseconds: this runs once, when the application quits.
+    while (state().servedTicket < target && !deadline.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    if (state().servedTicket < target)
+        qWarning().noquote() << "🔐 Credential store still busy at quit";
 }
 
 QCoro::Task<> PrefsService::clearToken() {

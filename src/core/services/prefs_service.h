@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -40,6 +41,15 @@ public:
     static QCoro::Task<> saveUserId(QString value);
     static QCoro::Task<> saveRole(QString value);
     static QCoro::Task<> saveLocale(QString value);
+
+    // Remove one value (a cookie deletion from the service; the role of an ended session).
+    static QCoro::Task<> removeToken();
+    static QCoro::Task<> removeCsrfToken();
+    static QCoro::Task<> removeRole();
+
+    // Resolves once every credential write started so far has reached the store, or after `limit`,
+    // whichever comes first (quitting right after a sign-out must not leave the session stored).
+    static QCoro::Task<> drain(std::chrono::milliseconds limit);
 
     // Removes session_id, user_id, user_role, csrf_token and access_token, in this order.
     static QCoro::Task<> clearToken();

@@ -272,6 +272,15 @@ QPushButton *textButton(const QString &text, const QString &objectName, const QS
 }
 } // namespace
 
+QString MessageHelper::shownText(const QString &text) {
+    if (text.size() <= kMaxShownChars)
+        return text;
+    qsizetype cut = kMaxShownChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return text.left(cut) + QChar(0x2026);
+}
+
 std::chrono::milliseconds MessageHelper::durationOf(NoticeKind kind) {
     return kind == NoticeKind::error ? 4000ms : 3000ms;
 }
@@ -318,7 +327,7 @@ void MessageHelper::_showSnackBar(QWidget *context, NoticeKind kind, const QColo
         old->hide();
         old->deleteLater();
     }
-    new _Notice(host, kind, color, text, duration);
+    new _Notice(host, kind, color, shownText(text), duration);
 }
 
 MessageHelper::ConfirmLook MessageHelper::signOutLook() {
@@ -330,6 +339,8 @@ QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString tit
     QWidget *host = OverlayDialog::hostFor(context);
     if (!host)
         co_return false;
+    title = shownText(title);
+    content = shownText(content);
 
     auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 138));
     const QString name = look.objectName;

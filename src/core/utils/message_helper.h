@@ -43,6 +43,11 @@ public:
     // The notice the context's window shows now, or null.
     static QWidget *currentNotice(QWidget *context);
 
+    // Texts longer than this (a server's message can be megabytes) are shown cut to their first
+    // kMaxShownChars characters and an ellipsis; laying out the whole text would freeze the window.
+    static constexpr qsizetype kMaxShownChars = 1000;
+    static QString shownText(const QString &text);
+
     // The time a notice of the kind stays.
     static std::chrono::milliseconds durationOf(NoticeKind kind);
 

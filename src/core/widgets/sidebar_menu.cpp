@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -29,6 +30,45 @@
 namespace {
 
 const QColor kSelected(0x0A, 0x6A, 0x78);
+
+// Keeps a closed drop-down from changing its choice by the mouse wheel or by arrow and letter keys: a
+// wheel turn while scrolling past it would otherwise switch the interface language. The keys that open
+// the list (Space, F4, Alt+Up/Down) still work, and the open list takes every key.
+class ChoiceOnlyFromOpenList : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *box = qobject_cast<QComboBox *>(watched);
+        if (!box || (box->view() && box->view()->isVisible()))
+            return false;
+        if (event->type() == QEvent::Wheel)
+            return true;
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return !(key->modifiers() & Qt::AltModifier);
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        case Qt::Key_Space:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            // Typing a letter would pick the first language that begins with it.
+            return !key->text().isEmpty() && key->text().at(0).isPrint();
+        }
+    }
+};
 
 struct MenuItem {
     QString key; // the label's key in the menu section of the string table
@@ -136,6 +176,8 @@ void SidebarRow::leaveEvent(QEvent *event) {
 void SidebarRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.5); // busy: the row ignores clicks until its work is done
     p.setPen(Qt::NoPen);
     QColor background = Qt::transparent;
     if (m_selected)
@@ -230,6 +272,7 @@ SidebarMenu::SidebarMenu(QWidget *parent)
         m_language->addItem(l.nativeName, l.code());
     auto *list = new QListView(m_language);
     m_language->setView(list);
+    m_language->installEventFilter(new ChoiceOnlyFromOpenList(m_language));
     m_language->setCursor(Qt::PointingHandCursor);
     m_language->setStyleSheet(QStringLiteral(
         "QComboBox { background: transparent; border: none; padding: 2px 4px; color: white; font-size: 13pt; "
@@ -261,7 +304,7 @@ SidebarMenu::SidebarMenu(QWidget *parent)
     logout->addWidget(m_logout);
     column->addWidget(logoutRow);
     connect(m_logout, &SidebarRow::clicked, this,
-            [this] { startDetached(signOut(this), QStringLiteral("Sign-out")); });
+            [this] { startDetached(runSignOut(), QStringLiteral("Sign-out")); });
 
     connect(&m_sidebar, &ChangeNotifier::changed, this, &SidebarMenu::rebuildEntries);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SidebarMenu::retranslate);
@@ -356,6 +399,34 @@ void SidebarMenu::onLanguagePicked(int index) {
 
 QCoro::Task<> SidebarMenu::signOut(QWidget *context) {
     co_await SignOutFlow::run(context, SignOutFlow::sellerTexts());
+}
+
+QCoro::Task<> SidebarMenu::runSignOut() {
+    if (!m_logout->isEnabled())
+        co_return;
+    QPointer<SidebarMenu> self(this);
+    // While the service's sign-out runs (up to its time-out when offline) the row shows that it is busy
+    // and takes no second click, so no second question and no second call. The callback and the texts
+    // are named locals, not temporaries of the awaited call.
+    std::function<void()> onConfirmed = [self] {
+        if (self)
+            self->setSignOutBusy(true);
+    };
+    SignOutFlow::Texts texts = SignOutFlow::sellerTexts();
+    const bool signedOut = co_await SignOutFlow::run(this, std::move(texts), std::move(onConfirmed));
+    if (!self)
+        co_return;
+    if (!signedOut)
+        setSignOutBusy(false);
+}
+
+void SidebarMenu::setSignOutBusy(bool busy) {
+    m_logout->setEnabled(!busy);
+    m_logout->setProperty("busy", busy);
+    if (busy)
+        m_logout->setCursor(Qt::BusyCursor);
+    else
+        m_logout->unsetCursor();
 }
 
 void SidebarMenu::paintEvent(QPaintEvent *) {

@@ -76,6 +76,8 @@ private:
     void rebuildEntries();
     void retranslate();
     void onLanguagePicked(int index);
+    QCoro::Task<> runSignOut();
+    void setSignOutBusy(bool busy);
 
     SidebarProvider &m_sidebar;
     QScrollArea *m_scroll = nullptr;

@@ -1,4 +1,5 @@
 #include "core/services/api_service.h"
+#include "core/services/image_loader.h"
 #include "core/services/navigation_service.h"
 #include "prefs_fixture.h"
 #include "standin_server.h"
@@ -212,13 +213,129 @@ private slots:
         QVERIFY(jar.contains("sessionid=S2"));
         QVERIFY(jar.contains("csrftoken=C2"));
 
-        // Signing out clears the stored keys, not the jar: its cookies go on being sent.
+        // The session's end takes the session cookies out of the jar too: the next request carries none.
+        api->cookieJar()->setCookiesFromUrl({QNetworkCookie("theme", "dark")}, server->baseUrl());
         QCoro::waitFor(PrefsService::clearToken());
+        api->endSession();
         server->script("GET", "/three/", ScriptedReply::json(Json::object()));
         QVERIFY(QCoro::waitFor(api->get("/three/")).success);
         const StandinRequest req = server->lastRequest();
-        QCOMPARE(req.cookieValues("sessionid"), QList<QByteArray>{"S2"});
+        QVERIFY(req.cookieValues("sessionid").isEmpty());
+        QVERIFY(req.cookieValues("csrftoken").isEmpty());
+        QCOMPARE(req.cookieValues("theme"), QList<QByteArray>{"dark"}); // other cookies stay
         QVERIFY(!req.hasHeader("x-csrftoken"));
+    }
+
+    void lateReplyCannotReviveTheSession() {
+        server->script("GET", "/slow-feed/",
+                       ScriptedReply::json(Json::array())
+                           .withCookie("sessionid=LATE; Path=/")
+                           .withCookie("csrftoken=LATE-C; Path=/")
+                           .delayed(150));
+        auto late = api->get("/slow-feed/");
+        QTest::qWait(30); // the request is out
+        api->endSession();
+        QVERIFY(QCoro::waitFor(std::move(late)).success);
+        QCoro::waitFor(PrefsService::flushForTests());
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::nullopt);
+        QVERIFY(api->serviceCookies().isEmpty());
+
+        // A request of the new epoch captures again.
+        server->script("GET", "/fresh/",
+                       ScriptedReply::json(Json::object()).withCookie("sessionid=NEW; Path=/"));
+        QVERIFY(QCoro::waitFor(api->get("/fresh/")).success);
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::optional<QString>("NEW"));
+    }
+
+    void deletionLineRemoves_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("Max-Age=0") << QByteArray("sessionid=S9; Max-Age=0; Path=/");
+        QTest::newRow("negative Max-Age") << QByteArray("sessionid=S9; Max-Age=-1; Path=/");
+        QTest::newRow("past Expires")
+            << QByteArray("sessionid=S9; expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/");
+        QTest::newRow("empty quoted value") << QByteArray("sessionid=\"\"; Path=/");
+        QTest::newRow("the framework's logout line")
+            << QByteArray("sessionid=\"\"; expires=Thu, 01 Jan 1970 00:00:00 GMT; Max-Age=0; Path=/");
+    }
+    void deletionLineRemoves() {
+        QFETCH(QByteArray, line);
+        resetPrefs({{"session_id", "OLD"}, {"csrf_token", "KEEP"}});
+        server->script("GET", "/in/",
+                       ScriptedReply::json(Json::object()).withCookie("sessionid=OLD; Path=/"));
+        QVERIFY(QCoro::waitFor(api->get("/in/")).success);
+        server->script("POST", "/auth/logout/", ScriptedReply::json(Json::object()).withCookie(line));
+        QVERIFY(QCoro::waitFor(api->post("/auth/logout/", Json::object())).success);
+        QCoro::waitFor(PrefsService::flushForTests());
+        QCOMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::optional<QString>("KEEP"));
+        for (const QNetworkCookie &c : api->serviceCookies())
+            QVERIFY2(c.name() != "sessionid", c.toRawForm().constData());
+    }
+
+    void pathMustBeginWithSlash() {
+        g_log.clear();
+        auto previous = qInstallMessageHandler(captureLog);
+        const int before = int(server->requests().size());
+        for (const QString &path : {QStringLiteral("api/x/"), QStringLiteral("@evil.example/x"),
+                                    QStringLiteral(".evil.example/x")}) {
+            const ApiResult r = QCoro::waitFor(api->get(path));
+            QVERIFY2(!r.success && r.message.startsWith("Noma'lum xatolik: "), qPrintable(r.message));
+            QVERIFY(!QCoro::waitFor(api->post(path, Json::object())).success);
+            QVERIFY(!QCoro::waitFor(api->multipart(path, {})).success);
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(int(server->requests().size()), before);
+        QVERIFY(!g_log.filter("path").isEmpty());
+
+        // A trailing "/" of the base address is dropped once.
+        ApiService slashed(QUrl(server->baseUrl().toString() + "/"));
+        server->script("GET", "/api/ping/", ScriptedReply::json(Json{{"ok", true}}));
+        QVERIFY(QCoro::waitFor(slashed.get("/api/ping/")).success);
+        QCOMPARE(server->lastRequest().path, QStringLiteral("/api/ping/"));
+        QCOMPARE(slashed.baseUrl(), server->baseUrl());
+    }
+
+    void redirectToAnotherOriginIsNotFollowed() {
+        StandinServer other;
+        QVERIFY(other.listen());
+        other.script("GET", "/elsewhere/", ScriptedReply::json(Json{{"stolen", true}}));
+        resetPrefs({{"session_id", "S"}, {"access_token", "A"}});
+        server->script("GET", "/moved/",
+                       ScriptedReply::raw("", "text/plain", 302)
+                           .withHeader("Location", (other.baseUrl().toString() + "/elsewhere/").toUtf8()));
+        const ApiResult r = QCoro::waitFor(api->get("/moved/"));
+        QVERIFY(!r.success);
+        QVERIFY(other.requestsTo("/elsewhere/").isEmpty());
+
+        // The image loader's own manager keeps the same rule.
+        server->script("GET", "/media/moved.png",
+                       ScriptedReply::raw("", "text/plain", 302)
+                           .withHeader("Location", (other.baseUrl().toString() + "/elsewhere/").toUtf8()));
+        QCoro::waitFor(
+            ImageLoader::instance().fetch(QUrl(server->baseUrl().toString() + "/media/moved.png")));
+        QVERIFY(other.requestsTo("/elsewhere/").isEmpty());
+    }
+
+    void largeReplyKeepsItsOrderAndValues() {
+        // Above the size that is decoded on a worker thread.
+        Json list = Json::array();
+        for (int i = 0; i < 7000; ++i)
+            list.push_back(
+                Json{{"zeta", i}, {"alpha", "Mahsulot " + std::to_string(i)}, {"mid", i % 7 == 0}});
+        QVERIFY(jsonBytes(list).size() > kWorkerDecodeBytes);
+        server->script("GET", "/api/products/", ScriptedReply::json(list));
+        const ApiResult r = QCoro::waitFor(api->get("/api/products/"));
+        QVERIFY2(r.success, qPrintable(r.message));
+        QVERIFY(r.data == list);
+        QVERIFY(r.data[0].begin().key() == std::string("zeta"));
+
+        server->script("GET", "/big-error/",
+                       ScriptedReply::raw(jsonBytes(Json{{"detail", std::string(400 * 1024, 'x')}}),
+                                          "application/json", 400));
+        const ApiResult e = QCoro::waitFor(api->get("/big-error/"));
+        QVERIFY(!e.success);
+        QCOMPARE(e.message.size(), qsizetype(8 + 400 * 1024));
     }
 
     void storedValueWinsOverJarCookieOfTheSameName() {
@@ -235,12 +352,20 @@ private slots:
     void htmlNotFoundEndsTheSession() {
         int logouts = 0;
         NavigationService::onLogout = [&] { ++logouts; };
+        server->script("GET", "/in/",
+                       ScriptedReply::json(Json::object())
+                           .withCookie("sessionid=S1; Path=/")
+                           .withCookie("csrftoken=C1; Path=/"));
+        QVERIFY(QCoro::waitFor(api->get("/in/")).success);
+        QCOMPARE(api->serviceCookies().size(), 2);
         server->script("GET", "/gone/",
                        ScriptedReply::raw("<!doctype html><h1>Not Found</h1>", "text/html", 404));
         const ApiResult r = QCoro::waitFor(api->get("/gone/"));
         QVERIFY(!r.success);
         QCOMPARE(r.statusCode, std::optional<int>(401));
         QTRY_COMPARE(logouts, 1);
+        // The jar loses the session's cookies with it.
+        QVERIFY(api->serviceCookies().isEmpty());
         QCoro::waitFor(api->get("/gone/"));
         QTRY_COMPARE(logouts, 2);
 
@@ -262,6 +387,20 @@ private slots:
         qInstallMessageHandler(previous);
         QVERIFY(!g_log.isEmpty());
         QVERIFY2(g_log.filter("SECRET").isEmpty(), qPrintable(g_log.join('\n')));
+    }
+
+    // The end of the run: a request still running ends as a failure its caller sees, and nothing is
+    // left to the static destructors.
+    void shutdownEndsRunningRequests() {
+        ApiService::resetInstance(server->baseUrl());
+        server->script("GET", "/never/",
+                       ScriptedReply::json(Json::object()).delayed(ScriptedReply::kNeverReply));
+        auto running = ApiService::instance().get("/never/");
+        QTRY_COMPARE(server->requestsTo("/never/").size(), 1);
+        ApiService::shutdownInstance();
+        const ApiResult r = QCoro::waitFor(std::move(running));
+        QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
+        ApiService::resetInstance(server->baseUrl()); // a new instance for whoever comes next
     }
 };
 

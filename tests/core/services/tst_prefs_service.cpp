@@ -1,12 +1,15 @@
 #include "core/services/keychain_credential_store.h"
+#include "core/utils/detached.h"
 #include "prefs_fixture.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
 #include <QUuid>
+#include <stdexcept>
 
 namespace {
 QStringList g_log;
@@ -25,6 +28,19 @@ public:
         co_return co_await MemoryCredentialStore::remove(key);
     }
     int delayMs = 30;
+};
+
+// A store whose next operation throws instead of answering.
+class ThrowingStore : public MemoryCredentialStore {
+public:
+    QCoro::Task<CredentialResult> write(QString key, QString value) override {
+        if (throwNext) {
+            throwNext = false;
+            throw std::runtime_error("store fell over");
+        }
+        co_return co_await MemoryCredentialStore::write(key, value);
+    }
+    bool throwNext = true;
 };
 } // namespace
 
@@ -105,10 +121,48 @@ private slots:
         QVERIFY(!s.contains("session_id"));
     }
 
+    void failingStoreOperationDoesNotStallTheQueue() {
+        resetPrefs();
+        auto throwing = std::make_unique<ThrowingStore>();
+        ThrowingStore *store = throwing.get();
+        PrefsService::resetForTests();
+        PrefsService::setCredentialStore(std::move(throwing));
+        QCoro::waitFor(PrefsService::init());
+        auto previous = qInstallMessageHandler(captureLog);
+        try {
+            QCoro::waitFor(PrefsService::saveToken("lost"));
+        } catch (const std::exception &) {
+        }
+        qInstallMessageHandler(previous);
+        QCoro::waitFor(PrefsService::saveCsrfToken("next"));
+        QCOMPARE(store->values.value("csrf_token"), QStringLiteral("next"));
+        QCoro::waitFor(PrefsService::drain(std::chrono::milliseconds(500)));
+    }
+
+    void drainWaitsForTheQueueAtMostItsLimit() {
+        SlowStore *store = openWithSlowStore();
+        store->delayMs = 100;
+        startDetached(PrefsService::saveToken("at-quit"), "write");
+        QCoro::waitFor(PrefsService::drain(std::chrono::milliseconds(2000)));
+        QCOMPARE(store->values.value("session_id"), QStringLiteral("at-quit"));
+
+        store->delayMs = 5000;
+        startDetached(PrefsService::saveToken("never"), "write");
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(PrefsService::drain(std::chrono::milliseconds(200)));
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!store->values.contains("never"));
+    }
+
     // Against the desktop's Secret Service (gnome-keyring in the test run's private D-Bus session).
     void realKeyringRoundTrip() {
-        if (qEnvironmentVariable("ZARN_KEYRING_READY") != QLatin1String("1"))
+        if (qEnvironmentVariable("ZARN_KEYRING_READY") != QLatin1String("1")) {
+            // scripts/test promises a keyring: there its absence is a failure, not a skip.
+            if (qEnvironmentVariable("ZARN_REQUIRE_KEYRING") == QLatin1String("1"))
+                QFAIL("the private keyring session did not start");
             QSKIP("no private keyring session (run through scripts/test)");
+        }
         PrefsService::resetForTests();
         const QString service = "zarn-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
         PrefsService::setCredentialStore(std::make_unique<KeychainCredentialStore>(service));

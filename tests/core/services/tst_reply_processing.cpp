@@ -1,6 +1,7 @@
 #include "core/services/reply_processing.h"
 #include "core/utils/json_read.h"
 
+#include <QCoroTask>
 #include <QTest>
 
 class TestReplyProcessing : public QObject {
@@ -11,7 +12,27 @@ private slots:
     void keepsServerKeyOrder();
     void decodedBodiesAreTakenUnchanged();
     void textForms();
+    void decodeMatchesTheLibrary_data();
+    void decodeMatchesTheLibrary();
+    void deepNestingIsUnreadable();
+    void manyKeysKeepOrderAndLastValue();
+    void largeBodyThroughTheWorker();
 };
+
+namespace {
+QByteArray nested(int levels, char open, char close) {
+    return QByteArray(levels, open) + QByteArray(levels, close);
+}
+QByteArray nestedObjects(int levels) {
+    QByteArray body;
+    body.reserve(levels * 6 + 2);
+    for (int i = 0; i < levels; ++i)
+        body += "{\"a\":";
+    body += "1";
+    body += QByteArray(levels, '}');
+    return body;
+}
+} // namespace
 
 void TestReplyProcessing::table_data() {
     QTest::addColumn<int>("status");
@@ -98,6 +119,77 @@ void TestReplyProcessing::textForms() {
     QCOMPARE(JsonRead::textForm(Json::parse(R"({"a":[1,2.5,"x",null,true],"b":{}})")),
              QStringLiteral("{a: [1, 2.5, x, null, true], b: {}}"));
     QCOMPARE(JsonRead::textForm(Json("plain")), QStringLiteral("plain"));
+}
+
+void TestReplyProcessing::decodeMatchesTheLibrary_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("scalars") << QByteArray(
+        R"([1, -2, 3.5, 1e3, 18446744073709551615, true, false, null, "t\u00e9"])");
+    QTest::newRow("duplicate key: first place, later value") << QByteArray(R"({"a":1,"b":2,"a":{"x":[3]}})");
+    QTest::newRow("nested duplicates") << QByteArray(R"({"o":{"k":1,"k":2},"o":{"k":3}})");
+    QTest::newRow("empty containers") << QByteArray(R"({"a":{},"b":[],"c":[{}]})");
+    QByteArray wide = "{";
+    for (int i = 0; i < 40; ++i)
+        wide += "\"k" + QByteArray::number(i % 25) + "\":" + QByteArray::number(i) + ",";
+    wide += "\"end\":0}";
+    QTest::newRow("duplicates in a wide object") << wide;
+}
+
+void TestReplyProcessing::decodeMatchesTheLibrary() {
+    QFETCH(QByteArray, text);
+    Json ours;
+    QVERIFY(JsonDecode::decode(text.constBegin(), text.constEnd(), ours));
+    const Json library = Json::parse(text.constBegin(), text.constEnd());
+    QCOMPARE(QString::fromStdString(ours.dump()), QString::fromStdString(library.dump()));
+    for (const char *broken : {"{\"a\":", "[1,]", "{} x", "", "{\"a\" 1}"}) {
+        Json value;
+        QVERIFY2(!JsonDecode::decode(broken, broken + qstrlen(broken), value), broken);
+    }
+}
+
+void TestReplyProcessing::deepNestingIsUnreadable() {
+    // As deep as the toolkit's own reader goes, and one level more.
+    const ProcessedReply ok =
+        processReply(200, ReplyBody::fromRaw("application/json", nested(1024, '[', ']')));
+    QVERIFY(ok.result.success);
+    for (const QByteArray &hostile :
+         {nested(1025, '[', ']'), nestedObjects(1025), nested(200000, '[', ']'), nestedObjects(100000)}) {
+        const ProcessedReply r = processReply(200, ReplyBody::fromRaw("application/json", hostile));
+        QVERIFY(!r.result.success);
+        QCOMPARE(r.result.message, QStringLiteral("Server xatosi (JSON emas): 200"));
+        // The same text arriving as plain text is refused the same way.
+        const ProcessedReply t = processReply(200, ReplyBody::fromRaw("text/plain", hostile));
+        QCOMPARE(t.result.message, QStringLiteral("Server xatosi (JSON emas): 200"));
+    }
+}
+
+void TestReplyProcessing::manyKeysKeepOrderAndLastValue() {
+    QByteArray body = "{";
+    for (int i = 0; i < 200000; ++i)
+        body += "\"key" + QByteArray::number(199999 - i) + "\":" + QByteArray::number(i) + ",";
+    body += "\"key5\":\"again\"}";
+    const ProcessedReply r = processReply(200, ReplyBody::fromRaw("application/json", body));
+    QVERIFY(r.result.success);
+    QCOMPARE(r.result.data.size(), std::size_t(200000));
+    const auto &members = r.result.data.get_ref<const Json::object_t &>();
+    QVERIFY(members.begin()->first == std::string("key199999"));
+    QVERIFY((members.end() - 1)->first == std::string("key0"));
+    QVERIFY(r.result.data["key5"] == Json("again"));
+    QVERIFY((members.end() - 6)->first == std::string("key5")); // still in its first place
+}
+
+void TestReplyProcessing::largeBodyThroughTheWorker() {
+    QByteArray body = "[";
+    for (int i = 0; body.size() <= kWorkerDecodeBytes; ++i)
+        body += (i ? "," : "") + QByteArray(R"({"b":)") + QByteArray::number(i) + R"(,"a":"x"})";
+    body += "]";
+    const ProcessedReply direct = processRawReply(200, "application/json", body);
+    const ProcessedReply viaWorker = QCoro::waitFor(processRawReplyAsync(200, "application/json", body));
+    QVERIFY(viaWorker.result.success);
+    QVERIFY(viaWorker.result.data == direct.result.data);
+    const ProcessedReply html = QCoro::waitFor(
+        processRawReplyAsync(404, "text/html", "<html>" + QByteArray(300 * 1024, ' ') + "</html>"));
+    QVERIFY(html.sessionEnded);
 }
 
 QTEST_GUILESS_MAIN(TestReplyProcessing)

@@ -61,6 +61,7 @@ private slots:
     void errorAfterSuccessReplacesItAndStaysFourSeconds();
     void noticeOutlivesThePage();
     void noticeTextIsPlain();
+    void hugeTextIsShownElided();
     void dragSidewaysDismisses();
     void shortDragSpringsBack();
 
@@ -198,6 +199,20 @@ void TestMessageHelper::noticeTextIsPlain() {
     QCOMPARE(noticeText(MessageHelper::currentNotice(m_page)), QString());
     // No context, no window: nothing to show and nothing fails.
     MessageHelper::showError(nullptr, QStringLiteral("x"));
+}
+
+void TestMessageHelper::hugeTextIsShownElided() {
+    // A server's 20 MB message: the first 1,000 characters and an ellipsis.
+    const QString huge = QStringLiteral("Xato ") + QString(20 * 1024 * 1024, u'x');
+    MessageHelper::showError(m_page, huge);
+    const QString shown = noticeText(MessageHelper::currentNotice(m_page));
+    QCOMPARE(shown.size(), qsizetype(1001));
+    QVERIFY(shown.startsWith(QStringLiteral("Xato xxx")));
+    QCOMPARE(shown.back(), QChar(0x2026));
+    // A character outside the basic plane is never cut in half.
+    const QString emoji = QString(999, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("tail");
+    QCOMPARE(MessageHelper::shownText(emoji), QString(999, u'a') + QChar(0x2026));
+    QCOMPARE(MessageHelper::shownText(QStringLiteral("short")), QStringLiteral("short"));
 }
 
 namespace {

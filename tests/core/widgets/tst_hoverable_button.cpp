@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QtTest>
 
 class TestHoverableButton : public QObject {
@@ -27,16 +29,17 @@ void TestHoverableButton::zoomsWhileHoveredWithOvershoot() {
     QApplication::sendEvent(&button, &away);
     QVERIFY(!button.isHovered());
     QTRY_COMPARE(button.currentZoom(), 1.0);
+    // Every frame of the animation is looked at, and the test waits for its end, not for a time.
+    auto *animation = button.findChild<QVariantAnimation *>();
+    QVERIFY(animation);
     qreal peak = 1.0;
+    connect(animation, &QVariantAnimation::valueChanged, &button,
+            [&] { peak = std::max(peak, button.currentZoom()); });
+    QSignalSpy finished(animation, &QAbstractAnimation::finished);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(&button, &enter);
     QVERIFY(button.isHovered());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 400) {
-        peak = std::max(peak, button.currentZoom());
-        QTest::qWait(5);
-    }
+    QVERIFY(finished.wait(5000));
     QVERIFY2(peak > 1.05 && peak < 1.07, qPrintable(QString::number(peak)));
     QVERIFY(qAbs(button.currentZoom() - 1.05) < 0.001);
     QEvent leave(QEvent::Leave);

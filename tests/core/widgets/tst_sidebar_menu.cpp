@@ -3,6 +3,7 @@
 #include "core/providers/sidebar_provider.h"
 #include "core/router/navigator.h"
 #include "core/services/api_service.h"
+#include "core/services/navigation_service.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_theme.h"
 #include "core/widgets/main_content.h"
@@ -18,13 +19,16 @@
 #include "test_pictures.h"
 #include "zarn_config.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestSidebarMenu : public QObject {
     Q_OBJECT
@@ -237,6 +241,76 @@ private slots:
         QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
         QCOMPARE(server.requestsTo("/auth/logout/").first().method, QByteArray("POST"));
         QTRY_COMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);
+        ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
+    }
+
+    // The closed language box ignores the mouse wheel and the arrow and letter keys; only a choice in
+    // its open list changes the language.
+    void languageOnlyFromTheOpenList() {
+        auto *combo = menu->findChild<QComboBox *>("languageSelector");
+        QVERIFY(combo);
+        QSignalSpy picked(combo, &QComboBox::activated);
+        const QPoint centre = combo->rect().center();
+        for (int delta : {-120, 120, -120}) {
+            QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        }
+        combo->setFocus();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Right})
+            QTest::keyClick(combo, key);
+        QTest::keyClicks(combo, "E");
+        QCOMPARE(picked.count(), 0);
+        QCOMPARE(combo->currentText(), QStringLiteral("O'zbekcha"));
+        QCOMPARE(LocaleSettings::instance().currentLocale(), AppLocale::uz);
+
+        // A choice in the open list does change it.
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->view()->setCurrentIndex(combo->model()->index(2, 0));
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QTRY_COMPARE(LocaleSettings::instance().currentLocale(), AppLocale::en);
+        QCOMPARE(picked.count(), 1);
+        LocaleSettings::instance().setLocale(AppLocale::uz);
+    }
+
+    // While the service's sign-out runs, the row is busy and a second click opens nothing; a question
+    // left open goes with its page when the session ends otherwise.
+    void signOutBusyAndQuestionGoesWithItsPage() {
+        menu.reset();
+        providers.reset();
+        startApp("uz");
+        StandinServer server;
+        QVERIFY(server.listen());
+        server.script("POST", "/auth/logout/", ScriptedReply::json(Json::object()).delayed(400));
+        ApiService::resetInstance(server.baseUrl());
+
+        click(window(), "sidebarLogout");
+        QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
+        QTest::mouseClick(
+            window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
+            Qt::LeftButton);
+        SidebarRow *logout = row(window(), "sidebarLogout");
+        QTRY_VERIFY(!logout->isEnabled());
+        QVERIFY(logout->property("busy").toBool());
+        saveGrab(window()->findChild<SidebarMenu *>(), "sidebar_signing_out.png");
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(!window()->findChild<QDialog *>("signOutDialog"));
+        QTRY_COMPARE(path(), QStringLiteral("/login"));
+        QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
+
+        // Signed in again; the question is open when the service ends the session.
+        QCoro::waitFor(PrefsService::saveToken("again"));
+        context->auth->setAuthenticated(true);
+        QTRY_COMPARE(path(), QStringLiteral("/dashboard"));
+        QTRY_VERIFY(row(window(), "sidebarLogout"));
+        click(window(), "sidebarLogout");
+        QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
+        QCoro::waitFor(NavigationService::navigateToLogin());
+        QTRY_COMPARE(path(), QStringLiteral("/login"));
+        QTRY_VERIFY(!window()->findChild<QDialog *>("signOutDialog"));
+        QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
         ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
     }
 

@@ -13,11 +13,13 @@ SignOutFlow::Texts SignOutFlow::sellerTexts() {
     return {core.logoutTitle, core.logoutConfirm, core.yesLogout};
 }
 
-QCoro::Task<bool> SignOutFlow::run(QWidget *context, Texts texts) {
+QCoro::Task<bool> SignOutFlow::run(QWidget *context, Texts texts, std::function<void()> onConfirmed) {
     const bool confirmed = co_await MessageHelper::showConfirmDialog(
         context, texts.title, texts.content, texts.confirm, MessageHelper::signOutLook());
     if (!confirmed)
         co_return false;
+    if (onConfirmed)
+        onConfirmed();
     // The answer of the sign-out call is not looked at: the local session ends in every case.
     try {
         AuthService auth;

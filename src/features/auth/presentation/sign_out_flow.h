@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -18,5 +19,7 @@ public:
 
     // Asks over the context's window; on yes, tells the service (its answer is not looked at) and ends
     // the session, after which the guard shows the sign-in page. Gives whether the user said yes.
-    static QCoro::Task<bool> run(QWidget *context, Texts texts);
+    // `onConfirmed` runs after the yes, before the service's sign-out is sent (the caller shows that it is
+    // busy). The question closes when the context goes.
+    static QCoro::Task<bool> run(QWidget *context, Texts texts, std::function<void()> onConfirmed = {});
 };

@@ -6,12 +6,15 @@
 #include "core/services/prefs_service.h"
 #include "core/utils/app_strings.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/detached.h"
 #include "i18n/translations.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <exception>
 
 struct AuthProvider::InFlight {
+    QStringList arguments;
     bool result = false;
     CoWaitList waiters;
 };
@@ -40,14 +43,44 @@ QCoro::Task<> AuthProvider::loadUserRole() {
     notifyListeners();
 }
 
+QCoro::Task<bool> AuthProvider::restoreSession() {
+    // An empty stored value counts as absent.
+    const bool signedIn = co_await _hasStoredAuthCredential();
+    if (signedIn) {
+        setAuthenticated(true);
+        co_await loadUserRole();
+    }
+    co_return signedIn;
+}
+
+void AuthProvider::endSession() {
+    // The jar's session cookies go, and replies to requests of this session can no longer store any.
+    ApiService::instance().endSession();
+    setAuthenticated(false);
+    startDetached(PrefsService::clearToken(), QStringLiteral("Clearing the session"));
+}
+
 QCoro::Task<bool> AuthProvider::awaitRunning(std::shared_ptr<InFlight> pending) {
-    // A second press while the call runs: no second request, the same answer.
     co_await pending->waiters.wait();
     co_return pending->result;
 }
 
-std::shared_ptr<AuthProvider::InFlight> AuthProvider::beginCall(std::shared_ptr<InFlight> &slot) {
+QCoro::Task<std::optional<bool>> AuthProvider::joinRunning(std::shared_ptr<InFlight> &slot,
+                                                           QStringList arguments) {
+    while (slot) {
+        // A second press with the same input while the call runs: no second request, the same answer.
+        if (slot->arguments == arguments)
+            co_return co_await awaitRunning(slot);
+        // Other input (a corrected password): it is sent once the running call has ended.
+        co_await awaitRunning(slot);
+    }
+    co_return std::nullopt;
+}
+
+std::shared_ptr<AuthProvider::InFlight> AuthProvider::beginCall(std::shared_ptr<InFlight> &slot,
+                                                                QStringList arguments) {
     slot = std::make_shared<InFlight>();
+    slot->arguments = std::move(arguments);
     return slot;
 }
 
@@ -60,9 +93,10 @@ void AuthProvider::endCall(std::shared_ptr<InFlight> &slot, const std::shared_pt
 }
 
 QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
-    if (m_login)
-        co_return co_await awaitRunning(m_login);
-    const std::shared_ptr<InFlight> pending = beginCall(m_login);
+    const QStringList arguments{phone, password};
+    if (const std::optional<bool> shared = co_await joinRunning(m_login, arguments))
+        co_return *shared;
+    const std::shared_ptr<InFlight> pending = beginCall(m_login, arguments);
     bool result = false;
     try {
         result = co_await runLogin(phone, password);
@@ -76,9 +110,10 @@ QCoro::Task<bool> AuthProvider::login(QString phone, QString password) {
 }
 
 QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QString confirmation) {
-    if (m_register)
-        co_return co_await awaitRunning(m_register);
-    const std::shared_ptr<InFlight> pending = beginCall(m_register);
+    const QStringList arguments{phone, password, confirmation};
+    if (const std::optional<bool> shared = co_await joinRunning(m_register, arguments))
+        co_return *shared;
+    const std::shared_ptr<InFlight> pending = beginCall(m_register, arguments);
     bool result = false;
     try {
         result = co_await runRegister(phone, password, confirmation);
@@ -92,9 +127,10 @@ QCoro::Task<bool> AuthProvider::register_(QString phone, QString password, QStri
 }
 
 QCoro::Task<bool> AuthProvider::verify(QString phone, QString code) {
-    if (m_verify)
-        co_return co_await awaitRunning(m_verify);
-    const std::shared_ptr<InFlight> pending = beginCall(m_verify);
+    const QStringList arguments{phone, code};
+    if (const std::optional<bool> shared = co_await joinRunning(m_verify, arguments))
+        co_return *shared;
+    const std::shared_ptr<InFlight> pending = beginCall(m_verify, arguments);
     bool result = false;
     try {
         result = co_await runVerify(phone, code);
@@ -123,6 +159,8 @@ QCoro::Task<bool> AuthProvider::runLogin(QString phone, QString password) {
         m_role.reset();
         co_await _persistAuthArtifacts(*response.data);
         if (co_await _isAuthEstablished(*response.data)) {
+            if (!m_role)
+                co_await PrefsService::removeRole(); // an old role must not return at a later start
             co_await loadRoleAfterSignIn(response.data->role);
             notifyListeners();
             co_return true;
@@ -131,6 +169,7 @@ QCoro::Task<bool> AuthProvider::runLogin(QString phone, QString password) {
             m_role = earlierRole; // no session after all
     } else if (response.success && co_await _hasStoredAuthCredential()) {
         m_role.reset(); // the session stands on a stored credential; no role is loaded on this road
+        co_await PrefsService::removeRole();
         notifyListeners();
         co_return true;
     }
@@ -188,10 +227,14 @@ QCoro::Task<bool> AuthProvider::runVerify(QString phone, QString code) {
         established = co_await _isAuthEstablished(*response.data);
         if (!established && !m_role)
             m_role = earlierRole;
+        else if (established && !m_role)
+            co_await PrefsService::removeRole();
     } else if (response.success) {
         established = co_await _hasStoredAuthCredential();
-        if (established)
+        if (established) {
             m_role.reset();
+            co_await PrefsService::removeRole();
+        }
     }
     if (established) {
         notifyListeners();

@@ -5,6 +5,7 @@
 #include "features/profile/data/profile_service.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -12,8 +13,9 @@
 // The session's shared state: whether the user counts as signed in, the role, the last error text.
 // Runs sign-in, registration and the SMS code check and stores the credentials a reply carries.
 //
-// A second call of one kind (sign-in, registration, code check) while one of that kind runs sends no
-// request of its own: it waits for the running call and answers what that call answers.
+// A second call of one kind (sign-in, registration, code check) with the same input while one of that
+// kind runs sends no request of its own: it waits for the running call and answers what that call
+// answers. A call with other input waits for the running one to end and then sends its own.
 class AuthProvider : public ChangeNotifier {
     Q_OBJECT
 public:
@@ -29,6 +31,14 @@ public:
     // The role becomes the stored `user_role` (none when nothing is stored), then notifies.
     QCoro::Task<> loadUserRole();
 
+    // Start-up: a non-empty stored session id or access token signs the user in, and the stored role is
+    // loaded with it. Gives whether a session was restored.
+    QCoro::Task<bool> restoreSession();
+
+    // The session-ended callback: signed out at once (the guard shows the sign-in page); the stored
+    // session keys are removed without waiting. The role stays readable until the next sign-in.
+    void endSession();
+
     // `phone` is "998" followed by the nine digits typed. None of the three sets isAuthenticated: the
     // calling page does that on a true answer. A false answer leaves the reason in errorMessage.
     QCoro::Task<bool> login(QString phone, QString password);
@@ -43,7 +53,10 @@ private:
     struct InFlight; // a running call that later calls of its kind wait for
 
     static QCoro::Task<bool> awaitRunning(std::shared_ptr<InFlight> pending);
-    static std::shared_ptr<InFlight> beginCall(std::shared_ptr<InFlight> &slot);
+    // The answer of a running call with the same input, or none once no call of the kind runs.
+    static QCoro::Task<std::optional<bool>> joinRunning(std::shared_ptr<InFlight> &slot,
+                                                        QStringList arguments);
+    static std::shared_ptr<InFlight> beginCall(std::shared_ptr<InFlight> &slot, QStringList arguments);
     static void endCall(std::shared_ptr<InFlight> &slot, const std::shared_ptr<InFlight> &pending,
                         bool result);
     QCoro::Task<bool> runLogin(QString phone, QString password);

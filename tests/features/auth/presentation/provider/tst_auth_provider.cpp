@@ -172,6 +172,8 @@ private slots:
                        ScriptedReply::json(Json::parse(R"({"session_id":"SELLER"})")));
         QVERIFY(QCoro::waitFor(auth->login("998901234567", "demo1234")));
         QCOMPARE(auth->role(), Text());
+        // The store forgets it too, so the next start does not bring the moderator back.
+        QCOMPARE(stored(PrefsService::getRole()), Text());
 
         // The code check too: the reply's role only.
         auth->setAuthenticated(false);
@@ -183,6 +185,7 @@ private slots:
         server->script("POST", "/auth/verify/", ScriptedReply::json(Json::parse(R"({"access":"A2"})")));
         QVERIFY(QCoro::waitFor(auth->verify("901112233", "1234")));
         QCOMPARE(auth->role(), Text());
+        QCOMPARE(stored(PrefsService::getRole()), Text());
     }
 
     void failedSignInKeepsTheRole() {
@@ -309,6 +312,43 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(fourth)), false);
         QCOMPARE(int(server->requestsTo(path).size()), 2);
         QCOMPARE(auth->errorMessage(), Text("detail: Yopiq"));
+    }
+
+    // A press with other input while a call runs (a corrected password) is sent once that call has
+    // ended, and answered by its own reply.
+    void secondPressWithOtherInputIsSent() {
+        server->script("GET", "/api/users/profile/", ScriptedReply::detail("Boom", 500));
+        server->script("POST", "/auth/login/",
+                       ScriptedReply::detail("Parol noto'g'ri", 400).delayed(200).onlyOnce());
+        server->script("POST", "/auth/login/", ScriptedReply::json(Json::parse(R"({"session_id":"S"})")));
+        QCoro::Task<bool> wrong = auth->login("998901234567", "wrong");
+        QCoro::Task<bool> corrected = auth->login("998901234567", "demo1234");
+        QCOMPARE(QCoro::waitFor(std::move(wrong)), false);
+        QCOMPARE(QCoro::waitFor(std::move(corrected)), true);
+        const auto sent = server->requestsTo("/auth/login/");
+        QCOMPARE(int(sent.size()), 2);
+        QVERIFY(sent[0].json()["password"] == Json("wrong"));
+        QVERIFY(sent[1].json()["password"] == Json("demo1234"));
+    }
+
+    void restoreAndEndSession() {
+        fresh({{"session_id", "S"}, {"csrf_token", "C"}}, {{"user_role", "seller"}, {"app_locale", "ru"}});
+        QVERIFY(QCoro::waitFor(auth->restoreSession()));
+        QVERIFY(auth->isAuthenticated());
+        QCOMPARE(auth->role(), Text("seller"));
+        ApiService::instance().cookieJar()->setCookiesFromUrl({QNetworkCookie("sessionid", "S")},
+                                                              server->baseUrl());
+        auth->endSession();
+        QVERIFY(!auth->isAuthenticated());
+        QCOMPARE(auth->role(), Text("seller"));
+        QVERIFY(ApiService::instance().serviceCookies().isEmpty());
+        QCoro::waitFor(PrefsService::flushForTests());
+        QCOMPARE(stored(PrefsService::getToken()), Text());
+        QCOMPARE(stored(PrefsService::getLocale()), Text("ru"));
+
+        fresh({{"session_id", ""}});
+        QVERIFY(!QCoro::waitFor(auth->restoreSession()));
+        QVERIFY(!auth->isAuthenticated());
     }
 };
 

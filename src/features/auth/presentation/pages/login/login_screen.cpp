@@ -110,11 +110,13 @@ QCoro::Task<> LoginScreen::signIn() {
 
     AuthProvider &session = Providers::of<AuthProvider>();
     const bool ok = co_await session.login(phone, password);
-    if (!self)
-        co_return;
     if (ok) {
-        setProgress(1);
+        // A true answer signs in even when the page was replaced meanwhile (a language switch rebuilds
+        // every page); only the progress, the notice and the navigation belong to the page.
         session.setAuthenticated(true); // the guard moves on to "/" at once
+        if (!self)
+            co_return;
+        setProgress(1);
         co_await AuthPageFrame::pause(1000ms);
         if (!self)
             co_return;
@@ -123,6 +125,8 @@ QCoro::Task<> LoginScreen::signIn() {
             nav->go(QStringLiteral("/"));
         co_return;
     }
+    if (!self)
+        co_return;
     setProgress(0);
     m_busy = false;
     MessageHelper::showError(this, SignInTexts::failureText(session.errorMessage()));

@@ -98,11 +98,13 @@ QCoro::Task<> SmsVerificationScreen::verify() {
     setProgress(0.6);
     AuthProvider &session = Providers::of<AuthProvider>();
     const bool ok = co_await session.verify(m_phone, m_code->code());
-    if (!self)
-        co_return;
     if (ok) {
-        setProgress(1);
+        // A true answer signs in even when the page was replaced meanwhile (a language switch rebuilds
+        // every page); only the progress, the notice and the navigation belong to the page.
         session.setAuthenticated(true); // the guard moves on to "/" at once
+        if (!self)
+            co_return;
+        setProgress(1);
         co_await AuthPageFrame::pause(1000ms);
         if (!self)
             co_return;
@@ -111,6 +113,8 @@ QCoro::Task<> SmsVerificationScreen::verify() {
         if (!self)
             co_return;
     } else {
+        if (!self)
+            co_return;
         setProgress(0);
         MessageHelper::showError(this, SignInTexts::failureText(session.errorMessage()));
     }

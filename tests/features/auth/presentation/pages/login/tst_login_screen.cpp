@@ -167,6 +167,20 @@ private slots:
         grabTo(f.window.get(), "login_zh");
         QCOMPARE(screen()->loginButton()->text(), QStringLiteral("登录"));
     }
+
+    // A sign-in refused with a 20 MB message: the window stays responsive and shows it cut short.
+    void hugeServerMessageShownElided() {
+        Json body;
+        body["message"] = std::string(20 * 1024 * 1024, 'm');
+        f.server->script("POST", "/auth/login/", ScriptedReply::json(body, 400));
+        typeInto(phone(), "901234567");
+        typeInto(password(), "demo1234");
+        clickButton(screen()->loginButton());
+        QTRY_COMPARE_WITH_TIMEOUT(f.noticeKind(), QStringLiteral("error"), 20000);
+        QCOMPARE(f.noticeText().size(), qsizetype(1001));
+        QVERIFY(f.noticeText().startsWith(QStringLiteral("message: mmm")));
+        QVERIFY(!f.auth->isAuthenticated());
+    }
 };
 
 QTEST_MAIN(TestLoginScreen)
