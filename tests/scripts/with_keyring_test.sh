@@ -3,6 +3,8 @@
 # stops with an error, without running the command, when the daemon does not come up.
 set -uo pipefail
 wrapper="$1"
+# The wrapper is tried as a fresh run would start it, outside any keyring session of the caller.
+unset ZARN_PRIVATE_KEYRING ZARN_KEYRING_READY ZARN_KEYRING_PID DBUS_SESSION_BUS_ADDRESS
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 

@@ -168,10 +168,11 @@ private slots:
         QCOMPARE(screen()->loginButton()->text(), QStringLiteral("登录"));
     }
 
-    // A sign-in refused with a 20 MB message: the window stays responsive and shows it cut short.
+    // A sign-in refused with a message of megabytes: it is shown cut short (the notice itself is
+    // checked with 20 MB in the notice tests; here the whole road, decoded off the window's thread).
     void hugeServerMessageShownElided() {
         Json body;
-        body["message"] = std::string(20 * 1024 * 1024, 'm');
+        body["message"] = std::string(2 * 1024 * 1024, 'm');
         f.server->script("POST", "/auth/login/", ScriptedReply::json(body, 400));
         typeInto(phone(), "901234567");
         typeInto(password(), "demo1234");
