@@ -293,7 +293,7 @@ private slots:
         SidebarRow *logout = row(window(), "sidebarLogout");
         QTRY_VERIFY(!logout->isEnabled());
         QVERIFY(logout->property("busy").toBool());
-        saveGrab(window()->findChild<SidebarMenu *>(), "sidebar_signing_out.png");
+        grabTo(window()->findChild<SidebarMenu *>(), "sidebar_signing_out.png");
         QTest::mouseClick(logout, Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(!window()->findChild<QDialog *>("signOutDialog"));
