@@ -217,7 +217,7 @@ void TestStandinServer::severalSetCookieLinesReachTheClient() {
 }
 
 void TestStandinServer::onceRepliesAreUsedInOrderBeforeTheLastingOne() {
-    const QString path = QStringLiteral("/api/chat/list/");
+    const QString path = QStringLiteral("/api/scripted/only/"); // no area serves it
     m_server->script("GET", path, ScriptedReply::json(Json::parse(R"(["lasting"])")));
     m_server->script("GET", path, ScriptedReply::json(Json::parse(R"(["first"])")).onlyOnce());
     m_server->script("GET", path, ScriptedReply::raw("<html>gone</html>", "text/html", 404).onlyOnce());
@@ -287,6 +287,7 @@ void TestStandinServer::delayedAndNeverAnsweredReplies() {
 
 void TestStandinServer::chatSocketUpgradeKeepsHandshakeAndFrames() {
     QSignalSpy connected(m_server, &StandinServer::chatSocketConnected);
+    m_server->state().accessTokens.insert("abc.def", 1); // the service knows the socket's token
     QWebSocket client(m_server->baseUrl().toString());
     QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:") + QString::number(m_server->port()) +
                                  QStringLiteral("/ws/chat/42/?token=abc.def")));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// One chat message: as the service sends it (a history reply, a socket frame), or as the console makes
+// it before the service has confirmed it. A change is a new record; none is changed in place.
+struct Message {
+    QString id; // text everywhere, also in read receipts and reply_to_id
+    qint64 senderId = 0;
+    std::optional<QString> content;
+    QString messageType = QStringLiteral("text"); // "text", "image", "video", "audio" or "document"
+    std::optional<QString> fileUrl;               // often relative to the service's address
+    std::optional<Json> fileMeta;                 // an object; a pending upload holds {"local_path": path}
+    QString status = QStringLiteral("sent");      // "sending", "sent", "delivered", "read" or any other
+    QString createdAt;                            // ISO 8601 as written; empty when the message has no time
+    bool isMe = false;
+    std::shared_ptr<const Message> replyTo; // the message this one answers
+
+    // Reads a message object; a missing or null key takes its default. A required key missing, or any
+    // value of another JSON kind (a numeric id, a text sender_id, a file_meta or reply_to that is no
+    // object), throws ParseError.
+    static Message fromJson(const Json &json);
+
+    Message copyWith(const QString &newStatus) const;
+
+    bool isMine() const { return isMe; }
+    bool isPending() const { return status == QLatin1String("sending"); }
+    // The `local_path` of a pending upload's metadata when it is a non-empty text, else empty.
+    QString localPath() const;
+};
