@@ -8,6 +8,7 @@ const QList<StandinArea> &standinAreas() {
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
         {"media", registerMediaRoutes, nullptr, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
+        {"tiles", registerTileRoutes, nullptr, nullptr},
     };
     return areas;
 }

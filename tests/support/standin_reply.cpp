@@ -52,6 +52,11 @@ ScriptedReply &ScriptedReply::withCookie(const QByteArray &setCookieLine) {
     return *this;
 }
 
+ScriptedReply &ScriptedReply::withHeader(const QByteArray &name, const QByteArray &value) {
+    headers.append({name, value});
+    return *this;
+}
+
 ScriptedReply &ScriptedReply::delayed(int ms) {
     delayMs = ms;
     return *this;

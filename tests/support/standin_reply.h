@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // A reply of the stand-in: scripted by a test, or made by a built-in route.
@@ -13,9 +14,10 @@ struct ScriptedReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
-    QList<QByteArray> setCookies; // one Set-Cookie header line each, in order
-    int delayMs = 0;              // reply this much later; kNeverReply keeps the request open for good
-    bool once = false;            // a scripted reply used for one request, then dropped
+    QList<QByteArray> setCookies;                 // one Set-Cookie header line each, in order
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers (name, value), in order
+    int delayMs = 0;   // reply this much later; kNeverReply keeps the request open for good
+    bool once = false; // a scripted reply used for one request, then dropped
 
     // A JSON reply (the body written compactly, in the object's own key order).
     static ScriptedReply json(const Json &body, int status = 200);
@@ -30,6 +32,7 @@ struct ScriptedReply {
     unauthorized(const QString &text = QStringLiteral("Authentication credentials were not provided."));
 
     ScriptedReply &withCookie(const QByteArray &setCookieLine);
+    ScriptedReply &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedReply &delayed(int ms);
     ScriptedReply &onlyOnce();
 };

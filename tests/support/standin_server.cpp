@@ -198,6 +198,8 @@ void StandinServer::respond(QHttpServerResponder &&responder, const ScriptedRepl
         responder.writeHeader("Content-Type", reply.contentType);
     for (const QByteArray &line : reply.setCookies)
         responder.writeHeader("Set-Cookie", line);
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
 }
