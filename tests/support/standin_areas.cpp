@@ -1,4 +1,5 @@
 #include "standin_areas.h"
+#include "standin_products.h"
 
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
 const QList<StandinArea> &standinAreas() {
@@ -6,6 +7,7 @@ const QList<StandinArea> &standinAreas() {
         {"reference", registerReferenceRoutes, seedReferenceData, nullptr},
         {"accounts", registerAccountRoutes, seedAccountData, nullptr},
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
+        {"products", registerProductRoutes, seedProductData, nullptr},
         {"media", registerMediaRoutes, nullptr, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
         {"tiles", registerTileRoutes, nullptr, nullptr},
