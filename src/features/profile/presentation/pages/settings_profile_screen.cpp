@@ -11,6 +11,7 @@
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/location_picker_screen.h"
 #include "core/widgets/map_pin.h"
+#include "core/widgets/media_uploader.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/success_feedback_overlay.h"
 #include "features/profile/presentation/pages/profile_form.h"
@@ -447,5 +448,29 @@ QCoro::Task<> SettingsProfileScreen::_saveProfile() {
 }
 
 void SettingsProfileScreen::_buildMedia() {
-    // The media uploader arrives with the catalogue; until then the panel stays empty.
+    if (!m_media) {
+        m_media = new MediaUploader(m_mediaPanel);
+        m_mediaBox->addWidget(m_media);
+        m_media->setOnPhotosChanged([this](const QList<PickedFile> &files) {
+            m_newImages = files;
+            _buildMedia();
+        });
+        // Choosing or removing a video hides the server's; nothing asks the server to delete it.
+        m_media->setOnVideoChanged([this](const std::optional<PickedFile> &file) {
+            m_newVideo = file;
+            m_existingVideoUrl.reset();
+            _buildMedia();
+        });
+        m_media->setOnExistingPhotoRemoved([this](const QVariantMap &entry) {
+            m_existingImages.removeOne(entry);
+            if (entry.contains(QStringLiteral("id"))) {
+                bool whole = false;
+                const qint64 id = entry.value(QStringLiteral("id")).toString().toLongLong(&whole);
+                if (whole)
+                    m_deletedImageIds.append(id);
+            }
+            _buildMedia();
+        });
+    }
+    m_media->setMedia(m_newImages, m_newVideo, m_existingImages, m_existingVideoUrl);
 }

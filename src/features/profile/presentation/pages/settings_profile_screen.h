@@ -12,6 +12,7 @@
 
 class AppButton;
 class AppInput;
+class MediaUploader;
 class ProfileDropdown;
 class ProfileProvider;
 class QFrame;
@@ -41,6 +42,7 @@ public:
     ProfileDropdown *regionDropdown() const { return m_region; }
     ProfileDropdown *districtDropdown() const { return m_district; }
     AppButton *saveButton() const { return m_save; }
+    MediaUploader *mediaUploader() const { return m_media; }
     bool isShowingPlaceholder() const;
     bool isSaving() const { return m_isSaving; }
 
@@ -87,7 +89,7 @@ private:
     ProfileDropdown *m_district;
     QFrame *m_mediaPanel;
     QVBoxLayout *m_mediaBox;
-    QWidget *m_media = nullptr;
+    MediaUploader *m_media = nullptr;
     AppButton *m_save;
 
     std::optional<qint64> m_selectedCategoryId;

@@ -4,7 +4,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/location_picker_screen.h"
+#include "core/widgets/media_uploader.h"
+#include "core/widgets/media_uploader_parts.h"
 #include "core/widgets/tile_map_view.h"
+#include "fake_file_picker.h"
 #include "fake_geolocator.h"
 #include "fake_tile_source.h"
 #include "features/profile/presentation/pages/profile_form.h"
@@ -16,6 +19,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -57,6 +61,7 @@ private slots:
     void aTypedPhoneMustBeAPhoneNumber();
     void pickAPlaceOnTheMap();
     void pickAFoundingDate();
+    void photosAndVideoAreSentOnce();
     void englishPage();
 
 private:
@@ -355,6 +360,67 @@ void TestSettingsProfileScreen::pickAFoundingDate() {
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!fx.window->findChild<QCalendarWidget *>(QStringLiteral("profileDateCalendar")));
     QCOMPARE(page->foundingDateField()->text(), QStringLiteral("2021-03-05"));
+}
+
+void TestSettingsProfileScreen::photosAndVideoAreSentOnce() {
+    SettingsProfileScreen *page = openPage();
+    FakeFilePicker *picker = FakeFilePicker::install();
+    QTemporaryDir dir;
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QVERIFY(photo.save(dir.filePath(QStringLiteral("ombor.png"))));
+    QFile video(dir.filePath(QStringLiteral("tanishuv.mp4")));
+    QVERIFY(video.open(QIODevice::WriteOnly));
+    video.write("not really a video");
+    video.close();
+    MediaUploader *uploader = page->mediaUploader();
+    QVERIFY(uploader);
+    QCOMPARE(page->existingImages().size(), 2);
+    const qint64 first = page->existingImages().at(0).value("id").toLongLong();
+    const qint64 second = page->existingImages().at(1).value("id").toLongLong();
+
+    // Both server photos removed, one photo and a video picked.
+    clickButton(uploader->findChildren<MediaRow *>(QStringLiteral("existingPhotoRow")).first()->endButton());
+    QTRY_COMPARE(uploader->findChildren<MediaRow *>(QStringLiteral("existingPhotoRow")).size(), 1);
+    clickButton(uploader->findChildren<MediaRow *>(QStringLiteral("existingPhotoRow")).first()->endButton());
+    QTRY_COMPARE(page->deletedImageIds(), (QList<qint64>{first, second}));
+    picker->openAnswers = {{dir.filePath(QStringLiteral("ombor.png"))},
+                           {dir.filePath(QStringLiteral("tanishuv.mp4"))}};
+    clickButton(uploader->findChild<MediaDropZone *>(QStringLiteral("photoZone")));
+    QTRY_COMPARE(page->newImages().size(), 1);
+    clickButton(uploader->findChild<MediaDropZone *>(QStringLiteral("videoZone")));
+    QTRY_VERIFY(page->newVideo());
+    QVERIFY(!page->existingVideoUrl());
+    QVERIFY(grabTo(fx.window.get(), QStringLiteral("settings_profile_media")));
+
+    clickButton(page->saveButton()->button());
+    QTRY_COMPARE(saves().size(), 1);
+    const StandinRequest sent = saves().first();
+    QList<qint64> removed;
+    for (const StandinPart &part : sent.partsNamed(QStringLiteral("delete_image_ids")))
+        removed.append(part.text().toLongLong());
+    QCOMPARE(removed, (QList<qint64>{first, second}));
+    QCOMPARE(sent.partsNamed(QStringLiteral("images")).size(), 1);
+    QCOMPARE(sent.partsNamed(QStringLiteral("images")).first().filename, QStringLiteral("ombor.png"));
+    QCOMPARE(sent.partsNamed(QStringLiteral("video")).size(), 1);
+    QTRY_VERIFY(!page->isSaving());
+
+    // What was sent is the server's now: the page shows the server's photo and video from the reloaded
+    // profile, and a second save sends nothing twice.
+    QVERIFY(page->newImages().isEmpty());
+    QVERIFY(!page->newVideo());
+    QVERIFY(page->deletedImageIds().isEmpty());
+    QCOMPARE(page->existingImages().size(), 1);
+    QVERIFY(page->existingImages().first().value("url").toString().endsWith(QLatin1String("ombor.png")));
+    QVERIFY(page->existingVideoUrl());
+    QTRY_COMPARE(fx.noticeKind(), QString());
+    clickButton(page->saveButton()->button());
+    QTRY_COMPARE(saves().size(), 2);
+    QVERIFY(saves().last().partsNamed(QStringLiteral("images")).isEmpty());
+    QVERIFY(saves().last().partsNamed(QStringLiteral("video")).isEmpty());
+    QVERIFY(saves().last().partsNamed(QStringLiteral("delete_image_ids")).isEmpty());
+    QTRY_VERIFY(!page->isSaving());
+    QCOMPARE(seller().profile["images"].size(), 1u);
 }
 
 void TestSettingsProfileScreen::englishPage() {
