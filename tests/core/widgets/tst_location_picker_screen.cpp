@@ -69,7 +69,7 @@ void TestLocationPickerScreen::initTestCase() {
 }
 
 void TestLocationPickerScreen::init() {
-    AppClock::setScale(0.01);
+    AppClock::setScale(1); // notices stay their real time, long enough to be read
     m_geo = FakeGeolocator::install();
     m_tiles = FakeTileSource::install();
     m_closed.clear();
@@ -151,6 +151,8 @@ void TestLocationPickerScreen::openingPosition() {
     m_geo->permission = permission;
     m_geo->requestAnswer = requestAnswer;
     m_geo->positionNeverArrives = never;
+    if (never)
+        AppClock::setScale(0.01); // the 15 s limit in 150 ms
     if (failure != int(PositionReply::Failure::none))
         m_geo->position = PositionReply::failed(PositionReply::Failure(failure));
 
