@@ -114,6 +114,8 @@ struct AppFixture {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         if (location != nav->currentPath())
             nav->go(location, data);
+        // The page the router opened first (the splash) goes now, before its timers can move on.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
     }
 
