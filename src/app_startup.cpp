@@ -8,6 +8,8 @@
 #include "core/services/window_manager.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "features/chat/presentation/provider/chat_provider.h"
+#include "features/home/presentation/pages/splash_steps.h"
+#include "features/profile/presentation/provider/profile_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -42,6 +44,10 @@ void AppStartup::shutDown(AppContext &context) {
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
     providers.registerLazy<SidebarProvider>();
     providers.registerValue<AuthProvider>(&auth);
+    providers.registerLazy<ProfileProvider>();
+    SplashSteps::registerStep(
+        SplashSteps::profile, QStringLiteral("ProfileProvider.loadInitialData"),
+        []() -> QCoro::Task<> { co_await Providers::of<ProfileProvider>().loadInitialData(); });
     providers.registerLazy<ChatProvider>(
         [&auth] { return std::make_unique<ChatProvider>(ChatProvider::Deps{.auth = &auth}); });
 }

@@ -85,8 +85,8 @@ struct AppFixture {
             return true;
         }();
         Q_UNUSED(themed);
-        if (signedIn && m_seededServer) {
-            server = std::move(m_seededServer); // the one whose session the stores hold
+        if (m_seededServer) { // startSignedIn's server, which holds the session
+            server = std::move(m_seededServer);
         } else {
             server = std::make_unique<StandinServer>();
             QVERIFY(server->listen());
@@ -97,18 +97,17 @@ struct AppFixture {
         LocaleSettings::instance().setLocale(locale);
         AppClock::setScale(0.1);
         auth = &sharedSession();
-        auth->setAuthenticated(false);
+        auth->setAuthenticated(signedIn);
+        if (signedIn)
+            QCoro::waitFor(auth->loadUserRole());
         providers = std::make_unique<Providers>();
         AppStartup::registerStateObjects(*providers, *auth);
-        if (signedIn) {
-            auth->setAuthenticated(true);
-            QCoro::waitFor(auth->loadUserRole());
-            Providers::of<SidebarProvider>().setPage(m_firstPage);
-        }
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("testWindow"));
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        if (signedIn)
+            sidebar().setPage(m_firstPage);
         nav = AppRouter::createRouter(*auth).release();
         layout->addWidget(nav);
         window->resize(1200, 900);
@@ -116,6 +115,8 @@ struct AppFixture {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         if (location != nav->currentPath())
             nav->go(location, data);
+        // The page the router opened first (the splash) goes now, before its timers can move on.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
     }
 

@@ -1,5 +1,6 @@
 #include "standin_areas.h"
 #include "standin_chat.h"
+#include "standin_products.h"
 
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
 const QList<StandinArea> &standinAreas() {
@@ -7,9 +8,11 @@ const QList<StandinArea> &standinAreas() {
         {"reference", registerReferenceRoutes, seedReferenceData, nullptr},
         {"accounts", registerAccountRoutes, seedAccountData, nullptr},
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
+        {"products", registerProductRoutes, seedProductData, nullptr},
         {"media", registerMediaRoutes, nullptr, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
         {"chat", registerChatRoutes, seedChatData, onChatFrame},
+        {"tiles", registerTileRoutes, nullptr, nullptr},
     };
     return areas;
 }

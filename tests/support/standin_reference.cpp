@@ -1,4 +1,5 @@
 // Reference lists: regions, districts of a region, organisation categories, activity types.
+#include "standin_reference.h"
 #include "standin_routes.h"
 
 namespace {
@@ -25,7 +26,9 @@ ScriptedReply districts(StandinState &state, const StandinRequest &request) {
         if (district["region"] == *regionId)
             list.push_back(district);
     }
-    return ScriptedReply::json(list);
+    ScriptedReply reply = ScriptedReply::json(list);
+    reply.delayMs = state.area<StandinReferenceState>().districtDelayMs.value(*regionId, 0);
+    return reply;
 }
 
 } // namespace

@@ -16,10 +16,10 @@ struct ScriptedReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
-    QList<QByteArray> setCookies; // one Set-Cookie header line each, in order
-    QList<QPair<QByteArray, QByteArray>> headers; // further headers (a redirect's Location)
-    int delayMs = 0;              // reply this much later; kNeverReply keeps the request open for good
-    bool once = false;            // a scripted reply used for one request, then dropped
+    QList<QByteArray> setCookies;                 // one Set-Cookie header line each, in order
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers (name, value), in order
+    int delayMs = 0;   // reply this much later; kNeverReply keeps the request open for good
+    bool once = false; // a scripted reply used for one request, then dropped
 
     // A JSON reply (the body written compactly, in the object's own key order).
     static ScriptedReply json(const Json &body, int status = 200);

@@ -40,6 +40,7 @@ void registerProfileRoutes(StandinRoutes &routes, StandinState &state);   // sta
 void registerReferenceRoutes(StandinRoutes &routes, StandinState &state); // standin_reference.cpp
 void registerMediaRoutes(StandinRoutes &routes, StandinState &state);     // standin_media.cpp
 void registerTranslateRoutes(StandinRoutes &routes, StandinState &state); // standin_translate.cpp
+void registerTileRoutes(StandinRoutes &routes, StandinState &state);      // standin_tiles.cpp
 
 void seedReferenceData(StandinState &state);
 void seedAccountData(StandinState &state); // after the reference lists

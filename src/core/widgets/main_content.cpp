@@ -4,6 +4,7 @@
 #include "core/providers/sidebar_provider.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
+#include "features/profile/presentation/pages/settings_profile_screen.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -58,7 +59,7 @@ QWidget *MainContent::createPage(MenuPage value) {
     case MenuPage::yangiBuyurtmaBilanIshlash: return placeholderFor(value); // OrdersScreen
     case MenuPage::haridorlar: return placeholderFor(value);                // CategoryShopsScreen
     case MenuPage::hisobotlar: return new FinanceScreen;
-    case MenuPage::profilMalumotlari: return placeholderFor(value);         // SettingsProfileScreen
+    case MenuPage::profilMalumotlari: return new SettingsProfileScreen;
     case MenuPage::parolniAlmashtirish: return new SettingsPasswordScreen;
     case MenuPage::tolovKartalari: return placeholderFor(value);
     case MenuPage::yordamchi: return placeholderFor(value);

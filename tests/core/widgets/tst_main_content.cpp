@@ -1,7 +1,9 @@
+#include "app_startup.h"
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/widgets/main_content.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
+#include "features/auth/presentation/provider/auth_provider.h"
 #include "features/finance/presentation/pages/finance_screen.h"
 #include "i18n/locale_settings.h"
 
@@ -20,7 +22,9 @@ private slots:
     void init() {
         LocaleSettings::instance().setLocale(AppLocale::uz);
         providers = std::make_unique<Providers>();
-        providers->registerLazy<SidebarProvider>();
+        // The shared state objects as start-up registers them: the pages look theirs up.
+        static AuthProvider *auth = new AuthProvider;
+        AppStartup::registerStateObjects(*providers, *auth);
         content = std::make_unique<MainContent>();
         content->resize(900, 700);
         content->show();

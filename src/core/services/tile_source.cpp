@@ -1,0 +1,122 @@
+#include "core/services/tile_source.h"
+
+#include "core/utils/co_wait_list.h"
+#include "zarn_config.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+
+struct NetworkTileSource::Pending {
+    CoWaitList waiters;
+    QImage image;
+};
+
+namespace {
+constexpr qint64 kMemoryCacheBytes = 48LL * 1024 * 1024;
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+
+int costOf(const QImage &image) {
+    return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
+}
+
+std::unique_ptr<ITileSource> &runSource() {
+    static std::unique_ptr<ITileSource> source;
+    return source;
+}
+} // namespace
+
+NetworkTileSource::NetworkTileSource(const QString &cacheDirectory, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_cacheDirectory(cacheDirectory.isEmpty() ? defaultCacheDirectory() : cacheDirectory) {
+    m_network->setCookieJar(nullptr);
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    QDir().mkpath(m_cacheDirectory);
+    auto *disk = new QNetworkDiskCache(m_network);
+    disk->setCacheDirectory(m_cacheDirectory);
+    disk->setMaximumCacheSize(kDiskCacheBytes);
+    m_network->setCache(disk);
+    m_memory.setMaxCost(int(kMemoryCacheBytes / 1024));
+}
+
+NetworkTileSource::~NetworkTileSource() = default;
+
+QString NetworkTileSource::defaultCacheDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tiles");
+}
+
+QByteArray NetworkTileSource::userAgent() {
+    return QByteArrayLiteral("TileMapView (") + QByteArray(ZarnConfig::appId) + QByteArrayLiteral(")");
+}
+
+bool NetworkTileSource::isLoadable(const QUrl &url) {
+    if (!url.isValid() || url.isRelative())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+QImage NetworkTileSource::cached(const QUrl &url) const {
+    const QImage *image = m_memory.object(url.toString());
+    return image ? *image : QImage();
+}
+
+QCoro::Task<QImage> NetworkTileSource::load(QUrl url) {
+    if (!isLoadable(url))
+        co_return QImage();
+    const QString key = url.toString();
+    if (const QImage *image = m_memory.object(key))
+        co_return *image;
+    if (auto it = m_pending.find(key); it != m_pending.end()) {
+        std::shared_ptr<Pending> pending = *it;
+        co_await pending->waiters.wait();
+        co_return QImage(pending->image); // a copy: co_return of a shared lvalue would move it away
+    }
+    auto pending = std::make_shared<Pending>();
+    m_pending.insert(key, pending);
+    pending->image = co_await download(url);
+    m_pending.remove(key);
+    if (!pending->image.isNull())
+        m_memory.insert(key, new QImage(pending->image), costOf(pending->image));
+    pending->waiters.wakeAll();
+    co_return QImage(pending->image);
+}
+
+QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", userAgent());
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    ++m_requestCount;
+    QNetworkReply *reply = co_await m_network->get(request);
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // The query is left out of the line: some tile services put a key there.
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+        qDebug().noquote() << QStringLiteral("🗺️ Tile download failed (") + QString::number(status) +
+                                  QStringLiteral("): ") + url.host() + url.path();
+        co_return QImage();
+    }
+    QImage image = QImage::fromData(reply->readAll());
+    if (image.isNull())
+        qDebug().noquote() << QStringLiteral("🗺️ Tile is not a picture: ") + url.host() + url.path();
+    co_return image;
+}
+
+ITileSource &TileSource::instance() {
+    std::unique_ptr<ITileSource> &source = runSource();
+    if (!source)
+        source = std::make_unique<NetworkTileSource>();
+    return *source;
+}
+
+void TileSource::setInstance(std::unique_ptr<ITileSource> source) {
+    runSource() = std::move(source);
+}

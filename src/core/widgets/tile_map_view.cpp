@@ -1,0 +1,334 @@
+#include "core/widgets/tile_map_view.h"
+
+#include "core/services/tile_source.h"
+#include "core/utils/app_colors.h"
+#include "core/utils/detached.h"
+#include "core/utils/web_mercator.h"
+#include "core/widgets/map_pin.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+constexpr int kWheelStep = 120; // one notch of a mouse wheel
+constexpr qreal kMarkerSize = 40;
+
+// Where a tile is missing: light grey, a shade of the quiet grey.
+QColor missingTileColor() {
+    return AppColors::quietGrey.lighter(145);
+}
+
+double wrapFraction(double x) {
+    double wrapped = std::fmod(x, 1.0);
+    if (wrapped < 0)
+        wrapped += 1.0;
+    return wrapped;
+}
+} // namespace
+
+TileMapView::TileMapView(const QString &urlTemplate, QWidget *parent)
+    : QWidget(parent)
+    , m_template(urlTemplate)
+    , m_world(WebMercator::toWorld(QGeoCoordinate(0, 0))) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::OpenHandCursor);
+    setMinimumSize(64, 64);
+}
+
+void TileMapView::setUrlTemplate(const QString &urlTemplate) {
+    if (urlTemplate == m_template)
+        return;
+    m_template = urlTemplate;
+    ++m_generation;
+    m_tiles.clear();
+    m_loading.clear();
+    m_failed.clear();
+    requestTiles();
+    update();
+}
+
+QUrl TileMapView::tileUrl(const QString &urlTemplate, int x, int y, int z) {
+    QString address = urlTemplate;
+    address.replace(QLatin1String("{x}"), QString::number(x));
+    address.replace(QLatin1String("{y}"), QString::number(y));
+    address.replace(QLatin1String("{z}"), QString::number(z));
+    return QUrl(address);
+}
+
+void TileMapView::moveTo(const QGeoCoordinate &point, int zoom) {
+    m_failed.clear(); // a deliberate move tries the tiles that failed before again
+    const QPointF world = WebMercator::toWorld(point);
+    if (world == m_world && qBound(kMinZoom, zoom, kMaxZoom) == m_zoom) {
+        requestTiles();
+        return;
+    }
+    setCamera(world, zoom);
+}
+
+QGeoCoordinate TileMapView::center() const {
+    return WebMercator::fromWorld(m_world);
+}
+
+void TileMapView::setMarker(const std::optional<QGeoCoordinate> &point) {
+    m_marker = point;
+    update();
+}
+
+void TileMapView::setTileSource(ITileSource *source) {
+    m_source = source;
+    ++m_generation;
+    m_tiles.clear();
+    m_loading.clear();
+    m_failed.clear();
+    requestTiles();
+    update();
+}
+
+ITileSource &TileMapView::source() const {
+    return m_source ? *m_source : TileSource::instance();
+}
+
+// The world pixel at the widget's top left corner, whole so that tiles meet without seams.
+static QPointF originOf(const QPointF &world, int zoom, const QSize &size) {
+    const double side = WebMercator::worldSize(zoom);
+    return {std::floor(world.x() * side - size.width() / 2.0),
+            std::floor(world.y() * side - size.height() / 2.0)};
+}
+
+QPointF TileMapView::pixelOf(const QGeoCoordinate &point) const {
+    const double side = WebMercator::worldSize(m_zoom);
+    const QPointF world = WebMercator::toWorld(point);
+    double dx = world.x() - m_world.x();
+    dx -= std::floor(dx + 0.5); // the copy of the world nearest the centre
+    const QPointF origin = originOf(m_world, m_zoom, size());
+    return {(m_world.x() + dx) * side - origin.x(), world.y() * side - origin.y()};
+}
+
+QGeoCoordinate TileMapView::coordinateAt(const QPointF &pixel) const {
+    const double side = WebMercator::worldSize(m_zoom);
+    const QPointF origin = originOf(m_world, m_zoom, size());
+    return WebMercator::fromWorld((origin + pixel) / side);
+}
+
+QList<TileMapView::VisibleTile> TileMapView::visibleTiles() const {
+    QList<VisibleTile> tiles;
+    if (width() <= 0 || height() <= 0)
+        return tiles;
+    const int count = WebMercator::tileCount(m_zoom);
+    const int side = WebMercator::kTileSize;
+    const QPointF origin = originOf(m_world, m_zoom, size());
+    const int x0 = int(std::floor(origin.x() / side));
+    const int x1 = int(std::floor((origin.x() + width()) / side));
+    const int y0 = qMax(0, int(std::floor(origin.y() / side)));
+    const int y1 = qMin(count - 1, int(std::floor((origin.y() + height()) / side)));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const int column = WebMercator::wrapColumn(x, m_zoom);
+            VisibleTile tile;
+            tile.tile = QPoint(column, y);
+            tile.target = QRectF(x * double(side) - origin.x(), y * double(side) - origin.y(), side, side);
+            tile.key = tileUrl(m_template, column, y, m_zoom).toString();
+            tiles.append(tile);
+        }
+    }
+    return tiles;
+}
+
+int TileMapView::shownTileCount() const {
+    QSet<QString> shown;
+    for (const VisibleTile &tile : visibleTiles()) {
+        if (m_tiles.contains(tile.key))
+            shown.insert(tile.key);
+    }
+    return int(shown.size());
+}
+
+int TileMapView::missingTileCount() const {
+    QSet<QString> missing;
+    for (const VisibleTile &tile : visibleTiles()) {
+        if (!m_tiles.contains(tile.key))
+            missing.insert(tile.key);
+    }
+    return int(missing.size());
+}
+
+void TileMapView::requestTiles() {
+    if (!isVisible())
+        return;
+    const QList<VisibleTile> tiles = visibleTiles();
+    QSet<QString> wanted;
+    for (const VisibleTile &tile : tiles)
+        wanted.insert(tile.key);
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = m_tiles.erase(it);
+    }
+    for (const VisibleTile &tile : tiles) {
+        if (m_tiles.contains(tile.key) || m_loading.contains(tile.key) || m_failed.contains(tile.key))
+            continue;
+        const QUrl url(tile.key);
+        const QImage image = source().cached(url);
+        if (!image.isNull())
+            m_tiles.insert(tile.key, image);
+        else
+            loadTile(tile.key, url);
+    }
+}
+
+void TileMapView::loadTile(QString key, QUrl url) {
+    m_loading.insert(key);
+    auto task = [](QPointer<TileMapView> self, ITileSource *source, QString key, QUrl url,
+                   quint64 generation) -> QCoro::Task<> {
+        const QImage image = co_await source->load(url);
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->m_loading.remove(key);
+        if (image.isNull())
+            self->m_failed.insert(key);
+        else
+            self->m_tiles.insert(key, image);
+        self->update();
+    };
+    startDetached(task(QPointer<TileMapView>(this), &source(), key, url, m_generation),
+                  QStringLiteral("Map tile"));
+}
+
+void TileMapView::setCamera(const QPointF &world, int zoom) {
+    const QPointF next(wrapFraction(world.x()), qBound(0.0, world.y(), 1.0));
+    const int nextZoom = qBound(kMinZoom, zoom, kMaxZoom);
+    if (next == m_world && nextZoom == m_zoom)
+        return;
+    if (nextZoom != m_zoom)
+        m_failed.clear();
+    m_world = next;
+    m_zoom = nextZoom;
+    requestTiles();
+    update();
+    emit cameraMoved(center());
+}
+
+void TileMapView::panBy(const QPointF &pixels) {
+    const double side = WebMercator::worldSize(m_zoom);
+    setCamera(m_world - pixels / side, m_zoom);
+}
+
+void TileMapView::zoomBy(int steps, const QPointF &anchor) {
+    const int nextZoom = qBound(kMinZoom, m_zoom + steps, kMaxZoom);
+    if (nextZoom == m_zoom)
+        return;
+    // The world position under the anchor stays under it.
+    const QPointF fromCentre = anchor - QPointF(width() / 2.0, height() / 2.0);
+    const QPointF anchorWorld = m_world + fromCentre / WebMercator::worldSize(m_zoom);
+    setCamera(anchorWorld - fromCentre / WebMercator::worldSize(nextZoom), nextZoom);
+}
+
+void TileMapView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), missingTileColor());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const VisibleTile &tile : visibleTiles()) {
+        const auto it = m_tiles.constFind(tile.key);
+        if (it != m_tiles.constEnd())
+            painter.drawImage(tile.target, *it);
+    }
+    if (m_marker)
+        MapPin::paint(painter, pixelOf(*m_marker), kMarkerSize, AppColors::errorRed);
+}
+
+void TileMapView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    requestTiles();
+}
+
+void TileMapView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    requestTiles();
+}
+
+void TileMapView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_dragging = true;
+    m_lastDrag = event->position();
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void TileMapView::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_dragging) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF delta = event->position() - m_lastDrag;
+    m_lastDrag = event->position();
+    panBy(delta);
+    event->accept();
+}
+
+void TileMapView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        setCursor(Qt::OpenHandCursor);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TileMapView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    zoomBy(1, event->position());
+    event->accept();
+}
+
+void TileMapView::wheelEvent(QWheelEvent *event) {
+    m_wheelRemainder += event->angleDelta().y();
+    const int steps = m_wheelRemainder / kWheelStep;
+    m_wheelRemainder -= steps * kWheelStep;
+    if (steps != 0)
+        zoomBy(steps, event->position());
+    event->accept();
+}
+
+void TileMapView::keyPressEvent(QKeyEvent *event) {
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        panBy(QPointF(kKeyPanPixels, 0));
+        break;
+    case Qt::Key_Right:
+        panBy(QPointF(-kKeyPanPixels, 0));
+        break;
+    case Qt::Key_Up:
+        panBy(QPointF(0, kKeyPanPixels));
+        break;
+    case Qt::Key_Down:
+        panBy(QPointF(0, -kKeyPanPixels));
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(1, centre);
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        zoomBy(-1, centre);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}

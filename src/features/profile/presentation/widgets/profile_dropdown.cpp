@@ -1,0 +1,124 @@
+#include "features/profile/presentation/widgets/profile_dropdown.h"
+
+#include "core/utils/app_colors.h"
+#include "core/widgets/app_icons.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QString rgba(const QColor &c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString comboStyle(bool disabled) {
+    QColor list = AppColors::glassBackground;
+    list.setAlpha(255); // the open list is a window of its own: no see-through
+    const QString fill = disabled ? rgba(AppColors::whiteAt(0.05)) : QStringLiteral("transparent");
+    return QStringLiteral("QComboBox { background-color: ") + fill + QStringLiteral("; border: 1px solid ") +
+           rgba(AppColors::whiteAt(0.54)) +
+           QStringLiteral("; border-radius: 12px; padding: 12px 16px; color: white; min-height: 24px; }"
+                          "QComboBox:focus { border: 2px solid ") +
+           rgba(AppColors::selectionTeal) +
+           QStringLiteral("; }"
+                          "QComboBox:disabled { color: ") +
+           rgba(AppColors::whiteAt(0.38)) +
+           QStringLiteral("; }"
+                          "QComboBox::drop-down { border: none; width: 36px; }"
+                          "QComboBox::down-arrow { image: url(:/assets/icons/expand_more.svg); width: 18px; "
+                          "height: 18px; }"
+                          "QComboBox QAbstractItemView { background-color: ") +
+           rgba(list) + QStringLiteral("; color: white; selection-background-color: ") +
+           rgba(AppColors::selectionTeal) + QStringLiteral("; border: 1px solid ") +
+           rgba(AppColors::whiteAt(0.1)) + QStringLiteral("; }");
+}
+} // namespace
+
+ProfileDropdown::ProfileDropdown(const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_combo(new QComboBox(this)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 5, 0, 20);
+    column->setSpacing(6);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setStyleSheet(QStringLiteral("font-size: 14pt; background: transparent; color: ") +
+                           rgba(AppColors::whiteAt(0.7)) + QStringLiteral(";"));
+    m_label->setBuddy(m_combo);
+    m_combo->setAccessibleName(label);
+    m_combo->setFocusPolicy(Qt::StrongFocus);
+    m_combo->installEventFilter(this);
+    QPalette palette = m_combo->palette();
+    palette.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.24));
+    m_combo->setPalette(palette);
+    AppIcons::ensureResources(); // the arrow of the style sheet
+    m_combo->setStyleSheet(comboStyle(false));
+    column->addWidget(m_label);
+    column->addWidget(m_combo);
+
+    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= m_items.size() || m_disabled)
+            return;
+        m_shown = m_items.at(index).id;
+        emit chosen(m_items.at(index).id);
+    });
+}
+
+void ProfileDropdown::showChoices(const QList<Item> &items, std::optional<qint64> choice, const QString &hint,
+                                  bool isDisabled) {
+    const bool disabled = isDisabled || items.isEmpty();
+    const QList<Item> shownItems = disabled ? QList<Item>() : items;
+    std::optional<qint64> shown;
+    int index = -1;
+    for (qsizetype i = 0; choice && i < shownItems.size(); ++i) {
+        if (shownItems.at(i).id == *choice) {
+            shown = choice;
+            index = int(i);
+            break;
+        }
+    }
+    if (m_filled && shownItems == m_items && shown == m_shown && hint == m_hint && disabled == m_disabled)
+        return;
+    if (disabled != m_disabled || !m_filled)
+        m_combo->setStyleSheet(comboStyle(disabled));
+    m_filled = true;
+    m_items = shownItems;
+    m_shown = shown;
+    m_hint = hint;
+    m_disabled = disabled;
+
+    const QSignalBlocker quiet(m_combo);
+    m_combo->clear();
+    for (const Item &item : shownItems)
+        m_combo->addItem(item.name, item.id);
+    m_combo->setPlaceholderText(hint);
+    m_combo->setCurrentIndex(index);
+    m_combo->setEnabled(!disabled);
+}
+
+std::optional<qint64> ProfileDropdown::shownChoice() const {
+    return m_shown;
+}
+
+QString ProfileDropdown::hint() const {
+    return m_hint;
+}
+
+bool ProfileDropdown::isChoosable() const {
+    return m_combo->isEnabled();
+}
+
+bool ProfileDropdown::eventFilter(QObject *watched, QEvent *event) {
+    // A closed drop-down ignores the wheel: scrolling the page must not change a choice.
+    // The wheel goes to the page around it instead (it scrolls).
+    if (watched == m_combo && event->type() == QEvent::Wheel && !m_combo->view()->isVisible()) {
+        QCoreApplication::sendEvent(this, event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

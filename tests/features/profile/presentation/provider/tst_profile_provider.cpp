@@ -1,0 +1,231 @@
+#include "core/services/api_service.h"
+#include "core/services/translation_service.h"
+#include "core/utils/detached.h"
+#include "features/profile/presentation/provider/profile_provider.h"
+#include "i18n/locale_settings.h"
+#include "prefs_fixture.h"
+#include "standin_reference.h"
+#include "standin_server.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+// Counts what reaches the outside translation service and answers "[<target>] <text>".
+class CountingTranslator : public IMachineTranslator {
+public:
+    QStringList asked;
+    QCoro::Task<MachineTranslation> translate(QString text, QString targetCode) override {
+        asked.append(text);
+        co_return MachineTranslation{
+            true, QStringLiteral("[") + targetCode + QStringLiteral("] ") + text, {}};
+    }
+};
+
+Json named(int id, const char *name) {
+    Json entry = Json::object();
+    entry["id"] = id;
+    entry["name"] = name;
+    return entry;
+}
+} // namespace
+
+class TestProfileProvider : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void uzbekTranslatesNothing();
+    void englishTranslatesTheNamesInOrderAndNotifiesOnce();
+    void aProfileOfTheWrongShapeKeepsTheOldLists();
+    void refusedSaveInRussian();
+    void acceptedSaveReloadsAndNotifiesTwice();
+    void reloadOfTheWrongShapeAfterAnAcceptedSave();
+    void overlappingDistrictCallsEndWithTheRegionAskedLast();
+    void failedDistrictsGiveAnEmptyList();
+
+private:
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<CountingTranslator> m_translator;
+};
+
+void TestProfileProvider::init() {
+    m_server = std::make_unique<StandinServer>();
+    QVERIFY(m_server->listen());
+    m_server->seedDemoData();
+    StandinState &state = m_server->state();
+    // Names that no built-in dictionary knows, so each one reaches the translator.
+    state.categories =
+        Json::array({named(1, "Birinchi toifa"), named(2, "Ikkinchi toifa"), named(3, "Uchinchi toifa")});
+    state.regions = Json::array({named(1, "Shimoliy viloyat"), named(13, "Janubiy viloyat")});
+    state.activities = Json::array({named(1, "Birinchi faoliyat"), named(2, "Ikkinchi faoliyat"),
+                                    named(3, "Uchinchi faoliyat"), named(4, "To'rtinchi faoliyat")});
+    StandinAccount *seller = state.accountByPhone(QStringLiteral("998901234567"));
+    QVERIFY(seller);
+    const StandinCredentials session = state.openSession(seller->id);
+    resetPrefs({{QStringLiteral("session_id"), QString::fromLatin1(session.sessionId)},
+                {QStringLiteral("csrf_token"), QString::fromLatin1(session.csrfToken)},
+                {QStringLiteral("access_token"), QString::fromLatin1(session.access)}});
+    ApiService::resetInstance(m_server->baseUrl());
+    m_translator = std::make_shared<CountingTranslator>();
+    TranslationService::instance().setTranslator(m_translator);
+    TranslationService::instance().clearCacheForTests();
+    LocaleSettings::instance().setLocale(AppLocale::uz);
+}
+
+void TestProfileProvider::cleanup() {
+    LocaleSettings::instance().setLocale(AppLocale::uz);
+    m_server.reset();
+}
+
+void TestProfileProvider::uzbekTranslatesNothing() {
+    ProfileProvider provider;
+    QSignalSpy notified(&provider, &ChangeNotifier::changed);
+    QCoro::waitFor(provider.loadInitialData());
+    QVERIFY(m_translator->asked.isEmpty());
+    QCOMPARE(notified.count(), 2);
+    QCOMPARE(provider.categories().size(), 3);
+    QCOMPARE(provider.categories().at(1).name, QStringLiteral("Ikkinchi toifa"));
+    QCOMPARE(provider.regions().at(1).id, 13);
+    QCOMPARE(provider.activityTypes().size(), 4);
+    QVERIFY(provider.profile());
+    QCOMPARE(provider.profile()->organizationName, QStringLiteral("Zarafshon Agro MChJ"));
+    QVERIFY(!provider.errorMessage());
+    QVERIFY(!provider.isLoading());
+}
+
+void TestProfileProvider::englishTranslatesTheNamesInOrderAndNotifiesOnce() {
+    LocaleSettings::instance().setLocale(AppLocale::en);
+    ProfileProvider provider;
+    QSignalSpy notified(&provider, &ChangeNotifier::changed);
+    QCoro::waitFor(provider.loadInitialData());
+    const QStringList order{QStringLiteral("Birinchi toifa"),     QStringLiteral("Ikkinchi toifa"),
+                            QStringLiteral("Uchinchi toifa"),     QStringLiteral("Shimoliy viloyat"),
+                            QStringLiteral("Janubiy viloyat"),    QStringLiteral("Birinchi faoliyat"),
+                            QStringLiteral("Ikkinchi faoliyat"),  QStringLiteral("Uchinchi faoliyat"),
+                            QStringLiteral("To'rtinchi faoliyat")};
+    QCOMPARE(m_translator->asked, order);
+    // Start, the end of the translation pass, the end of the load.
+    QCOMPARE(notified.count(), 3);
+    QCOMPARE(provider.categories().at(2).id, 3);
+    QCOMPARE(provider.categories().at(2).name, QStringLiteral("[en] Uchinchi toifa"));
+    QCOMPARE(provider.regions().at(1).id, 13);
+    QCOMPARE(provider.regions().at(1).name, QStringLiteral("[en] Janubiy viloyat"));
+    QCOMPARE(provider.activityTypes().at(3).name, QStringLiteral("[en] To'rtinchi faoliyat"));
+
+    // Districts in English too, one name at a time, in list order.
+    m_translator->asked.clear();
+    QCoro::waitFor(provider.fetchDistricts(1));
+    QCOMPARE(provider.districts().size(), 5);
+    QCOMPARE(provider.districts().first().name, QStringLiteral("[en] Andijon shahri"));
+    QCOMPARE(m_translator->asked.size(), 5);
+}
+
+void TestProfileProvider::aProfileOfTheWrongShapeKeepsTheOldLists() {
+    ProfileProvider provider;
+    QCoro::waitFor(provider.loadInitialData());
+    QCOMPARE(provider.categories().size(), 3);
+
+    m_server->state().categories = Json::array({named(9, "Yangi toifa")});
+    m_server->script("GET", QStringLiteral("/api/users/profile/"), ScriptedReply::json(Json::array()));
+    QCoro::waitFor(provider.loadInitialData());
+    QVERIFY(provider.errorMessage());
+    QVERIFY2(provider.errorMessage()->startsWith(QString::fromUtf8(ProfileProvider::kLoadErrorPrefix)),
+             qPrintable(*provider.errorMessage()));
+    QCOMPARE(provider.categories().size(), 3); // none of the four results is kept
+    QCOMPARE(provider.profile()->organizationName, QStringLiteral("Zarafshon Agro MChJ"));
+    QVERIFY(!provider.isLoading());
+
+    // On the first load the lists stay empty.
+    ProfileProvider fresh;
+    QCoro::waitFor(fresh.loadInitialData());
+    QVERIFY(fresh.categories().isEmpty());
+    QVERIFY(!fresh.profile());
+}
+
+void TestProfileProvider::refusedSaveInRussian() {
+    LocaleSettings::instance().setLocale(AppLocale::ru);
+    ProfileProvider provider;
+    QCoro::waitFor(provider.loadInitialData());
+    Json errors = Json::object();
+    errors["organization_name"] = Json::array({"Bu maydon majburiy."});
+    m_server->script("POST", QStringLiteral("/api/users/profile/"), ScriptedReply::fieldErrors(errors));
+    QSignalSpy notified(&provider, &ChangeNotifier::changed);
+    const bool accepted = QCoro::waitFor(
+        provider.updateProfile({{QStringLiteral("organization_name"), QString()}}, {}, {}, std::nullopt));
+    QVERIFY(!accepted);
+    QCOMPARE(provider.errorMessage(), QStringLiteral("Saqlashda xatolik yuz berdi"));
+    QCOMPARE(provider.profile()->organizationName, QStringLiteral("Zarafshon Agro MChJ"));
+    QCOMPARE(notified.count(), 2);
+    QVERIFY(!provider.isLoading());
+}
+
+void TestProfileProvider::acceptedSaveReloadsAndNotifiesTwice() {
+    ProfileProvider provider;
+    QCoro::waitFor(provider.loadInitialData());
+    QSignalSpy notified(&provider, &ChangeNotifier::changed);
+    const bool accepted = QCoro::waitFor(provider.updateProfile(
+        {{QStringLiteral("organization_name"), QStringLiteral("Yangi Nom MChJ")}}, {1}, {}, std::nullopt));
+    QVERIFY(accepted);
+    QCOMPARE(notified.count(), 2);
+    QVERIFY(!provider.errorMessage());
+    QCOMPARE(provider.profile()->organizationName, QStringLiteral("Yangi Nom MChJ"));
+    QCOMPARE(provider.profile()->images.size(), 1); // photo 1 removed, read back from the service
+    QCOMPARE(m_server->requestsTo(QStringLiteral("/api/users/profile/")).last().method, QByteArray("GET"));
+}
+
+void TestProfileProvider::reloadOfTheWrongShapeAfterAnAcceptedSave() {
+    ProfileProvider provider;
+    QCoro::waitFor(provider.loadInitialData());
+    m_server->script("GET", QStringLiteral("/api/users/profile/"),
+                     ScriptedReply::json(Json::array()).onlyOnce());
+    QSignalSpy notified(&provider, &ChangeNotifier::changed);
+    const bool accepted = QCoro::waitFor(provider.updateProfile(
+        {{QStringLiteral("organization_name"), QStringLiteral("Yangi Nom MChJ")}}, {}, {}, std::nullopt));
+    // The service has the profile: the save counts as done, the old profile stays, the page is released.
+    QVERIFY(accepted);
+    QVERIFY(!provider.isLoading());
+    QCOMPARE(notified.count(), 2);
+    QVERIFY(!provider.errorMessage());
+    QCOMPARE(provider.profile()->organizationName, QStringLiteral("Zarafshon Agro MChJ"));
+}
+
+void TestProfileProvider::overlappingDistrictCallsEndWithTheRegionAskedLast() {
+    LocaleSettings::instance().setLocale(AppLocale::en);
+    m_server->state().area<StandinReferenceState>().districtDelayMs.insert(1, 300);
+    ProfileProvider provider;
+    bool firstEnded = false;
+    auto first = [](ProfileProvider &p, bool &ended) -> QCoro::Task<> {
+        co_await p.fetchDistricts(1);
+        ended = true;
+    };
+    startDetached(first(provider, firstEnded), QStringLiteral("first region"));
+    QVERIFY(provider.isDistrictsLoading());
+    QCoro::waitFor(provider.fetchDistricts(13));
+    // The region asked last is in; the slow call of the first region still runs.
+    QVERIFY(!firstEnded);
+    QVERIFY(!provider.isDistrictsLoading());
+    QCOMPARE(provider.districts().size(), 6);
+    QCOMPARE(provider.districts().first().name, QStringLiteral("[en] Chilonzor tumani"));
+    QTRY_VERIFY(firstEnded);
+    QVERIFY(!provider.isDistrictsLoading());
+    QCOMPARE(provider.districts().size(), 6);
+    QCOMPARE(provider.districts().first().name, QStringLiteral("[en] Chilonzor tumani"));
+}
+
+void TestProfileProvider::failedDistrictsGiveAnEmptyList() {
+    ProfileProvider provider;
+    QCoro::waitFor(provider.fetchDistricts(13));
+    QCOMPARE(provider.districts().size(), 6);
+    m_server->script("GET", QStringLiteral("/api/users/districts/"),
+                     ScriptedReply::detail(QStringLiteral("Xato"), 500));
+    QSignalSpy notified(&provider, &ChangeNotifier::changed);
+    QCoro::waitFor(provider.fetchDistricts(13));
+    QVERIFY(provider.districts().isEmpty());
+    QVERIFY(!provider.isDistrictsLoading());
+    QVERIFY(!provider.errorMessage());
+    QCOMPARE(notified.count(), 2);
+}
+
+QTEST_MAIN(TestProfileProvider)
+#include "tst_profile_provider.moc"
