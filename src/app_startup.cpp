@@ -10,6 +10,7 @@
 #include "features/chat/presentation/provider/chat_provider.h"
 #include "features/home/presentation/pages/splash_steps.h"
 #include "features/profile/presentation/provider/profile_provider.h"
+#include "features/product/presentation/provider/product_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -44,6 +45,7 @@ void AppStartup::shutDown(AppContext &context) {
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
     providers.registerLazy<SidebarProvider>();
     providers.registerValue<AuthProvider>(&auth);
+    providers.registerLazy<ProductProvider>([] { return std::make_unique<ProductProvider>(); });
     providers.registerLazy<ProfileProvider>();
     SplashSteps::registerStep(
         SplashSteps::profile, QStringLiteral("ProfileProvider.loadInitialData"),

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QTimeZone>
@@ -226,6 +227,11 @@ ScriptedReply myProducts(StandinState &state, const StandinRequest &request) {
 
 // A demo photo: a diagonal gradient with a light frame, so each product's photo is told apart.
 QByteArray demoPhoto(const QColor &from, const QColor &to) {
+    // Made once per pair of colours: every test that seeds the demo reuses them.
+    static QHash<QString, QByteArray> made;
+    const QString key = from.name() + to.name();
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     QImage image(480, 320, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 480, 320);
@@ -240,6 +246,7 @@ QByteArray demoPhoto(const QColor &from, const QColor &to) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    made.insert(key, bytes);
     return bytes;
 }
 

@@ -1,6 +1,5 @@
 #include "core/router/app_router.h"
 
-#include "core/widgets/placeholder_page.h"
 #include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
 #include "features/auth/presentation/pages/forgot_password/reset_password_screen.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
@@ -9,6 +8,8 @@
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "features/home/presentation/pages/dashboard_screen.h"
 #include "features/home/presentation/pages/splash_screen.h"
+#include "features/product/data/models/product_model.h"
+#include "features/product/presentation/pages/product_edit_screen.h"
 
 QPointer<Navigator> AppRouter::rootNavigatorKey;
 
@@ -31,10 +32,9 @@ QString AppRouter::phoneOf(const QVariantMap &data) {
 }
 
 bool AppRouter::hasProduct(const QVariantMap &data) {
-    // The editor's product travels as a value of the product record's own type; a built-in value (a
-    // text, a number, a map) is not one.
-    const QVariant product = data.value(QStringLiteral("product"));
-    return product.isValid() && product.userType() >= QMetaType::User;
+    // The editor's product travels as a Product value; any other value (a text, a map, another
+    // record) is not one.
+    return data.value(QStringLiteral("product")).metaType() == QMetaType::fromType<Product>();
 }
 
 // One line per route; a page that is not there yet is a placeholder. A null page shows the error page.
@@ -47,7 +47,7 @@ QWidget *AppRouter::buildPage(const QString &path, const QVariantMap &data) {
     if (path == QLatin1String("/verify")) return new SmsVerificationScreen(phoneOf(data));
     if (path == QLatin1String("/forgot-password")) return new ForgotPasswordScreen;
     if (path == QLatin1String("/forgot-password/reset")) return new ResetPasswordScreen(phoneOf(data));
-    if (path == QLatin1String("/product/add")) return hasProduct(data) ? new PlaceholderPage(QStringLiteral("Edit product")) : nullptr;
+    if (path == QLatin1String("/product/add")) return hasProduct(data) ? new ProductEditScreen(data.value(QStringLiteral("product")).value<Product>()) : nullptr;
     return nullptr;
 }
 // clang-format on

@@ -5,6 +5,7 @@
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
 #include "features/profile/presentation/pages/settings_profile_screen.h"
+#include "features/product/presentation/pages/product_add_screen.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -53,7 +54,7 @@ QWidget *MainContent::createPage(MenuPage value) {
     case MenuPage::statistika: return placeholderFor(value);                // StatsScreen
     case MenuPage::tashkilotMalumoti: return placeholderFor(value);         // ShopDetailsScreen
     case MenuPage::mahsulotlarRoyxati: return placeholderFor(value);        // StockScreen
-    case MenuPage::mahsulotQoshish: return placeholderFor(value);           // ProductAddScreen
+    case MenuPage::mahsulotQoshish: return new ProductAddScreen;
     case MenuPage::zaxira: return placeholderFor(value);                    // StockScreen
     case MenuPage::buyurtmalar: return placeholderFor(value);               // ChatScreen
     case MenuPage::yangiBuyurtmaBilanIshlash: return placeholderFor(value); // OrdersScreen

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 static void initCatalogueIcons() {
     Q_INIT_RESOURCE(catalogue_icons);
@@ -89,6 +90,16 @@ MediaUploader::MediaUploader(QWidget *parent)
 void MediaUploader::setMedia(const QList<PickedFile> &newPhotos, const std::optional<PickedFile> &newVideo,
                              const QList<QVariantMap> &existingPhotos,
                              const std::optional<QString> &existingVideoUrl) {
+    const auto same = [](const PickedFile &a, const PickedFile &b) {
+        return a.path == b.path && a.name == b.name;
+    };
+    const bool unchanged =
+        m_built &&
+        std::equal(newPhotos.begin(), newPhotos.end(), m_newPhotos.begin(), m_newPhotos.end(), same) &&
+        newVideo.has_value() == m_newVideo.has_value() && (!newVideo || same(*newVideo, *m_newVideo)) &&
+        existingPhotos == m_existingPhotos && existingVideoUrl == m_existingVideoUrl;
+    if (unchanged)
+        return; // the rows stay, and so do their loaded thumbnails
     m_newPhotos = newPhotos;
     m_newVideo = newVideo;
     m_existingPhotos = existingPhotos;
@@ -120,6 +131,7 @@ std::optional<QUrl> MediaUploader::serverAddress(const QString &address) {
 }
 
 void MediaUploader::rebuild() {
+    m_built = true;
     rebuildPhotoList();
     rebuildVideoArea();
 }

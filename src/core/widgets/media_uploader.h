@@ -30,7 +30,8 @@ public:
 
     explicit MediaUploader(QWidget *parent = nullptr);
 
-    // The lists to show. `existingPhotos` are maps with "id" (integer) and "url" (text).
+    // The lists to show; the same lists again change nothing. `existingPhotos` are maps with "id" (integer)
+    // and "url" (text).
     void setMedia(const QList<PickedFile> &newPhotos,
                   const std::optional<PickedFile> &newVideo = std::nullopt,
                   const QList<QVariantMap> &existingPhotos = {},
@@ -82,6 +83,7 @@ private:
     VideoChanged m_onVideoChanged;
     ExistingPhotoRemoved m_onExistingPhotoRemoved;
 
+    bool m_built = false;
     MediaDropZone *m_photoZone;
     QScrollArea *m_photoScroll;
     QWidget *m_photoRows;

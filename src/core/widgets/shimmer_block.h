@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A rounded placeholder block whose fill shimmers from the glass colour to white at 10 % and back, for
+// the loading look of a page. Blocks of one page shimmer in step.
+class ShimmerBlock : public QWidget {
+    Q_OBJECT
+public:
+    // A width of -1 fills the row; a height of -1 fills the column.
+    ShimmerBlock(int width, int height, int radius = 8, QWidget *parent = nullptr);
+
+    qreal phase() const { return m_phase; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QVariantAnimation *m_animation;
+    int m_radius;
+    qreal m_phase = 0;
+};
+
+// A turning ring: the busy look of a page body.
+class BusySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusySpinner(int diameter = 36, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QVariantAnimation *m_animation;
+    qreal m_angle = 0;
+};

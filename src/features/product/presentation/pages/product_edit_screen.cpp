@@ -1,0 +1,250 @@
+#include "features/product/presentation/pages/product_edit_screen.h"
+
+#include "core/providers/providers.h"
+#include "core/router/app_router.h"
+#include "core/router/navigator.h"
+#include "core/utils/app_colors.h"
+#include "core/utils/detached.h"
+#include "core/utils/message_helper.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_input.h"
+#include "core/widgets/media_uploader.h"
+#include "core/widgets/shimmer_block.h"
+#include "core/widgets/success_feedback_overlay.h"
+#include "features/product/presentation/provider/product_provider.h"
+#include "features/product/presentation/widgets/category_dropdown.h"
+#include "features/product/presentation/widgets/product_form_parts.h"
+#include "i18n/translations.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The page's ground: the glass colour, opaque.
+QColor pageGround() {
+    QColor ground = AppColors::glassBackground;
+    ground.setAlpha(255);
+    return ground;
+}
+} // namespace
+
+ProductEditScreen::ProductEditScreen(const Product &product, QWidget *parent)
+    : QWidget(parent)
+    , m_product(product)
+    , m_provider(Providers::of<ProductProvider>()) {
+    MediaUploader::ensureIcons();
+    setObjectName(QStringLiteral("productEditScreen"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, pageGround());
+    setPalette(palette);
+
+    _loadInitialData();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    auto *holder = new QWidget(this);
+    m_stack = new QStackedLayout(holder);
+    auto *spinnerBox = new QWidget(holder);
+    auto *spinnerLayout = new QVBoxLayout(spinnerBox);
+    m_spinner = new BusySpinner(36, spinnerBox);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(spinnerBox);
+    m_body = buildBody();
+    m_stack->addWidget(m_body);
+    column->addWidget(holder, 1);
+
+    connect(&m_provider, &ChangeNotifier::changed, this, &ProductEditScreen::build);
+    build();
+    QTimer::singleShot(0, this, [this] {
+        startDetached(m_provider.fetchCategories(), QStringLiteral("Loading the categories"));
+    });
+}
+
+ProductEditScreen::~ProductEditScreen() {
+    if (!m_closedEmitted) {
+        m_closedEmitted = true;
+        emit closed(false);
+    }
+}
+
+void ProductEditScreen::_loadInitialData() {
+    m_categoryId = m_product.categoryId;
+    m_existingImages = m_product.images;
+    m_existingVideoUrl = m_product.videoUrl;
+}
+
+bool ProductEditScreen::isShowingSpinner() const {
+    return m_stack->currentIndex() == 0;
+}
+
+QWidget *ProductEditScreen::buildTopBar() {
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("productEditTopBar"));
+    bar->setFixedHeight(56);
+    bar->setStyleSheet(
+        QStringLiteral("#productEditTopBar { background: rgba(45, 62, 68, 102); border: none; }"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 16, 0);
+    row->setSpacing(8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("productEditBack"));
+    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), 24, Qt::white));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setAccessibleName(t().shopDetails.back);
+    back->setToolTip(t().shopDetails.back);
+    back->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 8px; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 20); border-radius: 8px; }"));
+    connect(back, &QToolButton::clicked, this, &ProductEditScreen::goBack);
+    m_back = back;
+    row->addWidget(back);
+    auto *title = new QLabel(t().product.editProduct, bar);
+    title->setObjectName(QStringLiteral("productEditTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 20pt; background: transparent;"));
+    row->addWidget(title, 1);
+    return bar;
+}
+
+QWidget *ProductEditScreen::buildBody() {
+    const auto &texts = t().product;
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("productEditBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("productEditContent"));
+    auto *outer = new QVBoxLayout(content);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto *panels = new QHBoxLayout;
+    panels->setSpacing(20);
+
+    QFrame *left = ProductFormParts::panel(content, QStringLiteral("productEditMediaPanel"), false);
+    m_uploader = new MediaUploader(left);
+    m_uploader->setOnExistingPhotoRemoved([this](const QVariantMap &entry) {
+        if (!entry.contains(QStringLiteral("id")))
+            return;
+        const qint64 id = entry.value(QStringLiteral("id")).toLongLong();
+        m_existingImages.removeIf([id](const ProductImage &image) { return image.id == id; });
+        m_deletedImageIds.append(id);
+        build();
+    });
+    m_uploader->setOnPhotosChanged([this](const QList<PickedFile> &photos) {
+        m_newPhotos = photos;
+        build();
+    });
+    m_uploader->setOnVideoChanged([this](const std::optional<PickedFile> &video) {
+        m_newVideo = video;
+        m_existingVideoUrl.reset();
+        build();
+    });
+    left->layout()->addWidget(m_uploader);
+    panels->addWidget(left, 1, Qt::AlignTop);
+
+    QFrame *right = ProductFormParts::panel(content, QStringLiteral("productEditFormPanel"), false);
+    auto *fields = static_cast<QVBoxLayout *>(right->layout());
+    auto addInput = [&](AppInput *&slot, const QString &label, int lines, AppInputKeyboard keyboard,
+                        const QString &name, const QString &value) {
+        slot = new AppInput(label, {}, lines, {}, keyboard, right);
+        slot->setObjectName(name);
+        slot->setText(value);
+        fields->addWidget(slot);
+    };
+    addInput(m_name, texts.productName, 1, AppInputKeyboard::text, QStringLiteral("productName"),
+             m_product.name);
+    m_category = new CategoryDropdown(texts.category, right);
+    m_category->setHint(texts.chooseCategory);
+    connect(m_category, &CategoryDropdown::chosen, this, [this](qint64 id) {
+        m_categoryId = id;
+        build();
+    });
+    fields->addWidget(m_category);
+    addInput(m_price, texts.price, 1, AppInputKeyboard::number, QStringLiteral("productPrice"),
+             m_product.price);
+    addInput(m_quantity, texts.quantity, 1, AppInputKeyboard::number, QStringLiteral("productQuantity"),
+             QString::number(m_product.quantity));
+    addInput(m_description, texts.description, 4, AppInputKeyboard::text,
+             QStringLiteral("productDescription"), m_product.description);
+    addInput(m_phone, texts.contactPhone, 1, AppInputKeyboard::phone, QStringLiteral("productPhone"),
+             m_product.sellerPhone);
+    fields->addSpacing(20);
+    QPointer<ProductEditScreen> self(this);
+    m_save = new AppButton(
+        texts.save,
+        [self] {
+            if (self)
+                startDetached(self->_updateProduct(), QStringLiteral("Saving a product"));
+        },
+        AppButtonVariant::primary, false, ProductFormParts::buttonWidth(texts.save, 150), 48, right);
+    m_save->setObjectName(QStringLiteral("productSave"));
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_save);
+    fields->addLayout(buttonRow);
+    panels->addWidget(right, 1, Qt::AlignTop);
+    outer->addLayout(panels);
+    outer->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void ProductEditScreen::build() {
+    if (m_provider.isLoading()) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    m_stack->setCurrentIndex(1);
+    m_category->setCategories(m_provider.categories(), m_categoryId);
+    QList<QVariantMap> existing;
+    for (const ProductImage &image : std::as_const(m_existingImages))
+        existing.append({{QStringLiteral("id"), image.id}, {QStringLiteral("url"), image.url}});
+    m_uploader->setMedia(m_newPhotos, m_newVideo, existing, m_existingVideoUrl);
+}
+
+QCoro::Task<> ProductEditScreen::_updateProduct() {
+    if (m_provider.isLoading())
+        co_return;
+    QPointer<ProductEditScreen> self(this);
+    const bool ok = co_await m_provider.updateProduct(
+        m_product.id, m_name->text(), m_categoryId.value_or(0), m_price->text(), m_quantity->text(),
+        m_description->text(), m_phone->text(), m_newPhotos, m_newVideo, m_deletedImageIds);
+    if (!self || !isVisible())
+        co_return;
+    if (ok) {
+        leave(true);
+        // The page beneath shows the dialog: the root navigator outlives this page.
+        if (QWidget *root = AppRouter::rootNavigatorKey.data())
+            SuccessFeedbackOverlay::show(root, t().product.updatedSuccessfully);
+    } else {
+        MessageHelper::showError(this, m_provider.message().value_or(t().product.error));
+    }
+}
+
+void ProductEditScreen::goBack() {
+    leave(false);
+}
+
+void ProductEditScreen::leave(bool saved) {
+    if (!m_closedEmitted) {
+        m_closedEmitted = true;
+        emit closed(saved);
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->removePage(this);
+}
