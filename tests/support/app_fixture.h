@@ -84,21 +84,29 @@ struct AppFixture {
             return true;
         }();
         Q_UNUSED(themed);
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        server->seedDemoData();
+        if (m_seededServer) { // startSignedIn's server, which holds the session
+            server = std::move(m_seededServer);
+        } else {
+            server = std::make_unique<StandinServer>();
+            QVERIFY(server->listen());
+            server->seedDemoData();
+        }
         ApiService::resetInstance(server->baseUrl());
-        store = resetPrefs();
+        store = resetPrefs(credentials, settings);
         LocaleSettings::instance().setLocale(locale);
         AppClock::setScale(0.1);
         auth = &sharedSession();
-        auth->setAuthenticated(false);
+        auth->setAuthenticated(signedIn);
+        if (signedIn)
+            QCoro::waitFor(auth->loadUserRole());
         providers = std::make_unique<Providers>();
         AppStartup::registerStateObjects(*providers, *auth);
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("testWindow"));
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        if (signedIn)
+            sidebar().setPage(m_firstPage);
         nav = AppRouter::createRouter(*auth).release();
         layout->addWidget(nav);
         window->resize(1200, 900);
