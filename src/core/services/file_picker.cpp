@@ -2,6 +2,8 @@
 
 #include <QCoroSignal>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -37,6 +39,11 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::savePath(QWidget *parent,
     auto *dialog = new QFileDialog(parent, title, QString(), nameFilter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    // Starts in the user's documents with the proposed name; a name typed without its extension gets it.
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString suffix = QFileInfo(proposedName).suffix();
+    if (!suffix.isEmpty())
+        dialog->setDefaultSuffix(suffix);
     dialog->selectFile(proposedName);
     const QStringList files = co_await runDialog(dialog);
     if (files.isEmpty())

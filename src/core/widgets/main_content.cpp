@@ -6,6 +6,8 @@
 #include "features/finance/presentation/pages/finance_screen.h"
 #include "features/profile/presentation/pages/settings_profile_screen.h"
 #include "features/product/presentation/pages/product_add_screen.h"
+#include "features/orders/presentation/pages/orders_screen.h"
+#include "features/stock/presentation/pages/stock_screen.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -53,11 +55,11 @@ QWidget *MainContent::createPage(MenuPage value) {
     switch (value) {
     case MenuPage::statistika: return placeholderFor(value);                // StatsScreen
     case MenuPage::tashkilotMalumoti: return placeholderFor(value);         // ShopDetailsScreen
-    case MenuPage::mahsulotlarRoyxati: return placeholderFor(value);        // StockScreen
+    case MenuPage::mahsulotlarRoyxati: return new StockScreen;
     case MenuPage::mahsulotQoshish: return new ProductAddScreen;
-    case MenuPage::zaxira: return placeholderFor(value);                    // StockScreen
+    case MenuPage::zaxira: return new StockScreen;
     case MenuPage::buyurtmalar: return placeholderFor(value);               // ChatScreen
-    case MenuPage::yangiBuyurtmaBilanIshlash: return placeholderFor(value); // OrdersScreen
+    case MenuPage::yangiBuyurtmaBilanIshlash: return new OrdersScreen;
     case MenuPage::haridorlar: return placeholderFor(value);                // CategoryShopsScreen
     case MenuPage::hisobotlar: return new FinanceScreen;
     case MenuPage::profilMalumotlari: return new SettingsProfileScreen;

@@ -42,6 +42,13 @@ QCoro::Task<QList<Product>> ProductService::getProducts() {
     co_return readRecords<Product>(result);
 }
 
+QCoro::Task<ProductService::ProductsLoad> ProductService::loadProducts() {
+    const ApiResult result = co_await m_api->get(QStringLiteral("/api/products/my-products/"));
+    if (!result.success)
+        co_return ProductsLoad{false, {}, result.message};
+    co_return ProductsLoad{true, readRecords<Product>(result), QString()};
+}
+
 QCoro::Task<QList<ProductCategory>> ProductService::getCategories() {
     const ApiResult result = co_await m_api->get(QStringLiteral("/api/categories/"));
     co_return readRecords<ProductCategory>(result);

@@ -15,6 +15,15 @@ public:
     explicit ProductService(IApiService &api = ApiService::instance());
 
     QCoro::Task<QList<Product>> getProducts();
+    // The seller's products read as getProducts reads them, keeping why a load failed: `success` false
+    // with the service's message for a failed request (getProducts gives an empty list then). Throws
+    // ParseError for a reply that cannot be read.
+    struct ProductsLoad {
+        bool success = false;
+        QList<Product> products;
+        QString message;
+    };
+    QCoro::Task<ProductsLoad> loadProducts();
     QCoro::Task<QList<ProductCategory>> getCategories();
     QCoro::Task<std::optional<Product>> getProductById(qint64 id);
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/services/export_file.h"
+#include "features/orders/data/models/order_row.h"
+#include "features/product/data/models/product_model.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// The PDF export of the warehouse and orders tables: A4 portrait pages with 20-point margins, a heading,
+// then one table whose label row repeats on every page. Holds no state.
+class PdfService {
+public:
+    struct Document {
+        QString title;
+        QColor labelFill;
+        ExportTable table;
+    };
+
+    // The warehouse document of the products, in the interface language: the date is the part of the
+    // creation time before its first blank.
+    static Document stockDocument(const QList<Product> &products);
+    // The orders document of the rows, in the interface language; a key a row lacks gives "-".
+    static Document ordersDocument(const QList<OrderRow> &orders);
+
+    // The document's PDF bytes. Any thread; throws std::runtime_error when the writer fails.
+    static QByteArray documentBytes(const Document &document);
+
+    // Build the document off the interface thread, ask where to save it and report on the page.
+    static QCoro::Task<> exportStockToPdf(QWidget *page, QList<Product> products);
+    static QCoro::Task<> exportOrdersToPdf(QWidget *page, QList<OrderRow> orders);
+
+private:
+    static QCoro::Task<> _export(QWidget *page, Document document, QString namePrefix);
+    static QCoro::Task<> _savePdfUniversal(QPointer<QWidget> page, QByteArray bytes, QString proposedName);
+};

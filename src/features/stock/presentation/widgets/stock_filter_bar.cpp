@@ -1,0 +1,168 @@
+#include "features/stock/presentation/widgets/stock_filter_bar.h"
+
+#include "core/utils/app_colors.h"
+#include "features/stock/presentation/widgets/warehouse_icons.h"
+#include "i18n/translations.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+QString rgba(const QColor &c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+} // namespace
+
+const QList<std::pair<QString, QColor>> &StockStatusButton::statusColors() {
+    static const QList<std::pair<QString, QColor>> colors{
+        {QStringLiteral("all"), QColor(Qt::transparent)},
+        {QStringLiteral("pending"), QColor(0xFF, 0xC1, 0x07)},
+        {QStringLiteral("rejected"), QColor(0xFF, 0x52, 0x52)},
+        {QStringLiteral("approved"), QColor(0x00, 0xC8, 0x53)},
+    };
+    return colors;
+}
+
+QString StockStatusButton::labelOf(const QString &value) {
+    const auto &stock = t().stock;
+    if (value == QLatin1String("all"))
+        return stock.allProducts;
+    if (value == QLatin1String("pending"))
+        return stock.pending;
+    if (value == QLatin1String("rejected"))
+        return stock.rejected;
+    if (value == QLatin1String("approved"))
+        return stock.approved;
+    return {};
+}
+
+StockStatusButton::StockStatusButton(QWidget *parent)
+    : QPushButton(parent)
+    , m_menu(new QMenu(this)) {
+    setObjectName(QStringLiteral("stockStatusButton"));
+    setFixedHeight(40);
+    setMinimumWidth(170);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton#stockStatusButton { background-color: rgba(45, 62, 68, 102); "
+                                 "color: white; font-weight: bold;"
+                                 " font-size: 12pt; border: 1px solid rgba(255, 255, 255, 31); "
+                                 "border-radius: 8px; padding: 0 34px 0 14px;"
+                                 " text-align: left; }"
+                                 "QPushButton#stockStatusButton:focus { border: 1px solid #00ADB5; }"
+                                 "QPushButton#stockStatusButton::menu-indicator { subcontrol-origin: "
+                                 "padding; subcontrol-position: right center;"
+                                 " right: 10px; }"));
+    m_menu->setObjectName(QStringLiteral("stockStatusMenu"));
+    m_menu->setStyleSheet(QStringLiteral("QMenu { background-color: rgba(45, 62, 68, 235); border: 1px solid "
+                                         "rgba(255, 255, 255, 31); padding: 4px; }"));
+    for (const auto &[value, color] : statusColors()) {
+        auto *strip = new QLabel(labelOf(value));
+        strip->setTextFormat(Qt::PlainText);
+        strip->setMinimumWidth(200);
+        const QColor text = value == QLatin1String("pending") ? QColor(Qt::black) : QColor(Qt::white);
+        strip->setStyleSheet(QStringLiteral("QLabel { background-color: ") + rgba(color) +
+                             QStringLiteral("; color: ") + rgba(text) +
+                             QStringLiteral("; font-weight: bold; font-size: 12pt; padding: 10px 14px;"
+                                            " border-radius: 6px; margin: 2px; }"));
+        auto *action = new QWidgetAction(m_menu);
+        action->setDefaultWidget(strip);
+        action->setText(labelOf(value));
+        action->setData(value);
+        m_menu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value = value] { emit chosen(value); });
+    }
+    setMenu(m_menu);
+    setValue(QStringLiteral("all"));
+}
+
+void StockStatusButton::setValue(const QString &value) {
+    m_value = value;
+    setText(labelOf(value));
+    setAccessibleName(t().stock.productStatus + QStringLiteral(": ") + labelOf(value));
+}
+
+DateChip::DateChip(QWidget *parent)
+    : QPushButton(parent)
+    , m_text(new QLabel(this))
+    , m_calendar(new QLabel(this))
+    , m_clear(new QToolButton(this)) {
+    setObjectName(QStringLiteral("stockDateChip"));
+    setFixedHeight(40);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(t().stock.selectDateRange);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 8, 0);
+    row->setSpacing(8);
+    m_text->setObjectName(QStringLiteral("stockDateChipText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setStyleSheet(
+        QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 12pt; background: transparent;"));
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_calendar->setPixmap(
+        warehousePixmap(QStringLiteral("calendar"), 18, AppColors::whiteAt(0.7), devicePixelRatioF()));
+    m_calendar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_clear->setObjectName(QStringLiteral("stockDateClear"));
+    m_clear->setIcon(warehouseIcon(QStringLiteral("close"), 16, QColor(0xFF, 0x52, 0x52)));
+    m_clear->setIconSize(QSize(16, 16));
+    m_clear->setAutoRaise(true);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; padding: 2px; }"));
+    // The string table has no word for clearing: the toolkit's own translated "Reset" names the icon.
+    const QString reset = QCoreApplication::translate("QPlatformTheme", "Reset");
+    m_clear->setToolTip(reset);
+    m_clear->setAccessibleName(reset);
+    connect(m_clear, &QToolButton::clicked, this, &DateChip::cleared);
+    row->addWidget(m_text);
+    row->addWidget(m_calendar);
+    row->addWidget(m_clear);
+    setRange(std::nullopt, std::nullopt);
+}
+
+QString DateChip::chipText(const std::optional<QDate> &start, const std::optional<QDate> &end) {
+    if (!start || !end)
+        return t().stock.selectDate;
+    return QString::number(start->day()) + QStringLiteral(".") + QString::number(start->month()) +
+           QStringLiteral(" - ") + QString::number(end->day()) + QStringLiteral(".") +
+           QString::number(end->month()) + QStringLiteral(".") + QString::number(end->year());
+}
+
+void DateChip::setRange(const std::optional<QDate> &start, const std::optional<QDate> &end) {
+    const bool set = start && end;
+    m_text->setText(chipText(start, end));
+    m_clear->setVisible(set);
+    setAccessibleName(t().stock.selectDateRange + QStringLiteral(": ") + chipText(start, end));
+    setStyleSheet(
+        QStringLiteral(
+            "QPushButton#stockDateChip { background-color: rgba(45, 62, 68, 102); border-radius: 8px;"
+            " padding: 0; border: 1px solid ") +
+        (set ? QStringLiteral("#00ADB5") : QStringLiteral("rgba(255, 255, 255, 31)")) +
+        QStringLiteral("; }"
+                       "QPushButton#stockDateChip:focus { border: 1px solid #00ADB5; }"));
+    // The chip is as wide as what it holds: the text, the calendar and the clear icon when shown.
+    setMinimumWidth(layout()->sizeHint().width());
+    updateGeometry();
+}
+
+ExportButton::ExportButton(const QString &text, const QString &iconName, const QColor &from, const QColor &to,
+                           const QString &tooltip, QWidget *parent)
+    : QPushButton(text, parent) {
+    setFixedHeight(40);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tooltip);
+    setAccessibleName(text);
+    setAccessibleDescription(tooltip);
+    setIcon(warehouseIcon(iconName, 18, Qt::white));
+    setIconSize(QSize(18, 18));
+    setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-weight: bold; font-size: 12pt; border: none;"
+                       " border-radius: 8px; padding: 0 16px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ") +
+        rgba(from) + QStringLiteral(", stop:1 ") + rgba(to) +
+        QStringLiteral("); }"
+                       "QPushButton:focus { border: 2px solid white; }"));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+// The status control: shows the chosen value's label and a down arrow; its menu lists the four
+// values as coloured strips. Only a choice from the open menu counts (no wheel or arrow-key steps).
+class StockStatusButton : public QPushButton {
+    Q_OBJECT
+public:
+    // The values in their order with their strip colours ("all" has none).
+    static const QList<std::pair<QString, QColor>> &statusColors();
+    // The label of a value in the interface language; the empty text for any other value.
+    static QString labelOf(const QString &value);
+
+    explicit StockStatusButton(QWidget *parent = nullptr);
+    void setValue(const QString &value);
+    QString value() const { return m_value; }
+    QMenu *statusMenu() const { return m_menu; }
+
+signals:
+    // Every choice from the menu, also the value already chosen.
+    void chosen(const QString &value);
+
+private:
+    QString m_value;
+    QMenu *m_menu;
+};
+
+// The date chip: the range's text (or the hint), a calendar icon and, while a range is set, a red
+// clear icon. A press on the chip asks for a range; one on the clear icon clears it.
+class DateChip : public QPushButton {
+    Q_OBJECT
+public:
+    explicit DateChip(QWidget *parent = nullptr);
+    // The chip's text for a range: "1.3 - 15.4.2025"; the hint without a range.
+    static QString chipText(const std::optional<QDate> &start, const std::optional<QDate> &end);
+    void setRange(const std::optional<QDate> &start, const std::optional<QDate> &end);
+    QToolButton *clearButton() const { return m_clear; }
+
+signals:
+    void cleared();
+
+private:
+    QLabel *m_text;
+    QLabel *m_calendar;
+    QToolButton *m_clear;
+};
+
+// An export button: an icon and a bold white label on a gradient.
+class ExportButton : public QPushButton {
+    Q_OBJECT
+public:
+    ExportButton(const QString &text, const QString &iconName, const QColor &from, const QColor &to,
+                 const QString &tooltip, QWidget *parent = nullptr);
+};

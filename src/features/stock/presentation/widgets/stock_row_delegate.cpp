@@ -1,0 +1,216 @@
+#include "features/stock/presentation/widgets/stock_row_delegate.h"
+
+#include "core/utils/app_colors.h"
+#include "core/widgets/flex_columns.h"
+#include "features/stock/presentation/pages/stock_filter.h"
+#include "features/stock/presentation/widgets/stock_table_model.h"
+#include "features/stock/presentation/widgets/warehouse_icons.h"
+#include "i18n/translations.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+const QColor kTeal(0x00, 0xAD, 0xB5);
+const QColor kPending(0xFF, 0xC1, 0x07);
+const QColor kRejected(0xFF, 0x52, 0x52);
+const QColor kApproved(0x00, 0xC8, 0x53);
+const QColor kEditBlue(0x21, 0x96, 0xF3);
+constexpr int kIconSize = 20;
+
+QFont sized(QFont font, qreal points, bool bold) {
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void frameCell(QPainter *p, const QRectF &cell, const QColor &fill) {
+    p->setPen(QPen(kTeal, 1));
+    p->setBrush(fill);
+    p->drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void drawIcon(QPainter *p, const QRectF &area, const QString &name, const QColor &color) {
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QPixmap icon = warehousePixmap(name, kIconSize, color, dpr);
+    const QPointF at(area.center().x() - kIconSize / 2.0, area.center().y() - kIconSize / 2.0);
+    p->drawPixmap(at, icon);
+}
+} // namespace
+
+StockRowTexts StockRowTexts::of(int row, const Product &product) {
+    const auto &stock = t().stock;
+    StockRowTexts texts;
+    texts.number = QString::number(row + 1);
+    texts.name = product.name;
+    switch (stockStatusGroup(product.status)) {
+    case StockStatusGroup::approved:
+        texts.statusLabel = stock.approved;
+        texts.statusFill = kApproved;
+        texts.statusText = Qt::white;
+        break;
+    case StockStatusGroup::rejected:
+        texts.statusLabel = stock.rejected;
+        texts.statusFill = kRejected;
+        texts.statusText = Qt::white;
+        break;
+    case StockStatusGroup::pending:
+    case StockStatusGroup::other:
+        texts.statusLabel = stock.pending;
+        texts.statusFill = kPending;
+        texts.statusText = Qt::black;
+        break;
+    }
+    texts.price = product.price + QStringLiteral(" UZS");
+    texts.date = product.createdAt ? product.createdAt->left(10) : QStringLiteral("-");
+    texts.quantity = QString::number(product.quantity);
+    return texts;
+}
+
+namespace StockTableLayout {
+const QList<int> &columnWeights() {
+    static const QList<int> weights{1, 3, 3, 3, 3, 2, 1};
+    return weights;
+}
+
+QList<QRectF> cells(const QRectF &row) {
+    return flexColumns(QRectF(row.left(), row.top(), row.width(), kRowHeight), columnWeights());
+}
+
+QRectF editArea(const QRectF &row) {
+    const QRectF cell = cells(row).value(manage);
+    return QRectF(cell.left(), cell.top(), cell.width() / 2, cell.height());
+}
+
+QRectF deleteArea(const QRectF &row) {
+    const QRectF cell = cells(row).value(manage);
+    return QRectF(cell.left() + cell.width() / 2, cell.top(), cell.width() / 2, cell.height());
+}
+} // namespace StockTableLayout
+
+void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
+    using namespace StockTableLayout;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF row(option.rect);
+    const auto *model = qobject_cast<const StockTableModel *>(index.model());
+    const Product *product = model ? model->productAt(index.row()) : nullptr;
+    if (!product) {
+        paintPlaceholder(p, row);
+        p->restore();
+        return;
+    }
+
+    const QRectF body(row.left(), row.top(), row.width(), kRowHeight);
+    // A faint shadow under the row, then the hover veil over it.
+    p->fillRect(body.translated(0, 2), QColor(0, 0, 0, 28));
+    if (option.state & QStyle::State_MouseOver)
+        p->fillRect(body, AppColors::whiteAt(0.05));
+
+    const StockRowTexts texts = StockRowTexts::of(index.row(), *product);
+    const QList<QRectF> boxes = cells(row);
+    const QFont plain = sized(option.font, 12, false);
+    auto textCell = [&](Column column, const QString &text) {
+        const QRectF cell = boxes.value(column);
+        frameCell(p, cell, AppColors::glassBackground);
+        p->setFont(plain);
+        p->setPen(Qt::white);
+        const QRectF inner = cell.adjusted(6, 0, -6, 0);
+        p->drawText(inner, Qt::AlignCenter,
+                    QFontMetrics(plain).elidedText(text, Qt::ElideRight, int(inner.width())));
+    };
+    textCell(number, texts.number);
+    textCell(name, texts.name);
+    {
+        const QRectF cell = boxes.value(status);
+        frameCell(p, cell, texts.statusFill);
+        const QFont bold = sized(option.font, 12, true);
+        p->setFont(bold);
+        p->setPen(texts.statusText);
+        const QRectF inner = cell.adjusted(6, 0, -6, 0);
+        p->drawText(inner, Qt::AlignCenter,
+                    QFontMetrics(bold).elidedText(texts.statusLabel, Qt::ElideRight, int(inner.width())));
+    }
+    textCell(price, texts.price);
+    textCell(date, texts.date);
+    {
+        const QRectF edit = editArea(row);
+        const QRectF remove = deleteArea(row);
+        frameCell(p, edit, AppColors::glassBackground);
+        frameCell(p, remove, AppColors::glassBackground);
+        drawIcon(p, edit, QStringLiteral("edit"), kEditBlue);
+        drawIcon(p, remove, QStringLiteral("delete"), kRejected);
+    }
+    textCell(quantity, texts.quantity);
+    p->restore();
+}
+
+void StockRowDelegate::paintPlaceholder(QPainter *p, const QRectF &row) const {
+    using namespace StockTableLayout;
+    const QRectF body(row.left(), row.top(), row.width(), kRowHeight);
+    for (const QRectF &cell : cells(row)) {
+        p->setPen(QPen(AppColors::whiteAt(0.08), 1));
+        p->setBrush(AppColors::glassBackground);
+        p->drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    // The shimmer: a soft band of white at 10 % sweeping from left to right.
+    const qreal band = body.width() * 0.35;
+    const qreal x = body.left() - band + (body.width() + 2 * band) * m_shimmer;
+    QLinearGradient sweep(QPointF(x - band / 2, 0), QPointF(x + band / 2, 0));
+    sweep.setColorAt(0, QColor(255, 255, 255, 0));
+    sweep.setColorAt(0.5, AppColors::whiteAt(0.10));
+    sweep.setColorAt(1, QColor(255, 255, 255, 0));
+    p->fillRect(body, sweep);
+}
+
+QSize StockRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 600,
+                 StockTableLayout::kRowHeight + StockTableLayout::kRowGap);
+}
+
+bool StockRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index) {
+    const auto *stock = qobject_cast<const StockTableModel *>(model);
+    if (!stock || !stock->productAt(index.row()))
+        return false;
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QRectF row(option.rect);
+    const QPointF at = mouse->position();
+    if (StockTableLayout::editArea(row).contains(at)) {
+        emit editRequested(index.row());
+        return true;
+    }
+    if (StockTableLayout::deleteArea(row).contains(at)) {
+        emit deleteRequested(index.row());
+        return true;
+    }
+    return false;
+}
+
+bool StockRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index) {
+    const auto *stock = qobject_cast<const StockTableModel *>(index.model());
+    if (event->type() != QEvent::ToolTip || !stock || !stock->productAt(index.row()))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QRectF row(option.rect);
+    QString tip;
+    if (StockTableLayout::editArea(row).contains(event->pos()))
+        tip = t().stock.edit;
+    else if (StockTableLayout::deleteArea(row).contains(event->pos()))
+        tip = t().stock.delete_;
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}

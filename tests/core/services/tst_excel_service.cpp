@@ -1,0 +1,74 @@
+#include "core/services/excel_service.h"
+#include "export_checks.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestExcelService : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QJsonObject roundTrip(const ExportTable &table, const QString &name) {
+        const QByteArray bytes = ExcelService::workbookBytes(table);
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        file.close();
+        return ExportChecks::readXlsx(path);
+    }
+
+private slots:
+    void init() { LocaleSettings::instance().setLocale(AppLocale::uz); }
+
+    // Every cell a shared string, none a number or formula, in one sheet "Sheet1".
+    void cellsStayText() {
+        ExportTable table;
+        table.labels = {QStringLiteral("№"), QStringLiteral("Nomi"), QStringLiteral("Soni")};
+        table.rows = {{QStringLiteral("1"), QStringLiteral("=1+1"), QStringLiteral("0")},
+                      {QStringLiteral("2"), QStringLiteral("Олма 苹果"), QStringLiteral("1200000")}};
+        const QJsonObject book = roundTrip(table, QStringLiteral("text.xlsx"));
+        QVERIFY2(!book.isEmpty() && !book.contains("error"), qPrintable(book.value("error").toString()));
+        QCOMPARE(book.value("sheets").toArray(), QJsonArray({QStringLiteral("Sheet1")}));
+        QCOMPARE(ExportChecks::xlsxRows(book),
+                 QList<QStringList>({table.labels, table.rows.at(0), table.rows.at(1)}));
+        QCOMPARE(book.value("types").toArray(), QJsonArray({QStringLiteral("s")}));
+        QCOMPARE(book.value("untyped").toInt(), 0);
+        QCOMPARE(book.value("formulas").toInt(), 0);
+    }
+
+    void emptyListGivesTheLabelRow() {
+        ExportTable table;
+        table.labels = {QStringLiteral("a"), QStringLiteral("b")};
+        const QJsonObject book = roundTrip(table, QStringLiteral("empty.xlsx"));
+        QCOMPARE(ExportChecks::xlsxRows(book), QList<QStringList>({table.labels}));
+    }
+
+    void ordersWorkbook() {
+        QList<OrderRow> orders = sampleOrders();
+        orders[4].remove(QStringLiteral("tel"));
+        const ExportTable table = ExcelService::ordersTable(orders);
+        const QJsonObject book = roundTrip(table, QStringLiteral("orders.xlsx"));
+        const QList<QStringList> rows = ExportChecks::xlsxRows(book);
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.at(0).value(0), t().excel.number);
+        QCOMPARE(rows.at(0).value(7), t().excel.phone);
+        QCOMPARE(rows.at(1), QStringList({"1", "01.02.2025 21:20", "1234567", "Uzcard", "10 500 000",
+                                          "Rad etildi", orders[0].value("fio"), orders[0].value("tel")}));
+        QCOMPARE(rows.at(2).value(5), QStringLiteral("Qabul qilindi"));
+        QCOMPARE(rows.at(5).value(0), QStringLiteral("5"));
+        QCOMPARE(rows.at(5).value(7), QString()); // the missing phone: an empty cell
+    }
+
+    // A text over the sheet's cell limit fails the build with the writer's reason.
+    void writerFailureIsRaised() {
+        ExportTable table;
+        table.labels = {QString(40000, QLatin1Char('x'))};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ExcelService::workbookBytes(table));
+    }
+};
+
+QTEST_MAIN(TestExcelService)
+#include "tst_excel_service.moc"

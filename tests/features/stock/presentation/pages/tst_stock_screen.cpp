@@ -1,0 +1,292 @@
+#include "app_fixture.h"
+#include "core/utils/detached.h"
+#include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/snackbar.h"
+#include "export_checks.h"
+#include "fake_file_picker.h"
+#include "features/stock/presentation/pages/stock_screen.h"
+#include "features/stock/presentation/widgets/date_range_picker.h"
+#include "features/stock/presentation/widgets/stock_filter_bar.h"
+#include "features/stock/presentation/widgets/stock_row_delegate.h"
+#include "features/stock/presentation/widgets/stock_table_model.h"
+#include "features/stock/presentation/widgets/stock_table_view.h"
+#include "i18n/translations.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+const QString kList = QStringLiteral("/api/products/my-products/");
+
+Json productJson(int id, const char *name, const char *status, const char *createdAt, int quantity = 3) {
+    Json p = {
+        {"id", id}, {"name", name}, {"price", 1200000 + id}, {"quantity", quantity}, {"status", status}};
+    if (createdAt)
+        p["created_at"] = createdAt;
+    return p;
+}
+
+Json sampleList() {
+    return Json::array({productJson(1, "Qulupnay Berry", "approved", "2025-04-15T22:30:00Z"),
+                        productJson(2, "Olma qizil", "pending", "2025-04-01 09:00:00"),
+                        productJson(3, "Nok", "rejected", "2025-04-16T08:00:00"),
+                        productJson(4, "Uzum", "archived", nullptr, 0)});
+}
+
+QStringList names(const QList<Product> &products) {
+    QStringList list;
+    for (const Product &p : products)
+        list.append(p.name);
+    return list;
+}
+} // namespace
+
+class TestStockScreen : public QObject {
+    Q_OBJECT
+    AppFixture f;
+    QTemporaryDir dir;
+
+    StockScreen *open(const Json &list = sampleList(), AppLocale locale = AppLocale::uz,
+                      MenuPage page = MenuPage::zaxira) {
+        f.startSignedIn(AppFixture::Role::seller, page, locale);
+        f.server->script("GET", kList, ScriptedReply::json(list));
+        f.sidebar().setPage(page);
+        f.settle();
+        StockScreen *screen = f.menuPage<StockScreen>();
+        if (screen && !QTest::qWaitFor([screen] { return !screen->isLoading(); }, 5000))
+            return nullptr;
+        return screen;
+    }
+
+private slots:
+    void cleanup() {
+        f.stop();
+        FilePicker::setInstance(nullptr);
+    }
+
+    void showsTheLoadedRows() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        QCOMPARE(names(page->filteredProducts()),
+                 QStringList({"Qulupnay Berry", "Olma qizil", "Nok", "Uzum"}));
+        QCOMPARE(page->tableModel()->rowCount(), 4);
+        QVERIFY(!page->showsEmptyState());
+        const StockRowTexts first = StockRowTexts::of(0, page->filteredProducts().at(0));
+        QCOMPARE(first.date, QStringLiteral("2025-04-15"));
+        QCOMPARE(first.price, QStringLiteral("1200001 UZS"));
+        QCOMPARE(first.statusLabel, t().stock.approved);
+        const StockRowTexts last = StockRowTexts::of(3, page->filteredProducts().at(3));
+        QCOMPARE(last.date, QStringLiteral("-"));
+        QCOMPARE(last.statusLabel, t().stock.pending); // a word outside the groups shows as pending
+        QCOMPARE(last.statusFill, QColor(0xFF, 0xC1, 0x07));
+        // The panel keeps three quarters of the window's height.
+        QCOMPARE(page->tablePanel()->height(), f.window->height() * 3 / 4);
+        QVERIFY(grabTo(f.window.get(), "stock_uz"));
+    }
+
+    void russianPage() {
+        StockScreen *page = open(sampleList(), AppLocale::ru, MenuPage::mahsulotlarRoyxati);
+        QVERIFY(page);
+        QCOMPARE(page->tableModel()->rowCount(), 4);
+        QVERIFY(grabTo(f.window.get(), "stock_ru"));
+    }
+
+    void filtersHoldAcrossARefresh() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        // Status from the open menu, then a search text.
+        QAction *rejected = page->statusButton()->statusMenu()->actions().at(2);
+        rejected->trigger();
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Nok"}));
+        page->setStatus(QStringLiteral("all"));
+        typeInto(page->searchField(), QStringLiteral("o"));
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Olma qizil", "Nok"}));
+
+        f.server->script("GET", kList,
+                         ScriptedReply::json(Json::array({productJson(5, "Olma sariq", "pending", nullptr),
+                                                          productJson(6, "Uzum", "pending", nullptr)})));
+        clickButton(page->refreshButton()->button());
+        QTRY_COMPARE(f.noticeText(), t().stock.dataRefreshed);
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Olma sariq"}));
+        QCOMPARE(page->searchField()->text(), QStringLiteral("o"));
+    }
+
+    void failedRefreshKeepsTheRows() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        f.server->script("GET", kList, ScriptedReply::detail(QStringLiteral("Server is resting"), 500));
+        clickButton(page->refreshButton()->button());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
+        QVERIFY2(f.noticeText().contains(QStringLiteral("Server is resting")), qPrintable(f.noticeText()));
+        QCOMPARE(page->filteredProducts().size(), 4);
+        QCOMPARE(page->tableModel()->rowCount(), 4);
+
+        // An unreadable list keeps them too, with the general error.
+        f.server->script("GET", kList, ScriptedReply::json(Json::array({{{"id", "x"}}})));
+        f.closeNotice();
+        startDetached(page->_loadProducts(), "test");
+        QTRY_COMPARE(f.noticeText(), t().core.error);
+        QCOMPARE(page->filteredProducts().size(), 4);
+    }
+
+    void onlyTheLatestLoadCounts() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        f.server->script("GET", kList,
+                         ScriptedReply::json(Json::array({productJson(7, "Slow old", "pending", nullptr)}))
+                             .delayed(600)
+                             .onlyOnce());
+        f.server->script(
+            "GET", kList,
+            ScriptedReply::json(Json::array({productJson(8, "Quick new", "pending", nullptr)})).onlyOnce());
+        const int before = int(f.server->requestsTo(kList).size());
+        startDetached(page->_loadProducts(), "first");
+        // The first request takes the slow reply before the second one is sent.
+        QTRY_COMPARE(int(f.server->requestsTo(kList).size()), before + 1);
+        startDetached(page->_loadProducts(), "second");
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Quick new"}));
+        QTest::qWait(900); // the old reply arrives and is dropped
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Quick new"}));
+    }
+
+    void dateRangeFromThePicker() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        clickButton(page->dateChip());
+        auto *card = f.window->findChild<DateRangeCard *>();
+        QTRY_VERIFY(card && card->isVisible());
+        QCOMPARE(card->calendar()->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(card->calendar()->maximumDate(), QDate(2030, 1, 1));
+        emit card->calendar()->clicked(QDate(2025, 4, 1));
+        emit card->calendar()->clicked(QDate(2025, 4, 15));
+        QVERIFY(grabTo(f.window.get(), "stock_range_picker"));
+        card->buttons()->button(QDialogButtonBox::Ok)->click();
+        QTRY_COMPARE(names(page->filteredProducts()), QStringList({"Qulupnay Berry", "Olma qizil"}));
+        QCOMPARE(DateChip::chipText(QDate(2025, 3, 1), QDate(2025, 4, 15)),
+                 QStringLiteral("1.3 - 15.4.2025"));
+        QVERIFY(page->dateChip()->clearButton()->isVisible());
+
+        // Cancelling the picker changes nothing; the clear icon removes the range.
+        clickButton(page->dateChip());
+        QTRY_VERIFY((card = f.window->findChild<DateRangeCard *>()) && card->isVisible());
+        card->buttons()->button(QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(!f.window->findChild<DateRangeCard *>());
+        QCOMPARE(page->filteredProducts().size(), 2);
+        page->dateChip()->clearButton()->click();
+        QCOMPARE(page->filteredProducts().size(), 4);
+        QVERIFY(!page->dateChip()->clearButton()->isVisible());
+    }
+
+    void deleteAsksFirst() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        const QString path = QStringLiteral("/api/products/2/delete/");
+        // No: nothing is sent.
+        startDetached(page->deleteRow(1), "delete");
+        QPushButton *no = nullptr;
+        QTRY_VERIFY((no = f.window->findChild<QPushButton *>(QStringLiteral("confirmDialogNo"))));
+        no->click();
+        QTest::qWait(50);
+        QVERIFY(f.server->requestsTo(path).isEmpty());
+
+        // Yes, but the service refuses: the row stays.
+        f.server->script("DELETE", path, ScriptedReply::detail(QStringLiteral("No"), 403).onlyOnce());
+        startDetached(page->deleteRow(1), "delete");
+        QPushButton *yes = nullptr;
+        QTRY_VERIFY((yes = f.window->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"))));
+        yes->click();
+        QTRY_COMPARE(f.noticeText(), t().stock.deleteError);
+        QCOMPARE(page->filteredProducts().size(), 4);
+
+        // Yes, confirmed: the list reloads, the filters applied to it.
+        f.server->script("DELETE", path, ScriptedReply::json({{"success", true}}).onlyOnce());
+        Json rest = sampleList();
+        rest.erase(rest.begin() + 1);
+        f.server->script("GET", kList, ScriptedReply::json(rest));
+        page->setStatus(QStringLiteral("approved"));
+        startDetached(page->deleteRow(0), "delete");
+        QTRY_VERIFY((yes = f.window->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"))));
+        yes->click();
+        QTRY_COMPARE(f.noticeText(), t().stock.productDeleted);
+        QTRY_COMPARE(page->allProducts().size(), 3);
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Qulupnay Berry"}));
+        QCOMPARE(f.server->requestsTo(QStringLiteral("/api/products/1/delete/")).size(), 1);
+    }
+
+    void emptyStateWhenNothingMatches() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        typeInto(page->searchField(), QStringLiteral("zzz"));
+        QVERIFY(page->showsEmptyState());
+        QVERIFY(grabTo(f.window.get(), "stock_empty_uz"));
+        page->searchField()->clear();
+        QVERIFY(!page->showsEmptyState());
+    }
+
+    // The row's icons: the delete icon asks; the edit icon opens the edit page.
+    void rowIconsAct() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        StockTableView *view = page->table();
+        const QRect row = view->rowRect(2);
+        const QPointF remove = StockTableLayout::deleteArea(QRectF(row)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, remove.toPoint());
+        QPushButton *no = nullptr;
+        QTRY_VERIFY((no = f.window->findChild<QPushButton *>(QStringLiteral("confirmDialogNo"))));
+        no->click();
+    }
+
+    // Edit opens the editor for the row's product above the console; leaving it by the back arrow
+    // does not reload.
+    void editBackDoesNotReload() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        typeInto(page->searchField(), QStringLiteral("nok"));
+        const int loads = int(f.server->requestsTo(kList).size());
+        startDetached(page->editRow(0), "edit");
+        QTRY_COMPARE(f.path(), QStringLiteral("/product/add"));
+        QCOMPARE(f.nav->depth(), 2);
+        f.nav->pop();
+        QTRY_COMPARE(f.path(), QStringLiteral("/dashboard"));
+        QTest::qWait(100);
+        QCOMPARE(int(f.server->requestsTo(kList).size()), loads);
+        QVERIFY(!page->isLoading());
+    }
+
+    void exportsTakeTheShownRows() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        typeInto(page->searchField(), QStringLiteral("o"));
+        FakeFilePicker *picker = FakeFilePicker::install();
+        const QString xlsx = dir.filePath(QStringLiteral("stock.xlsx"));
+        const QString pdf = dir.filePath(QStringLiteral("stock.pdf"));
+        picker->saveAnswers = {xlsx, pdf};
+        clickButton(page->findChild<QPushButton *>(QStringLiteral("stockExcelButton")));
+        QTRY_VERIFY(Snackbar::current(page) && Snackbar::current(page)->kind() == Snackbar::Kind::success);
+        const QList<QStringList> rows = ExportChecks::xlsxRows(ExportChecks::readXlsx(xlsx));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1], QStringList({"1", "Olma qizil", "1200002", "3", "pending", "2025-04-01 09:00:00"}));
+        QCOMPARE(rows[2].value(1), QStringLiteral("Nok"));
+        QVERIFY(picker->calls[0].proposedName.startsWith(QStringLiteral("ombor_")));
+
+        clickButton(page->findChild<QPushButton *>(QStringLiteral("stockPdfButton")));
+        QTRY_COMPARE(Snackbar::current(page) ? Snackbar::current(page)->text() : QString(),
+                     t().core.pdfSaved + pdf);
+        const QString text = ExportChecks::pdfText(pdf);
+        QVERIFY(text.contains(t().pdf.warehouseStock));
+        QVERIFY(text.contains(QStringLiteral("2025-04-01")));
+        QVERIFY(!text.contains(QStringLiteral("09:00:00")));
+        QVERIFY(!text.contains(QStringLiteral("Qulupnay")));
+    }
+};
+
+QTEST_MAIN(TestStockScreen)
+#include "tst_stock_screen.moc"
