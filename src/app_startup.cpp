@@ -7,6 +7,8 @@
 #include "core/services/window_manager.h"
 #include "core/utils/detached.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/home/presentation/pages/splash_steps.h"
+#include "features/stats/presentation/provider/companies_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -26,6 +28,13 @@ AppContext::~AppContext() {
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
     providers.registerLazy<SidebarProvider>();
     providers.registerValue<AuthProvider>(&auth);
+    providers.registerLazy<CompaniesProvider>();
+    SplashSteps::registerStep(
+        SplashSteps::regions, QStringLiteral("CompaniesProvider.loadInitialData"),
+        []() -> QCoro::Task<> { co_await Providers::of<CompaniesProvider>().loadInitialData(); });
+    SplashSteps::registerStep(
+        SplashSteps::companies, QStringLiteral("CompaniesProvider.loadCompanies"),
+        []() -> QCoro::Task<> { co_await Providers::of<CompaniesProvider>().loadCompanies(); });
 }
 
 QCoro::Task<> AppStartup::run(AppContext &context) {

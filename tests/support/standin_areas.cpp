@@ -1,5 +1,7 @@
 #include "standin_areas.h"
 
+#include "standin_companies.h"
+
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
 const QList<StandinArea> &standinAreas() {
     static const QList<StandinArea> areas{
@@ -8,6 +10,7 @@ const QList<StandinArea> &standinAreas() {
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
         {"media", registerMediaRoutes, nullptr, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
+        {"companies", registerCompanyRoutes, seedCompanyData, nullptr},
     };
     return areas;
 }

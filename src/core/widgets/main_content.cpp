@@ -4,6 +4,9 @@
 #include "core/providers/sidebar_provider.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
+#include "features/stats/presentation/pages/category_shops_screen.h"
+#include "features/stats/presentation/pages/shop_details_screen.h"
+#include "features/stats/presentation/pages/stats_screen.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -49,14 +52,14 @@ QWidget *MainContent::placeholderFor(MenuPage value) {
 // clang-format off
 QWidget *MainContent::createPage(MenuPage value) {
     switch (value) {
-    case MenuPage::statistika: return placeholderFor(value);                // StatsScreen
-    case MenuPage::tashkilotMalumoti: return placeholderFor(value);         // ShopDetailsScreen
+    case MenuPage::statistika: return new StatsScreen;
+    case MenuPage::tashkilotMalumoti: return new ShopDetailsScreen;
     case MenuPage::mahsulotlarRoyxati: return placeholderFor(value);        // StockScreen
     case MenuPage::mahsulotQoshish: return placeholderFor(value);           // ProductAddScreen
     case MenuPage::zaxira: return placeholderFor(value);                    // StockScreen
     case MenuPage::buyurtmalar: return placeholderFor(value);               // ChatScreen
     case MenuPage::yangiBuyurtmaBilanIshlash: return placeholderFor(value); // OrdersScreen
-    case MenuPage::haridorlar: return placeholderFor(value);                // CategoryShopsScreen
+    case MenuPage::haridorlar: return new CategoryShopsScreen;
     case MenuPage::hisobotlar: return new FinanceScreen;
     case MenuPage::profilMalumotlari: return placeholderFor(value);         // SettingsProfileScreen
     case MenuPage::parolniAlmashtirish: return new SettingsPasswordScreen;

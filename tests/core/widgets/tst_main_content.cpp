@@ -3,6 +3,7 @@
 #include "core/widgets/main_content.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
+#include "features/stats/presentation/provider/companies_provider.h"
 #include "i18n/locale_settings.h"
 
 #include <QLabel>
@@ -21,6 +22,7 @@ private slots:
         LocaleSettings::instance().setLocale(AppLocale::uz);
         providers = std::make_unique<Providers>();
         providers->registerLazy<SidebarProvider>();
+        providers->registerLazy<CompaniesProvider>();
         content = std::make_unique<MainContent>();
         content->resize(900, 700);
         content->show();
