@@ -11,6 +11,7 @@
 #include "features/home/presentation/pages/splash_steps.h"
 #include "features/profile/presentation/provider/profile_provider.h"
 #include "features/product/presentation/provider/product_provider.h"
+#include "features/stats/presentation/provider/companies_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -52,6 +53,13 @@ void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) 
         []() -> QCoro::Task<> { co_await Providers::of<ProfileProvider>().loadInitialData(); });
     providers.registerLazy<ChatProvider>(
         [&auth] { return std::make_unique<ChatProvider>(ChatProvider::Deps{.auth = &auth}); });
+    providers.registerLazy<CompaniesProvider>();
+    SplashSteps::registerStep(
+        SplashSteps::regions, QStringLiteral("CompaniesProvider.loadInitialData"),
+        []() -> QCoro::Task<> { co_await Providers::of<CompaniesProvider>().loadInitialData(); });
+    SplashSteps::registerStep(
+        SplashSteps::companies, QStringLiteral("CompaniesProvider.loadCompanies"),
+        []() -> QCoro::Task<> { co_await Providers::of<CompaniesProvider>().loadCompanies(); });
 }
 
 QCoro::Task<> AppStartup::run(AppContext &context) {

@@ -102,6 +102,8 @@ struct AppFixture {
             QCoro::waitFor(auth->loadUserRole());
         providers = std::make_unique<Providers>();
         AppStartup::registerStateObjects(*providers, *auth);
+        if (signedIn)
+            sidebar().setPage(m_firstPage);
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("testWindow"));
         auto *layout = new QVBoxLayout(window.get());

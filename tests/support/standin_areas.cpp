@@ -1,5 +1,6 @@
 #include "standin_areas.h"
 #include "standin_chat.h"
+#include "standin_companies.h"
 #include "standin_products.h"
 
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
@@ -13,6 +14,7 @@ const QList<StandinArea> &standinAreas() {
         {"translate", registerTranslateRoutes, nullptr, nullptr},
         {"chat", registerChatRoutes, seedChatData, onChatFrame},
         {"tiles", registerTileRoutes, nullptr, nullptr},
+        {"companies", registerCompanyRoutes, seedCompanyData, nullptr},
     };
     return areas;
 }

@@ -534,7 +534,7 @@ void TestStandinServer::referenceListsAreEmptyUntilSeeded() {
         QCOMPARE_JSON(district["region"], 13);
     QCOMPARE(get(QStringLiteral("/api/users/districts/?region_id=abc")).status, 400);
     QCOMPARE_JSON(get(QStringLiteral("/api/users/categories/")).json()[0]["name"], "Ishlab chiqaruvchi");
-    QCOMPARE(get(QStringLiteral("/api/users/activities/")).json().size(), 14u);
+    QCOMPARE(get(QStringLiteral("/api/users/activities/")).json().size(), 15u); // the directory adds one
 }
 
 QTEST_GUILESS_MAIN(TestStandinServer)

@@ -8,6 +8,9 @@
 #include "features/product/presentation/pages/product_add_screen.h"
 #include "features/orders/presentation/pages/orders_screen.h"
 #include "features/stock/presentation/pages/stock_screen.h"
+#include "features/stats/presentation/pages/category_shops_screen.h"
+#include "features/stats/presentation/pages/shop_details_screen.h"
+#include "features/stats/presentation/pages/stats_screen.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -53,14 +56,14 @@ QWidget *MainContent::placeholderFor(MenuPage value) {
 // clang-format off
 QWidget *MainContent::createPage(MenuPage value) {
     switch (value) {
-    case MenuPage::statistika: return placeholderFor(value);                // StatsScreen
-    case MenuPage::tashkilotMalumoti: return placeholderFor(value);         // ShopDetailsScreen
+    case MenuPage::statistika: return new StatsScreen;
+    case MenuPage::tashkilotMalumoti: return new ShopDetailsScreen;
     case MenuPage::mahsulotlarRoyxati: return new StockScreen;
     case MenuPage::mahsulotQoshish: return new ProductAddScreen;
     case MenuPage::zaxira: return new StockScreen;
     case MenuPage::buyurtmalar: return placeholderFor(value);               // ChatScreen
     case MenuPage::yangiBuyurtmaBilanIshlash: return new OrdersScreen;
-    case MenuPage::haridorlar: return placeholderFor(value);                // CategoryShopsScreen
+    case MenuPage::haridorlar: return new CategoryShopsScreen;
     case MenuPage::hisobotlar: return new FinanceScreen;
     case MenuPage::profilMalumotlari: return new SettingsProfileScreen;
     case MenuPage::parolniAlmashtirish: return new SettingsPasswordScreen;

@@ -139,7 +139,7 @@ private slots:
         QVERIFY(!districts.isEmpty());
         QCOMPARE(districts.first().name, QStringLiteral("Navoiy shahri"));
         QCOMPARE(QCoro::waitFor(service->getOrgCategories()).size(), 4);
-        QCOMPARE(QCoro::waitFor(service->getActivityTypes()).size(), 14);
+        QCOMPARE(QCoro::waitFor(service->getActivityTypes()).size(), 15); // the directory adds one of its own
     }
 
     void profile() {

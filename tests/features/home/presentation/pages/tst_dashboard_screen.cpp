@@ -6,6 +6,7 @@
 #include "core/widgets/sidebar_menu.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "features/home/presentation/pages/dashboard_screen.h"
+#include "features/stats/presentation/provider/companies_provider.h"
 #include "prefs_fixture.h"
 #include "zarn_config.h"
 
@@ -32,6 +33,7 @@ private slots:
         providers = std::make_unique<Providers>();
         providers->registerLazy<SidebarProvider>();
         providers->registerValue<AuthProvider>(auth.get());
+        providers->registerLazy<CompaniesProvider>(); // the seller console opens on the statistics page
     }
     void cleanup() {
         providers.reset();

@@ -1,0 +1,157 @@
+#include "features/stats/presentation/widgets/company_card.h"
+
+#include "core/providers/providers.h"
+#include "core/providers/sidebar_provider.h"
+#include "core/utils/app_colors.h"
+#include "core/widgets/network_image_view.h"
+#include "features/stats/presentation/pages/company_media_url.h"
+#include "features/stats/presentation/widgets/directory_assets.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kPadding = 16;
+constexpr int kGap = 12;
+constexpr int kArrow = 20;
+
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+} // namespace
+
+CompanyCard::CompanyCard(Company company, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_company(std::move(company))
+    , m_logo(new NetworkImageView(this))
+    , m_animation(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("companyCard"));
+    setText(m_company.name);
+    setAccessibleName(m_company.name);
+    setAccessibleDescription(subtitle());
+    setToolTip(m_company.name);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_logo->setObjectName(QStringLiteral("companyLogo"));
+    m_logo->setFit(NetworkImageView::Fit::cover);
+    m_logo->setCornerRadius(8);
+    m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_logo->hide();
+    connect(m_logo, &NetworkImageView::stateChanged, this, [this](NetworkImageView::State state) {
+        m_logo->setVisible(state == NetworkImageView::State::loaded);
+    });
+    if (m_company.image)
+        m_logo->setUrl(QUrl(companyMediaUrl(*m_company.image)));
+
+    m_animation->setDuration(200);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { Providers::of<SidebarProvider>().goToShopDetail(m_company.profileId); });
+}
+
+QString CompanyCard::subtitle() const {
+    return m_company.category + QStringLiteral(" \u2022 ") + m_company.district;
+}
+
+QRect CompanyCard::logoRect() const {
+    return QRect(kPadding, (height() - kLogoSide) / 2, kLogoSide, kLogoSide);
+}
+
+void CompanyCard::resizeEvent(QResizeEvent *event) {
+    QAbstractButton::resizeEvent(event);
+    m_logo->setGeometry(logoRect());
+}
+
+void CompanyCard::enterEvent(QEnterEvent *event) {
+    QAbstractButton::enterEvent(event);
+    setHovered(true);
+}
+
+void CompanyCard::leaveEvent(QEvent *event) {
+    QAbstractButton::leaveEvent(event);
+    setHovered(false);
+}
+
+void CompanyCard::setHovered(bool hovered) {
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(hovered ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+void CompanyCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_progress;
+    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+
+    if (t > 0) { // the teal glow
+        p.setBrush(Qt::NoBrush);
+        for (int i = 1; i <= 3; ++i) {
+            QColor glow = AppColors::selectionTeal;
+            glow.setAlphaF(0.16 * t / i);
+            p.setPen(QPen(glow, 2));
+            p.drawRoundedRect(box.adjusted(-i, -i, i, i), 12 + i, 12 + i);
+        }
+    }
+    p.setBrush(mix(AppColors::glassBackground, AppColors::whiteAt(0.12), t));
+    p.setPen(QPen(mix(AppColors::whiteAt(0.08), AppColors::selectionTeal, t), 1));
+    p.drawRoundedRect(box, 12, 12);
+    if (hasFocus()) {
+        p.setPen(QPen(AppColors::selectionTeal, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 12, 12);
+    }
+
+    // The logo box: a teal gradient with the shop icon, covered by the picture once it is there.
+    const QRectF logo = logoRect();
+    QLinearGradient teal(logo.topLeft(), logo.bottomRight());
+    teal.setColorAt(0, AppColors::selectionTeal);
+    teal.setColorAt(1, AppColors::selectionTeal.darker(160));
+    p.setPen(Qt::NoPen);
+    p.setBrush(teal);
+    p.drawRoundedRect(logo, 8, 8);
+    const QPixmap shop = DirectoryAssets::icon(QStringLiteral("store"), 22, Qt::white, devicePixelRatioF());
+    p.drawPixmap(QPointF(logo.center().x() - 11, logo.center().y() - 11), shop);
+
+    // The arrow at the right end.
+    const QColor arrowColour = m_hovered ? AppColors::selectionTeal : AppColors::whiteAt(0.38);
+    const QPixmap arrow =
+        DirectoryAssets::icon(QStringLiteral("arrow_forward"), kArrow, arrowColour, devicePixelRatioF());
+    const qreal arrowX = box.right() - kPadding - kArrow;
+    p.drawPixmap(QPointF(arrowX, box.center().y() - kArrow / 2.0), arrow);
+
+    // The name over the category and district, each on one line.
+    const qreal textLeft = logo.right() + kGap;
+    const qreal textWidth = qMax(0.0, arrowX - 8 - textLeft);
+    QFont nameFont = font();
+    nameFont.setPointSize(14);
+    nameFont.setWeight(QFont::DemiBold);
+    QFont subFont = font();
+    subFont.setPointSize(12);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics subMetrics(subFont);
+    const qreal blockHeight = nameMetrics.height() + 2 + subMetrics.height();
+    const qreal top = box.center().y() - blockHeight / 2;
+    p.setFont(nameFont);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               nameMetrics.elidedText(m_company.name, Qt::ElideRight, int(textWidth)));
+    p.setFont(subFont);
+    p.setPen(AppColors::whiteAt(0.54));
+    p.drawText(QRectF(textLeft, top + nameMetrics.height() + 2, textWidth, subMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               subMetrics.elidedText(subtitle(), Qt::ElideRight, int(textWidth)));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/stats/data/models/company_model.h"
+
+#include <QAbstractButton>
+
+class NetworkImageView;
+class QVariantAnimation;
+
+// One company of the companies page: its logo, its name over its category and district, and a forward
+// arrow. The mouse over it lightens it and gives it a teal rim and glow; a click opens its details.
+class CompanyCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kLogoSide = 40;
+
+    explicit CompanyCard(Company company, QWidget *parent = nullptr);
+
+    const Company &company() const { return m_company; }
+    // The text under the name: the category, " • " and the district.
+    QString subtitle() const;
+    // The logo's picture view; hidden until its picture is there (the shop icon shows meanwhile).
+    NetworkImageView *logo() const { return m_logo; }
+    bool isHovered() const { return m_hovered; }
+
+    QSize sizeHint() const override { return {400, 80}; }
+    QSize minimumSizeHint() const override { return {160, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QRect logoRect() const;
+    void setHovered(bool hovered);
+
+    Company m_company;
+    NetworkImageView *m_logo;
+    bool m_hovered = false;
+    qreal m_progress = 0;
+    QVariantAnimation *m_animation;
+};

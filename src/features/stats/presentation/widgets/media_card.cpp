@@ -1,0 +1,164 @@
+#include "features/stats/presentation/widgets/media_card.h"
+
+#include "core/services/url_opener.h"
+#include "core/utils/app_colors.h"
+#include "core/widgets/hoverable_button.h"
+#include "core/widgets/network_image_view.h"
+#include "core/widgets/overlay_dialog.h"
+#include "features/stats/presentation/pages/company_media_url.h"
+#include "features/stats/presentation/widgets/directory_assets.h"
+#include "features/stats/presentation/widgets/photo_zoom_view.h"
+#include "i18n/translations.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kThumb = 140;
+
+// Opens the photo of a thumbnail on a click.
+class _ThumbnailClick : public QObject {
+public:
+    _ThumbnailClick(MediaCard *card, int index, QObject *parent)
+        : QObject(parent)
+        , m_card(card)
+        , m_index(index) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonRelease && m_card) {
+            m_card->openPhoto(m_index);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<MediaCard> m_card;
+    int m_index;
+};
+} // namespace
+
+bool MediaCard::hasMedia(const QList<CompanyImage> &images, const std::optional<QString> &videoUrl) {
+    return !images.isEmpty() || (videoUrl && !videoUrl->isEmpty());
+}
+
+MediaCard::MediaCard(const QList<CompanyImage> &images, const std::optional<QString> &videoUrl,
+                     QWidget *parent)
+    : QFrame(parent)
+    , m_videoUrl(videoUrl) {
+    setObjectName(QStringLiteral("mediaCard"));
+    setProperty("panel", QStringLiteral("glass"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    auto *title = new QLabel(t().shopDetails.media, this);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(
+        QStringLiteral("font-size: 16pt; font-weight: bold; background: transparent; border: none;"));
+    column->addWidget(title);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    if (!images.isEmpty()) {
+        auto *strip = new QScrollArea(this);
+        strip->setObjectName(QStringLiteral("mediaStrip"));
+        strip->setFixedHeight(kThumb + 14);
+        strip->setFrameShape(QFrame::NoFrame);
+        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip->setWidgetResizable(true);
+        strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        strip->viewport()->setAutoFillBackground(false);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("mediaRow"));
+        row->setStyleSheet(QStringLiteral("#mediaRow { background: transparent; }"));
+        auto *box = new QHBoxLayout(row);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(12);
+        for (int i = 0; i < images.size(); ++i) {
+            auto *thumb = new NetworkImageView(row);
+            thumb->setObjectName(QStringLiteral("mediaThumbnail"));
+            thumb->setFixedSize(kThumb, kThumb);
+            thumb->setFit(NetworkImageView::Fit::cover);
+            thumb->setCornerRadius(12);
+            thumb->setPlaceholderColor(AppColors::whiteAt(0.08));
+            thumb->setCursor(Qt::PointingHandCursor);
+            thumb->setAccessibleName(t().shopDetails.media + QStringLiteral(" ") + QString::number(i + 1));
+            thumb->setUrl(QUrl(companyMediaUrl(images[i].url)));
+            thumb->installEventFilter(new _ThumbnailClick(this, i, thumb));
+            box->addWidget(thumb);
+            m_thumbnails.append(thumb);
+        }
+        box->addStretch(1);
+        strip->setWidget(row);
+        column->addWidget(strip);
+    }
+    if (!images.isEmpty() && videoUrl && !videoUrl->isEmpty())
+        column->addSpacing(8);
+    if (videoUrl && !videoUrl->isEmpty()) {
+        auto *face = new QPushButton(DirectoryAssets::iconSet(QStringLiteral("play"), 22, Qt::white),
+                                     t().shopDetails.watchVideo);
+        face->setObjectName(QStringLiteral("watchVideo"));
+        face->setIconSize(QSize(22, 22));
+        face->setFixedHeight(50);
+        face->setCursor(Qt::PointingHandCursor);
+        face->setStyleSheet(
+            QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ") +
+            AppColors::selectionTeal.name() + QStringLiteral(", stop:1 ") +
+            AppColors::selectionTeal.darker(124).name() +
+            QStringLiteral(
+                "); color: white; border: none; border-radius: 12px; font-size: 15pt; font-weight: bold; }"
+                "QPushButton:focus { border: 2px solid white; }"));
+        connect(face, &QPushButton::clicked, this, &MediaCard::openVideo);
+        auto *zoom = new HoverableButton(face, {}, HoverableButton::kDefaultDurationMs,
+                                         HoverableButton::kDefaultScale, this);
+        zoom->setObjectName(QStringLiteral("watchVideoZoom"));
+        column->addWidget(zoom);
+    }
+}
+
+void MediaCard::openVideo() {
+    if (!m_videoUrl)
+        return;
+    UrlOpener::open(QUrl(*m_videoUrl, QUrl::StrictMode));
+}
+
+void MediaCard::openPhoto(int index) {
+    if (index < 0 || index >= m_thumbnails.size())
+        return;
+    QWidget *host = OverlayDialog::hostFor(this);
+    if (!host)
+        return;
+    auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 200));
+    dialog->setObjectName(QStringLiteral("photoDialog"));
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("photoDialogCard"));
+    card->setFixedSize(host->size() - QSize(40, 40));
+    card->setStyleSheet(QStringLiteral("#photoDialogCard { background: transparent; }"));
+    auto *view = new PhotoZoomView(m_thumbnails[index]->image(), card);
+    view->setGeometry(card->rect());
+    auto *close = new QPushButton(card);
+    close->setObjectName(QStringLiteral("photoDialogClose"));
+    close->setIcon(DirectoryAssets::iconSet(QStringLiteral("close"), 22, Qt::white));
+    close->setIconSize(QSize(22, 22));
+    close->setFixedSize(40, 40);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAccessibleName(t().chat.close);
+    close->setToolTip(t().chat.close);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: ") +
+                         QColor(0, 0, 0, 138).name(QColor::HexArgb) +
+                         QStringLiteral("; border: none; border-radius: 20px; padding: 0; }"
+                                        "QPushButton:focus { border: 2px solid white; }"));
+    close->move(card->width() - close->width() - 10, 10);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    dialog->setCard(card);
+    dialog->setInitialFocus(close);
+    dialog->open();
+}

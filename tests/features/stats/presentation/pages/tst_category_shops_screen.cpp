@@ -1,0 +1,179 @@
+#include "app_fixture.h"
+#include "core/services/image_loader.h"
+#include "core/widgets/network_image_view.h"
+#include "features/stats/presentation/pages/category_shops_screen.h"
+#include "features/stats/presentation/pages/company_media_url.h"
+#include "features/stats/presentation/provider/companies_provider.h"
+#include "features/stats/presentation/widgets/company_card.h"
+#include "standin_companies.h"
+
+#include <QPushButton>
+#include <QTest>
+
+class TestCategoryShopsScreen : public QObject {
+    Q_OBJECT
+    AppFixture app;
+
+    // The page shown now (a page that was just replaced may linger, hidden, until it is deleted).
+    CategoryShopsScreen *screen() const {
+        for (CategoryShopsScreen *page : app.window->findChildren<CategoryShopsScreen *>()) {
+            if (page->isVisible())
+                return page;
+        }
+        return nullptr;
+    }
+    CompaniesProvider &companies() const { return Providers::of<CompaniesProvider>(); }
+    QList<CompanyCard *> cards() const {
+        QList<CompanyCard *> shown;
+        for (CompanyCard *card : screen()->findChildren<CompanyCard *>()) {
+            if (card->isVisible())
+                shown.append(card);
+        }
+        return shown;
+    }
+    CompanyCard *card(const QString &name) const {
+        for (CompanyCard *c : cards()) {
+            if (c->company().name == name)
+                return c;
+        }
+        return nullptr;
+    }
+
+    // The console on the companies of an activity (types loaded first, as the statistics page does).
+    void openActivity(qint64 activityId, const QString &name, std::optional<qint64> regionId,
+                      std::optional<QString> regionName) {
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::statistika);
+        QTRY_VERIFY(!companies().activityTypes().isEmpty());
+        QTRY_VERIFY(!companies().isLoading());
+        QTest::qWait(100); // the splash of the fixture's first route may still be loading
+        QTRY_VERIFY(!companies().isLoading());
+        app.server->clearRequests();
+        app.sidebar().goToActivity(activityId, name, regionId, regionName);
+        QTRY_VERIFY(screen());
+        QTRY_COMPARE(app.server->requestsTo("/api/users/companies/").size(), 1);
+        QTRY_VERIFY(!companies().isLoading());
+        QCOMPARE(companies().listQuery(), (CompaniesProvider::ListQuery{regionId, activityId}));
+    }
+
+private slots:
+    void cleanup() { app.stop(); }
+
+    void mediaRule_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("http stays") << "http://x"
+                                    << "http://x";
+        QTest::newRow("https stays") << "https://cdn/a.png"
+                                     << "https://cdn/a.png";
+        QTest::newRow("rooted") << "/m/a.png"
+                                << "https://s.uz/m/a.png";
+        QTest::newRow("bare") << "m/a.png"
+                              << "https://s.uz/m/a.png";
+        QTest::newRow("capitals are a path") << "HTTP://x"
+                                             << "https://s.uz/HTTP://x";
+    }
+    void mediaRule() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(companyMediaUrl(path, "https://s.uz"), expected);
+        QCOMPARE(companyMediaUrl(path, "https://s.uz/"), expected);
+    }
+
+    void header_data() {
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("under");
+        QTest::newRow("no region") << "Savdo"
+                                   << ""
+                                   << "Savdo"
+                                   << "";
+        QTest::newRow("Barchasi hidden") << "Savdo"
+                                         << "Barchasi"
+                                         << "Savdo"
+                                         << "";
+        QTest::newRow("a region") << "Savdo"
+                                  << "Buxoro viloyati"
+                                  << "Savdo"
+                                  << "Buxoro viloyati";
+    }
+    void header() {
+        QFETCH(QString, activity);
+        QFETCH(QString, region);
+        QFETCH(QString, title);
+        QFETCH(QString, under);
+        openActivity(2, activity, region.isEmpty() ? std::nullopt : std::optional<qint64>(2),
+                     region.isEmpty() ? std::nullopt : std::optional<QString>(region));
+        QCOMPARE(screen()->titleLabel()->text(), title);
+        QCOMPARE(screen()->regionLabel()->isVisible(), !under.isEmpty());
+        QCOMPARE(screen()->regionLabel()->text(), under);
+    }
+
+    void titleWithoutActivity() {
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::haridorlar);
+        QTRY_VERIFY(screen());
+        QCOMPARE(screen()->titleLabel()->text(), QStringLiteral("Korxonalar"));
+        // All companies, no activity to narrow by.
+        QTRY_COMPARE(cards().size(), app.server->state().area<StandinCompaniesState>().companies.size());
+        QVERIFY(companies().listQuery().isAll());
+    }
+
+    void cardsOfAnActivity() {
+        openActivity(1, "Ishlab chiqarish", std::nullopt, std::nullopt);
+        QVERIFY(app.server->requestsTo("/api/users/companies/").first().query.isEmpty());
+        QTRY_COMPARE(cards().size(), 6);
+        // Logos: a picture, a path that leads nowhere (shop icon), none (shop icon).
+        CompanyCard *withLogo = card("Zarafshon Agro MChJ");
+        QVERIFY(withLogo);
+        QVERIFY(withLogo->logo()->url().toString().startsWith(app.server->baseUrl().toString() + "/media/"));
+        QTRY_VERIFY(!ImageLoader::instance().cached(withLogo->logo()->url()).isNull());
+        CompanyCard *noLogo = card("Qarshi Gaz Ta'minot");
+        QVERIFY(noLogo && !noLogo->logo()->isVisible());
+        QCOMPARE(noLogo->subtitle(), QString::fromUtf8("Ishlab chiqaruvchi \u2022 Qarshi shahri"));
+        // The grid: two columns 20 apart, each card five times as wide as high.
+        const QRect a = cards()[0]->geometry();
+        const QRect b = cards()[1]->geometry();
+        QCOMPARE(b.left() - a.right() - 1, 20);
+        QVERIFY2(qAbs(a.width() - 5 * a.height()) <= 5,
+                 qPrintable(QString::number(a.width()) + "x" + QString::number(a.height())));
+        QVERIFY(grabTo(app.window.get(), "shops_uz"));
+
+        QTest::mouseClick(withLogo, Qt::LeftButton);
+        QCOMPARE(app.sidebar().currentPage(), MenuPage::tashkilotMalumoti);
+        QCOMPARE(app.sidebar().profileId(), std::optional<qint64>(withLogo->company().profileId));
+    }
+
+    void brokenLogoAndRegion() {
+        openActivity(5, "Qurilish", 13, QStringLiteral("Toshkent shahri"));
+        QCOMPARE(app.server->requestsTo("/api/users/companies/").first().query,
+                 QStringLiteral("region_id=13"));
+        QTRY_COMPARE(cards().size(), 1);
+        CompanyCard *broken = cards().first();
+        QTRY_COMPARE(broken->logo()->state(), NetworkImageView::State::failed);
+        QVERIFY(!broken->logo()->isVisible());
+    }
+
+    void emptyStateAndBack() {
+        openActivity(11, "Moliya va bank", std::nullopt, std::nullopt);
+        QVERIFY(cards().isEmpty());
+        QTRY_VERIFY(screen()->findChild<QWidget *>("shopsEmpty"));
+        QVERIFY(grabTo(app.window.get(), "shops_uz_empty"));
+        QTest::mouseClick(screen()->findChild<QPushButton *>("shopsBack"), Qt::LeftButton);
+        QCOMPARE(app.sidebar().currentPage(), MenuPage::statistika);
+        QCOMPARE(app.sidebar().activityId(), std::optional<qint64>(11)); // the selection stays
+    }
+
+    void emptyCategoryAndDistrict() {
+        Company bare;
+        bare.name = QStringLiteral("Bo'sh");
+        CompanyCard card(bare);
+        QCOMPARE(card.subtitle(), QString::fromUtf8(" \u2022 "));
+        QVERIFY(!card.logo()->isVisible());
+        QCOMPARE(card.logo()->state(), NetworkImageView::State::empty);
+    }
+};
+
+QTEST_MAIN(TestCategoryShopsScreen)
+#include "tst_category_shops_screen.moc"
