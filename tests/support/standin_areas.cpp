@@ -6,7 +6,7 @@ const QList<StandinArea> &standinAreas() {
         {"reference", registerReferenceRoutes, seedReferenceData, nullptr},
         {"accounts", registerAccountRoutes, seedAccountData, nullptr},
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
-        {"media", registerMediaRoutes, nullptr, nullptr},
+        {"media", registerMediaRoutes, seedMediaData, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
     };
     return areas;

@@ -44,6 +44,7 @@ void registerTranslateRoutes(StandinRoutes &routes, StandinState &state); // sta
 void seedReferenceData(StandinState &state);
 void seedAccountData(StandinState &state); // after the reference lists
 void seedProfileData(StandinState &state); // after the accounts
+void seedMediaData(StandinState &state);   // the demo photo and clip, and a hostile file name
 
 // The profile object of an account, made empty on first use.
 Json &profileOf(StandinState &state, StandinAccount &account);

@@ -1,9 +1,11 @@
 #include "core/services/image_loader.h"
 
+#include "core/services/media_cache.h"
 #include "core/utils/co_wait_list.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -24,7 +26,11 @@ int costOf(const QImage &image) {
 } // namespace
 
 ImageLoader &ImageLoader::instance() {
-    static ImageLoader *loader = new ImageLoader;
+    static ImageLoader *loader = [] {
+        auto *created = new ImageLoader;
+        created->setDiskCache(&MediaCache::instance());
+        return created;
+    }();
     return *loader;
 }
 
@@ -83,7 +89,9 @@ QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
     if (auto it = m_pending.find(key); it != m_pending.end()) {
         std::shared_ptr<Pending> pending = *it;
         co_await pending->waiters.wait();
-        co_return pending->bytes;
+        // A copy: QCoro moves from an lvalue given to co_return, which would empty the shared bytes.
+        const QByteArray shared = pending->bytes;
+        co_return shared;
     }
     auto pending = std::make_shared<Pending>();
     m_pending.insert(key, pending);
@@ -91,10 +99,20 @@ QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
     pending->done = true;
     m_pending.remove(key);
     pending->waiters.wakeAll();
-    co_return pending->bytes;
+    const QByteArray bytes = pending->bytes;
+    co_return bytes;
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
+    if (m_diskCache) {
+        if (m_diskCache->cachedFile(url).isEmpty())
+            ++m_requestCount;
+        const QString path = co_await m_diskCache->file(url);
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            co_return QByteArray();
+        co_return file.readAll();
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
