@@ -7,6 +7,7 @@
 #include "core/services/window_manager.h"
 #include "core/utils/detached.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/chat/presentation/provider/chat_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -26,6 +27,8 @@ AppContext::~AppContext() {
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
     providers.registerLazy<SidebarProvider>();
     providers.registerValue<AuthProvider>(&auth);
+    providers.registerLazy<ChatProvider>(
+        [&auth] { return std::make_unique<ChatProvider>(ChatProvider::Deps{.auth = &auth}); });
 }
 
 QCoro::Task<> AppStartup::run(AppContext &context) {

@@ -22,6 +22,7 @@
 #include "test_pictures.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -84,17 +85,26 @@ struct AppFixture {
             return true;
         }();
         Q_UNUSED(themed);
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        server->seedDemoData();
+        if (signedIn && m_seededServer) {
+            server = std::move(m_seededServer); // the one whose session the stores hold
+        } else {
+            server = std::make_unique<StandinServer>();
+            QVERIFY(server->listen());
+            server->seedDemoData();
+        }
         ApiService::resetInstance(server->baseUrl());
-        store = resetPrefs();
+        store = resetPrefs(credentials, settings);
         LocaleSettings::instance().setLocale(locale);
         AppClock::setScale(0.1);
         auth = &sharedSession();
         auth->setAuthenticated(false);
         providers = std::make_unique<Providers>();
         AppStartup::registerStateObjects(*providers, *auth);
+        if (signedIn) {
+            auth->setAuthenticated(true);
+            QCoro::waitFor(auth->loadUserRole());
+            Providers::of<SidebarProvider>().setPage(m_firstPage);
+        }
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("testWindow"));
         auto *layout = new QVBoxLayout(window.get());

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -225,6 +226,13 @@ void StandinServer::acceptChatSockets() {
         for (const QByteArray &name : handshake.rawHeaderList())
             connection.handshake.headers.append({name.toLower(), handshake.rawHeader(name)});
         m_chat.push_back(connection);
+        // The service knows its sockets by the access token in the address; any other is refused.
+        const QByteArray token = QUrlQuery(url).queryItemValue(QStringLiteral("token")).toUtf8();
+        if (!m_state.accessTokens.contains(token)) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid token"));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
 
         const QString conversationId = connection.conversationId;
         connect(socket, &QWebSocket::textMessageReceived, this, [this, conversationId](const QString &text) {

@@ -1,7 +1,9 @@
+#include "core/utils/parse_error.h"
 #include "features/chat/data/models/chat_time.h"
 #include "features/chat/data/models/conversation.h"
 #include "features/chat/data/models/message.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translations.h"
 
 #include <QTest>
 #include <ctime>

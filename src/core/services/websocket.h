@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+class QObject;
+class QWebSocket;
+
+using HandshakeHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// A WebSocket whose handshake will carry `origin` as its Origin header (Qt writes Host itself).
+QWebSocket *createWebSocket(const QString &origin, QObject *parent);
+// Starts the handshake to `address` with the extra headers, written as given. Returns at once: the
+// handshake runs in the background and a failure arrives as the socket's error.
+void openWebSocket(QWebSocket *socket, const QUrl &address, const HandshakeHeaders &headers);
+
+// The chat's outbound frames, keys in the order the service reads them.
+namespace ChatFrames {
+// {"type": "send_message", "data": {"content": text, "message_type": "text"[, "reply_to_id"]}}
+Json sendText(const QString &text, const std::optional<QString> &replyToId);
+// {"type": "send_message", "data": {"content": "", "message_type", "file_url", "file_meta"[, "reply_to_id"]}}
+Json sendMedia(const QString &kind, const QString &fileUrl, const std::optional<Json> &fileMeta,
+               const std::optional<QString> &replyToId);
+// {"type": "typing", "data": {"is_typing": flag}}
+Json typing(bool isTyping);
+// {"type": "read_messages", "data": {"message_ids": [...]}}
+Json readMessages(const QStringList &messageIds);
+} // namespace ChatFrames

@@ -1,0 +1,584 @@
+#include "app_fixture.h"
+#include "core/services/websocket_service.h"
+#include "features/chat/presentation/provider/chat_provider.h"
+#include "i18n/translations.h"
+#include "prefs_fixture.h"
+#include "standin_chat.h"
+#include "standin_server.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Counts what it is asked; answers "<code> text" or fails when told to.
+class CountingTranslator : public IMachineTranslator {
+public:
+    int calls = 0;
+    bool failing = false;
+    QCoro::Task<MachineTranslation> translate(QString text, QString targetCode) override {
+        ++calls;
+        if (failing)
+            co_return MachineTranslation{false, {}, QStringLiteral("unreachable")};
+        co_return MachineTranslation{
+            true, QStringLiteral("<") + targetCode + QStringLiteral("> ") + text, {}};
+    }
+};
+
+QByteArray newMessageFrame(const Json &data) {
+    return standinChatFrame("new_message", data);
+}
+
+} // namespace
+
+class TestChatProvider : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> server;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<WebSocketService> socket;
+    std::shared_ptr<CountingTranslator> translator;
+    std::unique_ptr<AuthProvider> auth;
+    std::unique_ptr<ChatProvider> chat;
+    QDateTime frozen{QDate(2026, 12, 14), QTime(11, 30, 5, 123)};
+    StandinAccount *seller = nullptr;
+    QTemporaryDir dir;
+
+    StandinChatState &standin() { return server->state().area<StandinChatState>(); }
+
+    void signInAs(StandinAccount &account, bool withUserId = true) {
+        const StandinCredentials session = server->state().openSession(account.id);
+        QHash<QString, QString> settings;
+        if (withUserId)
+            settings.insert(QStringLiteral("user_id"), QString::number(account.id));
+        resetPrefs({{QStringLiteral("session_id"), QString::fromLatin1(session.sessionId)},
+                    {QStringLiteral("csrf_token"), QString::fromLatin1(session.csrfToken)},
+                    {QStringLiteral("access_token"), QString::fromLatin1(session.access)}},
+                   settings);
+    }
+
+    void makeChat(bool withUserId = true) {
+        signInAs(*seller, withUserId);
+        ChatProvider::Deps deps;
+        deps.api = api.get();
+        deps.socket = socket.get();
+        deps.translator = translator;
+        deps.auth = auth.get();
+        deps.timings = ChatTimings{std::chrono::milliseconds(300), std::chrono::milliseconds(500),
+                                   std::chrono::milliseconds(100)};
+        deps.now = [this] { return frozen; };
+        chat = std::make_unique<ChatProvider>(deps);
+    }
+
+    // Opens a conversation and waits until its socket is up.
+    void open(const QString &id) {
+        QCoro::waitFor(chat->loadHistory(id));
+        QTRY_VERIFY(socket->isOpen());
+        QTRY_COMPARE(server->chatSockets(id).size(), 1);
+    }
+
+    QList<QByteArray> framesTo(const QString &id) const { return server->chatFramesReceived(id); }
+    QList<QByteArray> sendFramesTo(const QString &id) const {
+        QList<QByteArray> out;
+        for (const QByteArray &frame : framesTo(id)) {
+            if (frame.contains("\"send_message\""))
+                out.append(frame);
+        }
+        return out;
+    }
+
+    PickedFile picture(const QString &name = QStringLiteral("photo.png")) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(2048, 'p'));
+        file.close();
+        return PickedFile{file.fileName(), name};
+    }
+
+    Json messageJson(const QString &id, qint64 sender, const QString &content,
+                     const QString &type = QStringLiteral("text"), const Json &meta = nullptr) {
+        Json m = Json::object();
+        m["id"] = id.toStdString();
+        m["sender_id"] = sender;
+        m["content"] = content.toStdString();
+        m["message_type"] = type.toStdString();
+        m["file_meta"] = meta;
+        m["status"] = "sent";
+        return m;
+    }
+
+private slots:
+    void init() {
+        AppClock::setScale(1.0);
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        server->seedDemoData();
+        standin().customerAnswers = false;
+        seller = server->state().accountByPhone(QStringLiteral("998901234567"));
+        api = std::make_unique<ApiService>(server->baseUrl());
+        socket = std::make_unique<WebSocketService>(*api);
+        translator = std::make_shared<CountingTranslator>();
+        auth = std::make_unique<AuthProvider>();
+        auth->setAuthenticated(true);
+        makeChat();
+    }
+    void cleanup() {
+        chat.reset();
+        auth.reset();
+        socket.reset();
+        api.reset();
+        server.reset();
+    }
+
+    void defaultTimings() {
+        const ChatTimings timings;
+        QCOMPARE(timings.typingStop.count(), 3000);
+        QCOMPARE(timings.peerTypingExpiry.count(), 5000);
+        QCOMPARE(timings.floatingDateHide.count(), 1000);
+    }
+
+    void openingAConversation() {
+        QCoro::waitFor(chat->loadConversations());
+        QCOMPARE(chat->conversations().size(), 3);
+        QCOMPARE(chat->conversations().first().unreadCount, 2);
+        QSignalSpy changed(chat.get(), &ChangeNotifier::changed);
+        open(QStringLiteral("12"));
+        QVERIFY(!chat->isLoading());
+        QCOMPARE(*chat->currentConversationId(), QStringLiteral("12"));
+        QCOMPARE(chat->messages().size(), 4);
+        QCOMPARE(*chat->messages().first().content, QStringLiteral("Narxi qancha?"));
+        // The open-time receipts were sent while the socket was connecting: they still arrive.
+        const QString unreadA = chat->messages().at(0).id, unreadB = chat->messages().at(1).id;
+        QTRY_COMPARE(framesTo(QStringLiteral("12")).size(), 1);
+        QCOMPARE(framesTo(QStringLiteral("12")).first(),
+                 QByteArray(R"({"type":"read_messages","data":{"message_ids":[")") + unreadA.toUtf8() +
+                     "\",\"" + unreadB.toUtf8() + "\"]}}");
+        QCOMPARE(chat->messages().at(0).status, QStringLiteral("read"));
+        QCOMPARE(chat->conversations().first().unreadCount, 0);
+        QVERIFY(changed.size() >= 2);
+    }
+
+    void sendingAndTheEcho() {
+        open(QStringLiteral("21"));
+        chat->sendMessage(QStringLiteral("Salom"));
+        QCOMPARE(chat->messages().size(), 3);
+        const Message pending = chat->messages().first();
+        QCOMPARE(pending.id, QString::number(frozen.toMSecsSinceEpoch()));
+        QCOMPARE(pending.status, QStringLiteral("sending"));
+        QCOMPARE(pending.createdAt, QStringLiteral("2026-12-14T11:30:05.123000"));
+        QCOMPARE(pending.senderId, seller->id);
+        QVERIFY(pending.isMe);
+        // The echo takes its place, with the service's id and status.
+        QTRY_COMPARE(chat->messages().first().status, QStringLiteral("sent"));
+        QCOMPARE(chat->messages().size(), 3);
+        const Message echoed = chat->messages().first();
+        QVERIFY(echoed.id != pending.id);
+        QVERIFY(echoed.isMe);
+        QCOMPARE(*echoed.content, QStringLiteral("Salom"));
+        QCOMPARE(framesTo(QStringLiteral("21")),
+                 (QList<QByteArray>{
+                     R"({"type":"typing","data":{"is_typing":false}})",
+                     R"({"type":"send_message","data":{"content":"Salom","message_type":"text"}})"}));
+        // The same server id again replaces that message again.
+        Json again = messageJson(echoed.id, seller->id, QStringLiteral("Salom"));
+        again["status"] = "delivered";
+        chat->handleFrame(Json::parse(newMessageFrame(again).toStdString()), QStringLiteral("21"));
+        QCOMPARE(chat->messages().size(), 3);
+        QCOMPARE(chat->messages().first().status, QStringLiteral("delivered"));
+        QCOMPARE(chat->conversations().size(), 0); // the list was never loaded: nothing to move
+    }
+
+    void temporaryIdsStrictlyIncrease() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        chat->sendMessage(QStringLiteral("bir"));
+        chat->sendMessage(QStringLiteral("ikki"));
+        QCOMPARE(chat->messages().at(1).id, QString::number(frozen.toMSecsSinceEpoch()));
+        QCOMPARE(chat->messages().at(0).id, QString::number(frozen.toMSecsSinceEpoch() + 1));
+    }
+
+    void mergeRules() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        const QString c = QStringLiteral("21");
+        const auto frame = [&](const Json &data) {
+            chat->handleFrame(Json::parse(newMessageFrame(data).toStdString()), c);
+        };
+
+        // A text twin: the user's own echo with the same text replaces the pending message in place.
+        chat->sendMessage(QStringLiteral("Ertaga"));
+        chat->sendMessage(QStringLiteral("Bugun"));
+        frame(messageJson(QStringLiteral("900"), seller->id, QStringLiteral("Ertaga")));
+        QCOMPARE(chat->messages().size(), 4);
+        QCOMPARE(chat->messages().at(1).id, QStringLiteral("900"));
+        QVERIFY(chat->messages().at(0).isPending());
+
+        // A peer's same text takes no pending message's place.
+        frame(messageJson(QStringLiteral("901"), 9003, QStringLiteral("Bugun")));
+        QCOMPARE(chat->messages().size(), 5);
+        QCOMPARE(chat->messages().at(0).id, QStringLiteral("901"));
+        QVERIFY(!chat->messages().at(0).isMe);
+        QVERIFY(chat->messages().at(1).isPending());
+
+        // Media: the same metadata in another key order is the same; other metadata is a new message.
+        const std::optional<Json> data =
+            QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21")));
+        QVERIFY(data);
+        const Json meta = (*data)["meta"];
+        QCOMPARE(chat->messages().first().fileMeta->dump(), meta.dump());
+        Json other = meta;
+        other["size"] = 1;
+        frame(messageJson(QStringLiteral("902"), seller->id, QString(), QStringLiteral("image"), other));
+        QCOMPARE(chat->messages().at(0).id, QStringLiteral("902"));
+        QVERIFY(chat->messages().at(1).isPending());
+        Json reversed = Json::object();
+        for (auto it = meta.rbegin(); it != meta.rend(); ++it)
+            reversed[it.key()] = it.value();
+        QVERIFY(reversed.dump() != meta.dump());
+        frame(messageJson(QStringLiteral("903"), seller->id, QString(), QStringLiteral("image"), reversed));
+        QCOMPARE(chat->messages().at(1).id, QStringLiteral("903"));
+        QCOMPARE(chat->messages().size(), 7);
+    }
+
+    void withoutUserIdEveryMessageIsThePeers() {
+        chat.reset();
+        makeChat(false);
+        open(QStringLiteral("21"));
+        QVERIFY(!chat->userId());
+        chat->sendMessage(QStringLiteral("Salom"));
+        QTRY_COMPARE(chat->messages().first().status, QStringLiteral("sent"));
+        QCOMPARE(chat->messages().size(), 3);
+        QVERIFY(!chat->messages().first().isMe);
+        QCOMPARE(chat->messages().first().senderId, seller->id);
+    }
+
+    void receipts() {
+        open(QStringLiteral("21"));
+        const QString c = QStringLiteral("21");
+        standin().echo = false;
+        const QString own = chat->messages().at(0).id;  // the seller's, read
+        const QString peer = chat->messages().at(1).id; // the customer's
+        chat->handleFrame(Json::parse(standinStatusFrame(own, QStringLiteral("delivered")).toStdString()), c);
+        QCOMPARE(chat->messages().at(0).status, QStringLiteral("delivered"));
+        chat->handleFrame(
+            Json::parse(standinReadFrame({own, QStringLiteral("nope")}, "message_read").toStdString()), c);
+        QCOMPARE(chat->messages().at(0).status, QStringLiteral("read"));
+        // Frames missing a part, or of the wrong kinds, change nothing.
+        chat->handleFrame(Json::parse(R"({"type": "message_status", "data": {"message_id": "x"}})"), c);
+        chat->handleFrame(Json::parse(R"({"type": "message_status", "data": {"status": "read"}})"), c);
+        chat->handleFrame(
+            Json{{"type", "message_status"}, {"data", {{"message_id", own.toStdString()}, {"status", 4}}}},
+            c);
+        chat->handleFrame(Json::parse(R"({"type": "messages_read"})"), c);
+        chat->handleFrame(Json::parse(R"({"type": "launch"})"), c);
+        QCOMPARE(chat->messages().at(0).status, QStringLiteral("read"));
+        // Own messages are never marked by the user's receipts.
+        chat->handleFrame(Json::parse(standinStatusFrame(own, QStringLiteral("sent")).toStdString()), c);
+        chat->markMessagesAsRead({own, peer});
+        QCOMPARE(chat->messages().at(0).status, QStringLiteral("sent"));
+        // A peer's new message in the open conversation is answered with one receipt for it.
+        const int before = framesTo(c).size();
+        chat->handleFrame(
+            Json::parse(
+                newMessageFrame(messageJson(QStringLiteral("777"), 9003, QStringLiteral("?"))).toStdString()),
+            c);
+        QCOMPARE(chat->messages().first().status, QStringLiteral("read"));
+        QTRY_COMPARE(framesTo(c).size(), before + 2);
+        QCOMPARE(framesTo(c).last(),
+                 QByteArray(R"({"type":"read_messages","data":{"message_ids":["777"]}})"));
+        // Frames of another conversation never reach this list.
+        chat->handleFrame(
+            Json::parse(
+                newMessageFrame(messageJson(QStringLiteral("778"), 9001, QStringLiteral("!"))).toStdString()),
+            QStringLiteral("12"));
+        QCOMPARE(chat->messages().first().id, QStringLiteral("777"));
+    }
+
+    void previewMovesTheConversationToTheFront() {
+        QCoro::waitFor(chat->loadConversations());
+        open(QStringLiteral("21"));
+        QCOMPARE(chat->conversations().last().id, QStringLiteral("21"));
+        server->sendToChat(
+            QStringLiteral("21"),
+            newMessageFrame(messageJson(QStringLiteral("800"), 9003, QString(), QStringLiteral("image"))));
+        QTRY_COMPARE(chat->conversations().first().id, QStringLiteral("21"));
+        QCOMPARE(chat->conversations().first().lastMessage, QStringLiteral("[Fayl]"));
+        QCOMPARE(chat->conversations().first().lastMessageTime, QStringLiteral("Hozir"));
+    }
+
+    void peerTyping() {
+        open(QStringLiteral("21"));
+        const QString c = QStringLiteral("21");
+        const auto typing = [&](std::optional<qint64> sender, bool flag) {
+            chat->handleFrame(Json::parse(standinTypingFrame(sender, flag).toStdString()), c);
+        };
+        // Two trues 300 ms apart: the mark ends 500 ms after the first.
+        QElapsedTimer clock;
+        clock.start();
+        typing(9003, true);
+        QVERIFY(chat->isOtherUserTyping());
+        QTest::qWait(300);
+        typing(9003, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->isOtherUserTyping(), 2000);
+        QVERIFY2(clock.elapsed() < 750, QByteArray::number(clock.elapsed()));
+        // A false frame ends it at once; a message from the sender too; a frame naming nobody shows nothing.
+        typing(9003, true);
+        typing(9003, false);
+        QVERIFY(!chat->isOtherUserTyping());
+        typing(9003, true);
+        chat->handleFrame(
+            Json::parse(
+                newMessageFrame(messageJson(QStringLiteral("801"), 9003, QStringLiteral("."))).toStdString()),
+            c);
+        QVERIFY(!chat->isOtherUserTyping());
+        typing(std::nullopt, true);
+        QVERIFY(!chat->isOtherUserTyping());
+        chat->handleFrame(
+            Json::parse(R"({"type": "typing", "sender_id": "9003", "data": {"is_typing": true}})"), c);
+        chat->handleFrame(
+            Json::parse(R"({"type": "typing", "sender_id": 9003, "data": {"is_typing": "yes"}})"), c);
+        QVERIFY(!chat->isOtherUserTyping());
+        // Through the socket as well.
+        server->sendToChat(c, standinTypingFrame(9003, true));
+        QTRY_VERIFY(chat->isOtherUserTyping());
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->isOtherUserTyping(), 2000);
+    }
+
+    void ownTypingStopsByItself() {
+        open(QStringLiteral("21"));
+        const QString c = QStringLiteral("21");
+        const QByteArray on = R"({"type":"typing","data":{"is_typing":true}})";
+        const QByteArray off = R"({"type":"typing","data":{"is_typing":false}})";
+        chat->sendTypingStatus(true);
+        QTest::qWait(150);
+        chat->sendTypingStatus(true); // restarts the stop
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(framesTo(c).size(), 3, 2000);
+        QVERIFY(clock.elapsed() >= 250);
+        QCOMPARE(framesTo(c), (QList<QByteArray>{on, on, off}));
+        chat->sendTypingStatus(true);
+        chat->sendTypingStatus(false); // stops the timer
+        QTest::qWait(450);
+        QCOMPARE(framesTo(c), (QList<QByteArray>{on, on, off, on, off}));
+    }
+
+    void repliesAndSwitching() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        const Message target = chat->messages().at(1);
+        chat->setReplyTo(target);
+        QCOMPARE(chat->replyTo()->id, target.id);
+        chat->sendMessage(QStringLiteral("Javob"));
+        QVERIFY(!chat->replyTo());
+        QCOMPARE(chat->messages().first().replyTo->id, target.id);
+        QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+        QCOMPARE(
+            sendFramesTo(QStringLiteral("21")).first(),
+            QByteArray(
+                R"({"type":"send_message","data":{"content":"Javob","message_type":"text","reply_to_id":")") +
+                target.id.toUtf8() + "\"}}");
+        // A quote chosen in one conversation does not go to another customer.
+        chat->setReplyTo(target);
+        open(QStringLiteral("12"));
+        QVERIFY(!chat->replyTo());
+        QTRY_COMPARE(server->chatSockets(QStringLiteral("21")).size(), 0);
+        chat->closeConversation();
+        QVERIFY(!chat->currentConversationId());
+        QVERIFY(chat->messages().isEmpty());
+        QVERIFY(!socket->isOpen());
+    }
+
+    void uploads() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 400;
+        QList<double> seen;
+        connect(chat.get(), &ChangeNotifier::changed, this, [&] {
+            for (double fraction : chat->uploadProgressAll())
+                seen.append(fraction);
+        });
+        const QString temporaryId = QString::number(frozen.toMSecsSinceEpoch());
+        auto task = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
+        QCOMPARE(chat->messages().first().id, temporaryId);
+        QCOMPARE(chat->messages().first().localPath(), picture().path);
+        QCOMPARE(*chat->messages().first().fileUrl, picture().path);
+        // The whole body is out while the service still holds its answer.
+        QTRY_COMPARE(chat->uploadProgress(temporaryId).value_or(-1), 1.0);
+        const std::optional<Json> data = QCoro::waitFor(std::move(task));
+        QVERIFY(data);
+        QVERIFY(!chat->uploadProgress(temporaryId));
+        QVERIFY(!seen.isEmpty());
+        for (double fraction : seen)
+            QVERIFY(fraction > 0 && fraction <= 1);
+        const Message uploaded = chat->messages().first();
+        QCOMPARE(uploaded.id, temporaryId);
+        QVERIFY(uploaded.isPending());
+        QCOMPARE(*uploaded.fileUrl, QString::fromStdString((*data)["file_url"].get<std::string>()));
+        QCOMPARE(uploaded.fileMeta->dump(), (*data)["meta"].dump());
+        QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+        QVERIFY(Json::parse(sendFramesTo(QStringLiteral("21")).first().toStdString())["data"]["file_url"] ==
+                (*data)["file_url"]);
+    }
+
+    void failedUploads_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("service failure") << int(StandinChatState::UploadMode::failure);
+        QTest::newRow("no file_url") << int(StandinChatState::UploadMode::withoutFileUrl);
+    }
+    void failedUploads() {
+        QFETCH(int, mode);
+        open(QStringLiteral("21"));
+        standin().uploadMode = StandinChatState::UploadMode(mode);
+        QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
+        const std::optional<Json> data =
+            QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("video"), QStringLiteral("21")));
+        QVERIFY(!data);
+        QCOMPARE(chat->messages().size(), 2);
+        QVERIFY(!chat->messages().first().isPending());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), t().core.error);
+        QTest::qWait(50);
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+        QVERIFY(chat->uploadProgressAll().isEmpty());
+    }
+
+    void uploadWithoutConversation() {
+        open(QStringLiteral("21"));
+        const std::optional<Json> data =
+            QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), std::nullopt));
+        QVERIFY(data);
+        QCOMPARE(chat->messages().size(), 2);
+        QTest::qWait(50);
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+    }
+
+    void uploadFinishingAfterASwitch() {
+        open(QStringLiteral("21"));
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 400;
+        QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
+        auto task = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
+        QTest::qWait(100);
+        open(QStringLiteral("12"));
+        QVERIFY(!QCoro::waitFor(std::move(task)));
+        QCOMPARE(errors.size(), 1);
+        QTest::qWait(50);
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+        QVERIFY(sendFramesTo(QStringLiteral("12")).isEmpty());
+        for (const Message &message : chat->messages())
+            QVERIFY(!message.isPending());
+    }
+
+    void theLaterHistoryWins() {
+        Json slow = Json::array({messageJson(QStringLiteral("1"), 9001, QStringLiteral("eski"))});
+        server->script("GET", QStringLiteral("/api/chat/12/history/"),
+                       ScriptedReply::json(slow).delayed(300).onlyOnce());
+        auto first = chat->loadHistory(QStringLiteral("12"));
+        auto second = chat->loadHistory(QStringLiteral("21"));
+        QCoro::waitFor(std::move(second));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(*chat->currentConversationId(), QStringLiteral("21"));
+        QCOMPARE(chat->messages().size(), 2);
+        QVERIFY(!chat->isLoading());
+        QTRY_COMPARE(server->chatSockets(QStringLiteral("21")).size(), 1);
+        QCOMPARE(server->chatHandshakes(QStringLiteral("12")).size(), 0);
+    }
+
+    void failedHistoryIsTold() {
+        QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
+        server->script("GET", QStringLiteral("/api/chat/12/history/"),
+                       ScriptedReply::detail(QStringLiteral("x"), 500));
+        QCoro::waitFor(chat->loadHistory(QStringLiteral("12")));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(chat->messages().isEmpty());
+        QVERIFY(!chat->isLoading());
+        server->script("GET", QStringLiteral("/api/chat/12/history/"),
+                       ScriptedReply::json(Json::parse(R"([{"id": 1, "sender_id": 2}])")));
+        QCoro::waitFor(chat->loadHistory(QStringLiteral("12")));
+        QCOMPARE(errors.size(), 2);
+        QTest::qWait(50);
+        QVERIFY(server->chatHandshakes().isEmpty()); // no socket for an unreadable history
+    }
+
+    void signOutThenAnotherAccount() {
+        QCoro::waitFor(chat->loadConversations());
+        open(QStringLiteral("12"));
+        auth->setAuthenticated(false);
+        QVERIFY(chat->conversations().isEmpty());
+        QVERIFY(chat->messages().isEmpty());
+        QVERIFY(!chat->currentConversationId());
+        QVERIFY(!chat->userId());
+        QTRY_COMPARE(server->chatSockets(QStringLiteral("12")).size(), 0);
+
+        StandinAccount &other = server->state().addAccount(QStringLiteral("998907777777"),
+                                                           QStringLiteral("x"), QStringLiteral("seller"));
+        StandinChatConversation conversation{QStringLiteral("30"), other.id, 9001, QStringLiteral("Aziz"), 0};
+        standin().conversations.push_back(conversation);
+        signInAs(other);
+        auth->setAuthenticated(true);
+        open(QStringLiteral("30"));
+        QCOMPARE(*chat->userId(), QString::number(other.id));
+        standin().echo = true;
+        chat->sendMessage(QStringLiteral("Yangi"));
+        QTRY_COMPARE(chat->messages().first().status, QStringLiteral("sent"));
+        QVERIFY(chat->messages().first().isMe);
+        QCOMPARE(chat->messages().first().senderId, other.id);
+    }
+
+    void translationCache() {
+        MachineTranslation a =
+            QCoro::waitFor(chat->translateText(QStringLiteral("Salom"), QStringLiteral("en")));
+        MachineTranslation b =
+            QCoro::waitFor(chat->translateText(QStringLiteral("Salom"), QStringLiteral("en")));
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(b.text, QStringLiteral("<en> Salom"));
+        QCOMPARE(translator->calls, 1);
+        QCoro::waitFor(chat->translateText(QStringLiteral("Salom"), QStringLiteral("ru")));
+        QCoro::waitFor(chat->translateText(QStringLiteral("Salom!"), QStringLiteral("en")));
+        QCOMPARE(translator->calls, 3);
+        QCOMPARE(QCoro::waitFor(chat->translateText(QString(), QStringLiteral("en"))).text, QString());
+        QCOMPARE(translator->calls, 3);
+        // A failure comes back as the text itself, told apart, and is not kept.
+        translator->failing = true;
+        for (int i = 0; i < 2; ++i) {
+            const MachineTranslation failed =
+                QCoro::waitFor(chat->translateText(QStringLiteral("Xayr"), QStringLiteral("en")));
+            QVERIFY(!failed.ok);
+            QCOMPARE(failed.text, QStringLiteral("Xayr"));
+        }
+        QCOMPARE(translator->calls, 5);
+        QCOMPARE(chat->translationCacheSize(), 3);
+    }
+
+    void demoSellerChatsWithACustomer() {
+        AppFixture app;
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::buyurtmalar);
+        ChatProvider &live = Providers::of<ChatProvider>();
+        QCoro::waitFor(live.loadConversations());
+        QCOMPARE(live.conversations().size(), 3);
+        QCoro::waitFor(live.loadHistory(QStringLiteral("12")));
+        QTRY_VERIFY(WebSocketService::instance().isOpen());
+        const qsizetype before = live.messages().size();
+        live.sendMessage(QStringLiteral("Bor, 150 000 so'm."));
+        QVERIFY(live.messages().first().isPending());
+        QTRY_COMPARE(live.messages().first().status, QStringLiteral("sent"));
+        QCOMPARE(live.messages().size(), before + 1);
+        QTRY_VERIFY(live.isOtherUserTyping());
+        QTRY_COMPARE_WITH_TIMEOUT(*live.messages().first().content, QStringLiteral("Rahmat, tushunarli!"),
+                                  5000);
+        QVERIFY(!live.messages().first().isMe);
+        QCOMPARE(live.messages().at(1).status, QStringLiteral("read")); // the customer read the answer
+        QVERIFY(!live.isOtherUserTyping());
+        QCOMPARE(live.conversations().first().lastMessage, QStringLiteral("Rahmat, tushunarli!"));
+        app.stop();
+    }
+};
+
+QTEST_MAIN(TestChatProvider)
+#include "tst_chat_provider.moc"
