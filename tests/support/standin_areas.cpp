@@ -10,6 +10,7 @@ const QList<StandinArea> &standinAreas() {
         {"media", registerMediaRoutes, seedMediaData, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
         {"chat", registerChatRoutes, seedChatData, onChatFrame},
+        {"chat media", registerChatMediaRoutes, seedChatMediaData, nullptr},
     };
     return areas;
 }

@@ -1,6 +1,7 @@
 // Uploaded and seeded files, served under /media/.
 #include "standin_media.h"
 
+#include "standin_chat.h"
 #include "standin_routes.h"
 
 #include <QBuffer>
@@ -158,4 +159,17 @@ void seedMediaData(StandinState &state) {
     // Served under the path as the server reads it from the request.
     state.media.insert(QUrl(QStringLiteral("http://host") + StandinMediaPaths::hostileName).path(),
                        StandinMedia{"text/x-sh", "#!/bin/sh\necho hostile\n"});
+}
+
+void registerChatMediaRoutes(StandinRoutes &, StandinState &) {}
+
+void seedChatMediaData(StandinState &state) {
+    // The demo's video: a customer sends the drawn clip in a conversation of the seller.
+    StandinChatState &chat = state.area<StandinChatState>();
+    if (chat.conversations.empty())
+        return;
+    StandinChatConversation &conversation = chat.conversations.back();
+    chat.addMessage(conversation, conversation.customerId, QString(), QStringLiteral("video"),
+                    toStd(StandinMediaPaths::demoClip), Json{{"name", "demo_clip.avi"}}, std::nullopt,
+                    standinChatTime(QDateTime::currentDateTimeUtc().addSecs(-600)));
 }

@@ -42,9 +42,11 @@ void registerMediaRoutes(StandinRoutes &routes, StandinState &state);     // sta
 void registerTranslateRoutes(StandinRoutes &routes, StandinState &state); // standin_translate.cpp
 
 void seedReferenceData(StandinState &state);
-void seedAccountData(StandinState &state); // after the reference lists
-void seedProfileData(StandinState &state); // after the accounts
-void seedMediaData(StandinState &state);   // the demo photo and clip, and a hostile file name
+void seedAccountData(StandinState &state);   // after the reference lists
+void seedProfileData(StandinState &state);   // after the accounts
+void seedMediaData(StandinState &state);     // the demo photo and clip, and a hostile file name
+void seedChatMediaData(StandinState &state); // after the chat: the demo clip in a conversation
+void registerChatMediaRoutes(StandinRoutes &routes, StandinState &state); // none: /media/ serves the clip
 
 // The profile object of an account, made empty on first use.
 Json &profileOf(StandinState &state, StandinAccount &account);

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
+#include "features/chat/presentation/pages/chat_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
 
 #include <QLabel>
@@ -54,7 +55,7 @@ QWidget *MainContent::createPage(MenuPage value) {
     case MenuPage::mahsulotlarRoyxati: return placeholderFor(value);        // StockScreen
     case MenuPage::mahsulotQoshish: return placeholderFor(value);           // ProductAddScreen
     case MenuPage::zaxira: return placeholderFor(value);                    // StockScreen
-    case MenuPage::buyurtmalar: return placeholderFor(value);               // ChatScreen
+    case MenuPage::buyurtmalar: return new ChatScreen;
     case MenuPage::yangiBuyurtmaBilanIshlash: return placeholderFor(value); // OrdersScreen
     case MenuPage::haridorlar: return placeholderFor(value);                // CategoryShopsScreen
     case MenuPage::hisobotlar: return new FinanceScreen;

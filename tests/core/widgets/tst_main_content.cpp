@@ -2,6 +2,7 @@
 #include "core/providers/sidebar_provider.h"
 #include "core/widgets/main_content.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
+#include "features/chat/presentation/provider/chat_provider.h"
 #include "features/finance/presentation/pages/finance_screen.h"
 #include "i18n/locale_settings.h"
 
@@ -21,6 +22,7 @@ private slots:
         LocaleSettings::instance().setLocale(AppLocale::uz);
         providers = std::make_unique<Providers>();
         providers->registerLazy<SidebarProvider>();
+        providers->registerLazy<ChatProvider>(); // the chat page reads it
         content = std::make_unique<MainContent>();
         content->resize(900, 700);
         content->show();

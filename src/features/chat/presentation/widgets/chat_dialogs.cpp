@@ -205,9 +205,11 @@ QMenu *buildMessageMenu(QWidget *parent, bool withTranslate, std::function<void(
     if (withTranslate)
         add(QStringLiteral("translate"), t().chat.translate, MenuAction::translate,
             QStringLiteral("chatMenuTranslate"));
-    QObject::connect(menu, &QMenu::aboutToHide, parent, [parent, chosen, picked] {
-        // The triggered entry is known only after the menu hides: report on the next turn.
+    QObject::connect(menu, &QMenu::aboutToHide, parent, [menu, parent, chosen, picked] {
+        // The triggered entry is known only after the menu hides: report on the next turn. A popup
+        // menu is hidden, never closed, so it goes by itself.
         QTimer::singleShot(0, parent, [chosen, picked] { picked(*chosen); });
+        menu->deleteLater();
     });
     return menu;
 }
