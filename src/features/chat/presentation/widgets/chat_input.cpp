@@ -41,11 +41,10 @@ ComposerField::ComposerField(QWidget *parent)
     setTabChangesFocus(true);
     setPlaceholderText(t().chat.inputHint);
     setAccessibleName(t().chat.inputHint);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none;"
-                                 " font-size: 11pt; }"));
-    QFont face = font();
-    face.setFamilies({face.family(), QStringLiteral("Noto Color Emoji")}); // emoji in colour
-    setFont(face);
+    setStyleSheet(
+        QStringLiteral("QPlainTextEdit, QPlainTextEdit:focus { background: transparent; color: white;"
+                       " border: none; padding: 0px; font-size: 11pt; }"));
+    ensurePolished();
     QPalette look = palette();
     look.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.38));
     look.setColor(QPalette::Text, Qt::white);

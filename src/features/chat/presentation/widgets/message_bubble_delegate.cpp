@@ -28,7 +28,6 @@ constexpr int kQuotePad = 6;
 
 QFont font(int pixels, int weight = QFont::Normal, bool italic = false) {
     QFont f;
-    f.setFamilies({f.family(), QStringLiteral("Noto Color Emoji")}); // emoji in colour
     f.setPixelSize(pixels);
     f.setWeight(QFont::Weight(weight));
     f.setItalic(italic);
