@@ -166,9 +166,10 @@ void registerChatMediaRoutes(StandinRoutes &, StandinState &) {}
 void seedChatMediaData(StandinState &state) {
     // The demo's video: a customer sends the drawn clip in a conversation of the seller.
     StandinChatState &chat = state.area<StandinChatState>();
-    if (chat.conversations.empty())
+    StandinChatConversation *found = chat.find(QStringLiteral("15"));
+    if (!found)
         return;
-    StandinChatConversation &conversation = chat.conversations.back();
+    StandinChatConversation &conversation = *found;
     chat.addMessage(conversation, conversation.customerId, QString(), QStringLiteral("video"),
                     toStd(StandinMediaPaths::demoClip), Json{{"name", "demo_clip.avi"}}, std::nullopt,
                     standinChatTime(QDateTime::currentDateTimeUtc().addSecs(-600)));
