@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 struct AppFixture {
@@ -36,6 +37,10 @@ struct AppFixture {
     std::unique_ptr<Providers> providers;
     std::unique_ptr<QWidget> window;
     Navigator *nav = nullptr;
+
+    // Runs on the fresh registry before start-up registers the shared state objects (tests that need a
+    // state object made with doubles register it here).
+    std::function<void(Providers &)> beforeStateObjects;
 
     enum class Role { seller, moderator };
     // The demo accounts of the stand-in.
@@ -101,6 +106,8 @@ struct AppFixture {
         if (signedIn)
             QCoro::waitFor(auth->loadUserRole());
         providers = std::make_unique<Providers>();
+        if (beforeStateObjects) // a test's own state objects come first and win the look-up
+            beforeStateObjects(*providers);
         AppStartup::registerStateObjects(*providers, *auth);
         if (signedIn)
             sidebar().setPage(m_firstPage);

@@ -10,9 +10,10 @@ const QList<StandinArea> &standinAreas() {
         {"accounts", registerAccountRoutes, seedAccountData, nullptr},
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
         {"products", registerProductRoutes, seedProductData, nullptr},
-        {"media", registerMediaRoutes, nullptr, nullptr},
+        {"media", registerMediaRoutes, seedMediaData, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
         {"chat", registerChatRoutes, seedChatData, onChatFrame},
+        {"chat media", registerChatMediaRoutes, seedChatMediaData, nullptr},
         {"tiles", registerTileRoutes, nullptr, nullptr},
         {"companies", registerCompanyRoutes, seedCompanyData, nullptr},
     };

@@ -43,8 +43,11 @@ void registerTranslateRoutes(StandinRoutes &routes, StandinState &state); // sta
 void registerTileRoutes(StandinRoutes &routes, StandinState &state);      // standin_tiles.cpp
 
 void seedReferenceData(StandinState &state);
-void seedAccountData(StandinState &state); // after the reference lists
-void seedProfileData(StandinState &state); // after the accounts
+void seedAccountData(StandinState &state);   // after the reference lists
+void seedProfileData(StandinState &state);   // after the accounts
+void seedMediaData(StandinState &state);     // the demo photo and clip, and a hostile file name
+void seedChatMediaData(StandinState &state); // after the chat: the demo clip in a conversation
+void registerChatMediaRoutes(StandinRoutes &routes, StandinState &state); // none: /media/ serves the clip
 
 // The profile object of an account, made empty on first use.
 Json &profileOf(StandinState &state, StandinAccount &account);

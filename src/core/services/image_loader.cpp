@@ -1,9 +1,11 @@
 #include "core/services/image_loader.h"
 
+#include "core/services/media_cache.h"
 #include "core/utils/co_wait_list.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,7 +25,11 @@ int costOf(const QImage &image) {
 } // namespace
 
 ImageLoader &ImageLoader::instance() {
-    static ImageLoader *loader = new ImageLoader;
+    static ImageLoader *loader = [] {
+        auto *created = new ImageLoader;
+        created->setDiskCache(&MediaCache::instance());
+        return created;
+    }();
     return *loader;
 }
 
@@ -93,6 +99,15 @@ QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
+    if (m_diskCache) {
+        if (m_diskCache->cachedFile(url).isEmpty())
+            ++m_requestCount;
+        const QString path = co_await m_diskCache->file(url);
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            co_return QByteArray();
+        co_return file.readAll();
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

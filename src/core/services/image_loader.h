@@ -9,6 +9,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+class MediaCache;
 class QNetworkAccessManager;
 
 // Loads remote pictures (product, profile and company photos, chat images) for the whole run.
@@ -16,8 +17,10 @@ class QNetworkAccessManager;
 // It has a network manager of its own: no cookie jar, no Authorization or CSRF header, so nothing of the
 // session reaches a media host; redirects stay on the same origin. Only http and https addresses with a
 // host are fetched. Two callers of one address share one request; decoded pictures stay in a bounded
-// memory cache. A failure (refused address, network error, a status other than 2xx, not a picture,
-// time-out) gives a null image and is not cached, so a later call tries again.
+// memory cache. With a disk cache set beneath it (the run's loader has the run's MediaCache), bytes come
+// from that cache, which downloads each address once and keeps it between runs. A failure (refused address,
+// network error, a status other than 2xx, not a picture, time-out) gives a null image and is not cached, so a
+// later call tries again.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -39,14 +42,19 @@ public:
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // The memory cache's limit in bytes of decoded pixels (64 MiB by default).
     void setCacheLimit(qint64 bytes);
-    // Requests sent so far (tests).
+    // Requests sent so far (tests); with a disk cache, the downloads this loader asked it for.
     int requestCount() const { return m_requestCount; }
+
+    // Puts a disk cache beneath the loader (null: fetch straight from the network, as a new loader does).
+    void setDiskCache(MediaCache *cache) { m_diskCache = cache; }
+    MediaCache *diskCache() const { return m_diskCache; }
 
 private:
     struct Pending;
     QCoro::Task<QByteArray> download(QUrl url);
 
     QNetworkAccessManager *m_network;
+    MediaCache *m_diskCache = nullptr;
     QCache<QString, QImage> m_cache;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
     int m_timeoutMs = 30000;

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
+#include "features/chat/presentation/pages/chat_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
 #include "features/profile/presentation/pages/settings_profile_screen.h"
 #include "features/product/presentation/pages/product_add_screen.h"
@@ -61,7 +62,7 @@ QWidget *MainContent::createPage(MenuPage value) {
     case MenuPage::mahsulotlarRoyxati: return new StockScreen;
     case MenuPage::mahsulotQoshish: return new ProductAddScreen;
     case MenuPage::zaxira: return new StockScreen;
-    case MenuPage::buyurtmalar: return placeholderFor(value);               // ChatScreen
+    case MenuPage::buyurtmalar: return new ChatScreen;
     case MenuPage::yangiBuyurtmaBilanIshlash: return new OrdersScreen;
     case MenuPage::haridorlar: return new CategoryShopsScreen;
     case MenuPage::hisobotlar: return new FinanceScreen;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// A colour as a style-sheet value, "rgba(r, g, b, a)", alpha kept.
+inline QString cssColor(const QColor &color) {
+    return QStringLiteral("rgba(") + QString::number(color.red()) + QStringLiteral(", ") +
+           QString::number(color.green()) + QStringLiteral(", ") + QString::number(color.blue()) +
+           QStringLiteral(", ") + QString::number(color.alpha()) + QLatin1Char(')');
+}
+
+// The colour at `opacity` (0 to 1).
+inline QColor colorAt(QColor color, double opacity) {
+    color.setAlphaF(qBound(0.0, opacity, 1.0));
+    return color;
+}

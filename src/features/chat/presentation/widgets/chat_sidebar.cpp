@@ -1,0 +1,245 @@
+#include "features/chat/presentation/widgets/chat_sidebar.h"
+
+#include "core/utils/css_color.h"
+#include "core/widgets/media_icons.h"
+#include "core/widgets/progress_ring.h"
+#include "features/chat/presentation/widgets/chat_palette.h"
+#include "i18n/translations.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kRowHeight = 64;
+
+QFont sized(int pixels, int weight) {
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+} // namespace
+
+// ---- model ------------------------------------------------------------------------------------------
+
+int ConversationListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_conversations.size());
+}
+
+QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_conversations.size())
+        return {};
+    const Conversation &c = m_conversations[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return c.otherUserName;
+    case Qt::AccessibleTextRole:
+        return c.otherUserName + QStringLiteral(", ") + c.lastMessage;
+    case IdRole:
+        return c.id;
+    case PreviewRole:
+        return c.lastMessage;
+    case UnreadRole:
+        return c.unreadCount;
+    case Qt::UserRole:
+        return c.id == m_selected;
+    default:
+        return {};
+    }
+}
+
+void ConversationListModel::setConversations(const QList<Conversation> &conversations) {
+    beginResetModel();
+    m_conversations = conversations;
+    endResetModel();
+}
+
+void ConversationListModel::setSelectedId(const QString &id) {
+    m_selected = id;
+    if (!m_conversations.isEmpty())
+        emit dataChanged(index(0), index(int(m_conversations.size()) - 1));
+}
+
+QString ConversationListModel::badgeText(qint64 unread) {
+    if (unread < 1)
+        return QString();
+    return unread < 100 ? QString::number(unread) : QStringLiteral("99+");
+}
+
+// ---- delegate ---------------------------------------------------------------------------------------
+
+QSize ConversationDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
+    const bool selected = index.data(Qt::UserRole).toBool();
+    const qint64 unread = index.data(ConversationListModel::UnreadRole).toLongLong();
+    const QRect r = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (selected)
+        painter->fillRect(r, colorAt(ChatPalette::deepTeal, 0.3));
+    else if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(r, AppColors::whiteAt(0.04));
+
+    const QRect avatar(r.left() + 14, r.center().y() - 20, 40, 40);
+    painter->setPen(QPen(AppColors::selectionTeal, 1.2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(QRectF(avatar).adjusted(0.6, 0.6, -0.6, -0.6));
+    painter->drawPixmap(avatar.adjusted(9, 9, -9, -9),
+                        MediaIcons::pixmap(QStringLiteral("person"), 22, AppColors::selectionTeal,
+                                           painter->device()->devicePixelRatioF()));
+
+    const QString badge = ConversationListModel::badgeText(unread);
+    int textRight = r.right() - 14;
+    if (!badge.isEmpty()) {
+        const QFont badgeFont = sized(11, QFont::Bold);
+        const int width = qMax(20, QFontMetrics(badgeFont).horizontalAdvance(badge) + 12);
+        const QRect pill(r.right() - 14 - width, r.center().y() - 10, width, 20);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(AppColors::selectionTeal);
+        painter->drawRoundedRect(pill, 10, 10);
+        painter->setPen(Qt::white);
+        painter->setFont(badgeFont);
+        painter->drawText(pill, Qt::AlignCenter, badge);
+        textRight = pill.left() - 10;
+    }
+
+    const int left = avatar.right() + 12;
+    const int width = qMax(10, textRight - left);
+    const QFont nameFont = sized(14, selected || unread >= 1 ? QFont::Bold : QFont::Normal);
+    painter->setFont(nameFont);
+    painter->setPen(selected ? QColor(Qt::white) : AppColors::whiteAt(0.7));
+    const QString name = index.data(ConversationListModel::NameRole).toString();
+    painter->drawText(QRect(left, r.top() + 12, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, width));
+    const QFont previewFont = sized(12, unread >= 1 ? QFont::Medium : QFont::Normal);
+    painter->setFont(previewFont);
+    painter->setPen(unread >= 1 ? AppColors::whiteAt(0.7) : AppColors::whiteAt(0.38));
+    QString preview = index.data(ConversationListModel::PreviewRole).toString();
+    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    painter->drawText(QRect(left, r.top() + 34, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, width));
+    painter->restore();
+}
+
+// ---- sidebar ----------------------------------------------------------------------------------------
+
+ChatSidebar::ChatSidebar(QWidget *parent)
+    : QWidget(parent)
+    , m_search(new QLineEdit(this))
+    , m_model(new ConversationListModel(this))
+    , m_filter(new QSortFilterProxyModel(this))
+    , m_list(new QListView(this))
+    , m_empty(new QLabel(t().chat.noConversations, this))
+    , m_spinner(new ProgressRing(this)) {
+    setObjectName(QStringLiteral("chatSidebar"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 13, 0);
+    layout->setSpacing(10);
+
+    m_search->setObjectName(QStringLiteral("chatSearch"));
+    m_search->setPlaceholderText(t().chat.searchHint);
+    m_search->setAccessibleName(t().core.search);
+    m_search->setFixedHeight(40);
+    m_search->addAction(MediaIcons::icon(QStringLiteral("search"), 18, AppColors::whiteAt(0.6)),
+                        QLineEdit::LeadingPosition);
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: ") + cssColor(colorAt(ChatPalette::deepTeal, 0.5)) +
+        QStringLiteral("; color: white; border: none; border-radius: 20px; padding: 0 12px;"
+                       " font-size: 11pt; }"));
+    layout->addWidget(m_search);
+
+    auto *body = new QWidget(this);
+    m_stack = new QStackedLayout(body);
+    auto *spinnerPane = new QWidget(body);
+    auto *spinnerLayout = new QVBoxLayout(spinnerPane);
+    m_spinner->setObjectName(QStringLiteral("chatSidebarSpinner"));
+    m_spinner->setFixedSize(36, 36);
+    m_spinner->setColors(AppColors::selectionTeal, Qt::transparent);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(spinnerPane);
+    m_empty->setObjectName(QStringLiteral("chatNoConversations"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.54)) +
+                           QStringLiteral("; background: transparent;"));
+    m_stack->addWidget(m_empty);
+
+    m_filter->setSourceModel(m_model);
+    m_filter->setFilterRole(ConversationListModel::NameRole);
+    m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_list->setObjectName(QStringLiteral("conversationList"));
+    m_list->setModel(m_filter);
+    m_list->setItemDelegate(new ConversationDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAccessibleName(t().chat.chatTitle);
+    m_stack->addWidget(m_list);
+    layout->addWidget(body, 1);
+
+    connect(m_search, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
+    auto report = [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit conversationSelected(index.data(ConversationListModel::IdRole).toString());
+    };
+    connect(m_list, &QListView::clicked, this, report);
+    connect(m_list, &QListView::activated, this, report);
+    showState();
+}
+
+void ChatSidebar::setConversations(const QList<Conversation> &conversations, bool isLoading) {
+    m_loading = isLoading;
+    m_model->setConversations(conversations);
+    showState();
+}
+
+void ChatSidebar::setSelectedId(const QString &id) {
+    m_model->setSelectedId(id);
+}
+
+void ChatSidebar::showState() {
+    if (m_model->rowCount() > 0)
+        m_stack->setCurrentWidget(m_list);
+    else if (m_loading)
+        m_stack->setCurrentIndex(0);
+    else
+        m_stack->setCurrentWidget(m_empty);
+}
+
+bool ChatSidebar::isSpinnerShown() const {
+    return m_stack->currentIndex() == 0 && isVisible();
+}
+
+bool ChatSidebar::isEmptyTextShown() const {
+    return m_stack->currentWidget() == m_empty;
+}
+
+QRect ChatSidebar::rowRect(const QString &conversationId) const {
+    for (int row = 0; row < m_filter->rowCount(); ++row) {
+        const QModelIndex index = m_filter->index(row, 0);
+        if (index.data(ConversationListModel::IdRole).toString() == conversationId)
+            return m_list->visualRect(index);
+    }
+    return {};
+}
+
+void ChatSidebar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setPen(AppColors::whiteAt(0.1));
+    painter.drawLine(width() - 1, 0, width() - 1, height());
+}

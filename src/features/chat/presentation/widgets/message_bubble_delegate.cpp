@@ -1,0 +1,494 @@
+#include "features/chat/presentation/widgets/message_bubble_delegate.h"
+
+#include "core/services/image_loader.h"
+#include "core/utils/css_color.h"
+#include "core/utils/detached.h"
+#include "core/widgets/media_icons.h"
+#include "core/widgets/progress_ring.h"
+#include "features/chat/presentation/widgets/chat_palette.h"
+#include "features/chat/presentation/widgets/message_list_model.h"
+#include "i18n/translations.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kSide = 20; // space around the list
+constexpr int kPadX = 12; // inside a text bubble
+constexpr int kPadY = 8;
+constexpr int kBelow = 8;    // under a bubble
+constexpr int kChipGap = 12; // above and below a date chip
+constexpr int kChipHeight = 24;
+constexpr int kFooter = 14; // the time row
+constexpr int kQuotePad = 6;
+
+QFont font(int pixels, int weight = QFont::Normal, bool italic = false) {
+    QFont f;
+    f.setPixelSize(pixels);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    return f;
+}
+
+const QFont &textFont() {
+    static const QFont f = font(14);
+    return f;
+}
+const QFont &translatedFont() {
+    static const QFont f = font(14, QFont::Medium);
+    return f;
+}
+const QFont &originalFont() {
+    static const QFont f = font(11);
+    return f;
+}
+const QFont &markFont() {
+    static const QFont f = font(10, QFont::Normal, true);
+    return f;
+}
+const QFont &quoteFont() {
+    static const QFont f = font(12, QFont::Normal, true);
+    return f;
+}
+const QFont &timeFont() {
+    static const QFont f = font(10);
+    return f;
+}
+const QFont &chipFont() {
+    static const QFont f = font(12, QFont::Medium);
+    return f;
+}
+
+QString forLayout(QString text) {
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+// Lays the text out in lines of `width` at `lineHeight`; at most `maxLines` (0: all). Gives the size.
+QSize layOut(QTextLayout &layout, int width, qreal lineHeight, int maxLines = 0) {
+    layout.beginLayout();
+    qreal y = 0;
+    qreal widest = 0;
+    int count = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
+        y += lineHeight;
+        widest = qMax(widest, line.naturalTextWidth());
+        if (maxLines > 0 && ++count >= maxLines)
+            break;
+    }
+    layout.endLayout();
+    return QSize(int(std::ceil(widest)), int(std::ceil(y)));
+}
+
+QSize measure(const QString &text, const QFont &f, int width, qreal lineFactor, int maxLines = 0) {
+    if (text.isEmpty())
+        return QSize(0, int(std::ceil(f.pixelSize() * lineFactor)));
+    QTextLayout layout(forLayout(text), f);
+    return layOut(layout, width, f.pixelSize() * lineFactor, maxLines);
+}
+
+void draw(QPainter &p, const QString &text, const QFont &f, const QColor &color, const QPoint &at, int width,
+          qreal lineFactor, int maxLines = 0) {
+    QTextLayout layout(forLayout(text), f);
+    layOut(layout, width, f.pixelSize() * lineFactor, maxLines);
+    p.setPen(color);
+    const int lines = layout.lineCount();
+    if (maxLines > 0 && lines == maxLines) {
+        // The last line shows the rest of the text cut with an ellipsis.
+        const QTextLine last = layout.lineAt(lines - 1);
+        for (int i = 0; i < lines - 1; ++i)
+            layout.lineAt(i).draw(&p, at);
+        const QString rest = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).mid(last.textStart());
+        p.setFont(f);
+        const QFontMetrics metrics(f);
+        p.drawText(QPointF(at.x(), at.y() + last.y() + metrics.ascent()),
+                   metrics.elidedText(rest, Qt::ElideRight, width));
+        return;
+    }
+    layout.draw(&p, at);
+}
+
+QPainterPath bubblePath(const QRectF &r, bool mine) {
+    const qreal big = 16, small = 4;
+    const qreal bl = mine ? big : small, br = mine ? small : big;
+    QPainterPath path;
+    path.moveTo(r.left() + big, r.top());
+    path.lineTo(r.right() - big, r.top());
+    path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
+    path.lineTo(r.right(), r.bottom() - br);
+    path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
+    path.lineTo(r.left() + bl, r.bottom());
+    path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
+    path.lineTo(r.left(), r.top() + big);
+    path.quadTo(r.left(), r.top(), r.left() + big, r.top());
+    path.closeSubpath();
+    return path;
+}
+
+QString statusIcon(const QString &status, QColor *color) {
+    if (status == QLatin1String("read")) {
+        *color = ChatPalette::readTick;
+        return QStringLiteral("done_all");
+    }
+    if (status == QLatin1String("delivered")) {
+        *color = AppColors::whiteAt(0.6);
+        return QStringLiteral("done_all");
+    }
+    if (status == QLatin1String("sending")) {
+        *color = AppColors::whiteAt(0.4);
+        return QStringLiteral("schedule");
+    }
+    *color = AppColors::whiteAt(0.6);
+    return QStringLiteral("check");
+}
+
+int footerWidth(const MessageRow &row) {
+    const int time = QFontMetrics(timeFont()).horizontalAdvance(row.timeText);
+    return time + (row.isMe ? 4 + 14 : 0);
+}
+
+size_t signatureOf(const MessageRow &row) {
+    return qHashMulti(0, row.text, row.translatedText, int(row.translation), row.hasReply, row.replyText,
+                      row.dateChip, row.chipText, row.kind, row.isMe, row.timeText);
+}
+} // namespace
+
+MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model) {}
+
+QString MessageBubbleDelegate::percentText(double fraction) {
+    return QString::number(int(std::floor(qBound(0.0, fraction, 1.0) * 100 + 1e-9))) + QLatin1Char('%');
+}
+
+void MessageBubbleDelegate::setWindowWidth(int width) {
+    if (width != m_windowWidth) {
+        m_windowWidth = width;
+        m_heights.clear();
+    }
+}
+
+void MessageBubbleDelegate::setSwipe(const QString &messageId, int offset) {
+    m_swipeId = messageId;
+    m_swipeOffset = offset;
+}
+
+bool MessageBubbleDelegate::takeShimmerPainted() const {
+    const bool painted = m_shimmerPainted;
+    m_shimmerPainted = false;
+    return painted;
+}
+
+BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRect &rowRect) const {
+    BubbleGeometry g;
+    int y = rowRect.top();
+    const int left = rowRect.left() + kSide;
+    const int right = rowRect.right() - kSide;
+    if (row.dateChip) {
+        const int width = QFontMetrics(chipFont()).horizontalAdvance(row.chipText) + 24;
+        y += kChipGap;
+        g.chip = QRect(rowRect.left() + (rowRect.width() - width) / 2, y, width, kChipHeight);
+        y += kChipHeight + kChipGap;
+    }
+    const int maxBubble = qMax(120, qMin(int(m_windowWidth * 0.7), right - left));
+    const int inner = maxBubble - 2 * kPadX;
+
+    int quoteHeight = 0, quoteWidth = 0;
+    if (row.hasReply) {
+        const QSize size = measure(row.replyText, quoteFont(), inner - 3 - 2 * kQuotePad, 1.3, 2);
+        quoteHeight = size.height() + 2 * kQuotePad;
+        quoteWidth = size.width() + 3 + 2 * kQuotePad;
+    }
+
+    const int swipe = row.id == m_swipeId ? m_swipeOffset : 0;
+    int width = 0, height = 0;
+    if (row.isText()) {
+        QSize block;
+        switch (row.translation) {
+        case MessageRow::Translation::off:
+            block = measure(row.text, textFont(), inner, 1.4);
+            break;
+        case MessageRow::Translation::pending: {
+            const QSize text = measure(row.text, textFont(), inner, 1.4);
+            const QSize mark = measure(t().chat.translating, markFont(), inner, 1.3);
+            block = QSize(qMax(text.width(), mark.width()), text.height() + 4 + mark.height());
+            break;
+        }
+        default: {
+            const QSize translated = measure(row.translatedText, translatedFont(), inner, 1.4);
+            const QSize original = measure(row.text, originalFont(), inner, 1.3);
+            block = QSize(qMax(translated.width(), original.width()),
+                          translated.height() + 2 + original.height());
+        }
+        }
+        const int content = qMin(inner, std::max({block.width(), quoteWidth, footerWidth(row), 24}));
+        width = content + 2 * kPadX;
+        height = kPadY + (row.hasReply ? quoteHeight + 8 : 0) + block.height() + 4 + kFooter + kPadY;
+        const int x = row.isMe ? right - width - swipe : left + swipe;
+        g.bubble = QRect(x, y, width, height);
+        int inside = y + kPadY;
+        if (row.hasReply) {
+            g.quote = QRect(x + kPadX, inside, content, quoteHeight);
+            inside += quoteHeight + 8;
+        }
+        g.text = QRect(x + kPadX, inside, content, block.height());
+        inside += block.height() + 4;
+        g.footer = QRect(x + kPadX, inside, content, kFooter);
+    } else {
+        width = kMediaWidth;
+        const int quoteBlock = row.hasReply ? 8 + quoteHeight + 8 : 0;
+        height = quoteBlock + kMediaHeight;
+        const int x = row.isMe ? right - width - swipe : left + swipe;
+        g.bubble = QRect(x, y, width, height);
+        if (row.hasReply)
+            g.quote = QRect(x + 8, y + 8, width - 16, quoteHeight);
+        g.media = QRect(x, y + quoteBlock, kMediaWidth, kMediaHeight);
+        const int chipWidth = footerWidth(row) + 12;
+        g.footer = QRect(g.media.right() - 8 - chipWidth, g.media.bottom() - 8 - 20, chipWidth, 20);
+    }
+    y += height + kBelow;
+    g.height = y - rowRect.top();
+    return g;
+}
+
+QSize MessageBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const MessageRow &row = m_model->rowAt(index.row());
+    const int width = m_viewWidth > 0 ? m_viewWidth : (option.rect.width() > 0 ? option.rect.width() : 600);
+    const size_t signature = signatureOf(row);
+    const auto it = m_heights.constFind(row.id);
+    if (it != m_heights.constEnd() && it->width == width && it->signature == signature)
+        return QSize(width, it->height);
+    const int height = geometry(row, QRect(0, 0, width, 1)).height;
+    ++m_measures;
+    m_heights.insert(row.id, Height{width, signature, height});
+    return QSize(width, height);
+}
+
+void MessageBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const {
+    const MessageRow &row = m_model->rowAt(index.row());
+    const BubbleGeometry g = geometry(row, option.rect);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    if (row.dateChip)
+        paintChip(*painter, g.chip, row.chipText);
+    if (row.id == m_swipeId && m_swipeOffset > 0) {
+        // The reply mark on the side the drag uncovers.
+        const int x = row.isMe ? g.bubble.right() + 12 : g.bubble.left() - 36;
+        painter->drawPixmap(QRect(x, g.bubble.center().y() - 12, 24, 24),
+                            MediaIcons::pixmap(QStringLiteral("reply"), 24, AppColors::selectionTeal,
+                                               painter->device()->devicePixelRatioF()));
+    }
+    if (row.isText())
+        paintTextBubble(*painter, row, g);
+    else
+        paintMediaBubble(*painter, row, g);
+    painter->restore();
+}
+
+void MessageBubbleDelegate::paintChip(QPainter &p, const QRect &chip, const QString &text) const {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::whiteAt(0.1));
+    p.drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
+    p.setFont(chipFont());
+    p.setPen(AppColors::whiteAt(0.7));
+    p.drawText(chip, Qt::AlignCenter, text);
+}
+
+void MessageBubbleDelegate::paintQuote(QPainter &p, const QRect &box, const QString &text) const {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colorAt(Qt::black, 0.2));
+    p.drawRoundedRect(box, 6, 6);
+    p.setBrush(AppColors::selectionTeal);
+    p.drawRect(QRect(box.left(), box.top(), 3, box.height()));
+    draw(p, text, quoteFont(), AppColors::whiteAt(0.7),
+         QPoint(box.left() + 3 + kQuotePad, box.top() + kQuotePad), box.width() - 3 - 2 * kQuotePad, 1.3, 2);
+}
+
+void MessageBubbleDelegate::paintFooter(QPainter &p, const MessageRow &row, const QRect &footer,
+                                        bool onMedia) const {
+    const QString time = row.timeText;
+    const int width = footerWidth(row);
+    int x = onMedia ? footer.left() + 6 : footer.right() - width + 1;
+    if (onMedia) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colorAt(Qt::black, 0.54));
+        p.drawRoundedRect(footer, 10, 10);
+    }
+    p.setFont(timeFont());
+    p.setPen(onMedia ? QColor(Qt::white) : AppColors::whiteAt(0.6));
+    const int advance = QFontMetrics(timeFont()).horizontalAdvance(time);
+    p.drawText(QRect(x, footer.top(), advance + 1, footer.height()), Qt::AlignVCenter | Qt::AlignLeft, time);
+    x += advance;
+    if (row.isMe) {
+        QColor color;
+        const QString icon = statusIcon(row.status, &color);
+        p.drawPixmap(QRect(x + 4, footer.center().y() - 7, 14, 14),
+                     MediaIcons::pixmap(icon, 14, color, p.device()->devicePixelRatioF()));
+    }
+}
+
+void MessageBubbleDelegate::paintTextBubble(QPainter &p, const MessageRow &row,
+                                            const BubbleGeometry &g) const {
+    const QPainterPath path = bubblePath(QRectF(g.bubble).adjusted(0.5, 0.5, -0.5, -0.5), row.isMe);
+    p.setBrush(row.isMe ? AppColors::myMessageBg : AppColors::otherMessageBg);
+    p.setPen(QPen(colorAt(AppColors::selectionTeal, 0.5), 1));
+    p.drawPath(path);
+    if (row.hasReply)
+        paintQuote(p, g.quote, row.replyText);
+    const int width = g.text.width();
+    switch (row.translation) {
+    case MessageRow::Translation::off:
+        draw(p, row.text, textFont(), Qt::white, g.text.topLeft(), width, 1.4);
+        break;
+    case MessageRow::Translation::pending: {
+        const QSize text = measure(row.text, textFont(), width, 1.4);
+        draw(p, row.text, textFont(), AppColors::whiteAt(0.7), g.text.topLeft(), width, 1.4);
+        draw(p, t().chat.translating, markFont(), ChatPalette::translating,
+             g.text.topLeft() + QPoint(0, text.height() + 4), width, 1.3);
+        break;
+    }
+    default: {
+        const QSize translated = measure(row.translatedText, translatedFont(), width, 1.4);
+        draw(p, row.translatedText, translatedFont(), Qt::white, g.text.topLeft(), width, 1.4);
+        draw(p, row.text, originalFont(), AppColors::whiteAt(0.5),
+             g.text.topLeft() + QPoint(0, translated.height() + 2), width, 1.3);
+    }
+    }
+    paintFooter(p, row, g.footer, false);
+}
+
+void MessageBubbleDelegate::paintShimmer(QPainter &p, const QRect &box) const {
+    // Between white at 10 % and at 20 %, sweeping across.
+    QLinearGradient sweep(box.topLeft(), box.topRight());
+    const double at = m_shimmer;
+    sweep.setColorAt(0, AppColors::whiteAt(0.1));
+    sweep.setColorAt(qBound(0.0, at - 0.2, 1.0), AppColors::whiteAt(0.1));
+    sweep.setColorAt(qBound(0.0, at, 1.0), AppColors::whiteAt(0.2));
+    sweep.setColorAt(qBound(0.0, at + 0.2, 1.0), AppColors::whiteAt(0.1));
+    sweep.setColorAt(1, AppColors::whiteAt(0.1));
+    p.fillRect(box, sweep);
+    m_shimmerPainted = true;
+}
+
+QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) const {
+    if (!row.localPath.isEmpty()) {
+        auto it = m_localPictures.find(row.localPath);
+        if (it == m_localPictures.end()) {
+            QImage picture(row.localPath);
+            if (!picture.isNull())
+                picture = picture.scaled(kMediaWidth * 2, kMediaHeight * 2, Qt::KeepAspectRatioByExpanding,
+                                         Qt::SmoothTransformation);
+            it = m_localPictures.insert(row.localPath, picture);
+        }
+        *state = it->isNull() ? Media::failed : Media::loaded;
+        return *it;
+    }
+    const QString key = row.mediaUrl.toString();
+    const QImage known = ImageLoader::instance().cached(row.mediaUrl);
+    if (!known.isNull()) {
+        *state = Media::loaded;
+        return known;
+    }
+    if (m_failed.contains(key)) {
+        *state = Media::failed;
+        return {};
+    }
+    *state = Media::loading;
+    if (!m_requested.contains(key)) {
+        m_requested.insert(key);
+        QPointer<const MessageBubbleDelegate> self(this);
+        auto *that = const_cast<MessageBubbleDelegate *>(this);
+        const QUrl url = row.mediaUrl;
+        startDetached(
+            [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that,
+               QUrl url) -> QCoro::Task<> {
+                const QImage image = co_await ImageLoader::instance().load(url);
+                if (!self)
+                    co_return;
+                that->m_requested.remove(url.toString());
+                if (image.isNull())
+                    that->m_failed.insert(url.toString());
+                emit that->mediaArrived();
+            }(self, that, url),
+            QStringLiteral("Chat picture"));
+    }
+    return {};
+}
+
+void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
+                                             const BubbleGeometry &g) const {
+    const QPainterPath clip = bubblePath(QRectF(g.bubble), row.isMe);
+    p.save();
+    p.setClipPath(clip);
+    if (row.hasReply) {
+        p.fillRect(g.bubble, row.isMe ? AppColors::myMessageBg : AppColors::otherMessageBg);
+        paintQuote(p, g.quote, row.replyText);
+    }
+    const QRect box = g.media;
+    const bool video = row.kind == QLatin1String("video");
+    const bool image = row.kind == QLatin1String("image");
+    auto broken = [&] {
+        p.fillRect(box, colorAt(Qt::black, 0.3));
+        p.drawPixmap(QRect(box.center().x() - 24, box.center().y() - 24, 48, 48),
+                     MediaIcons::pixmap(QStringLiteral("broken_image"), 48, Qt::white,
+                                        p.device()->devicePixelRatioF()));
+    };
+    if (!row.localPath.isEmpty() || (image && row.hasAddress())) {
+        Media state = Media::loading;
+        const QImage picture = mediaFor(row, &state);
+        if (state == Media::loaded) {
+            // Cropped to fill the box.
+            const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF source((picture.width() - box.width() * picture.width() / scaled.width()) / 2,
+                                (picture.height() - box.height() * picture.height() / scaled.height()) / 2,
+                                box.width() * picture.width() / scaled.width(),
+                                box.height() * picture.height() / scaled.height());
+            p.drawImage(QRectF(box), picture, source);
+        } else if (state == Media::failed) {
+            broken();
+        } else {
+            paintShimmer(p, box);
+        }
+    } else if (video && row.hasAddress()) {
+        p.fillRect(box, Qt::black); // the play button below marks it
+    } else {
+        paintShimmer(p, box);
+    }
+    if (video && (!row.localPath.isEmpty() || row.hasAddress())) {
+        const QRect button(box.center().x() - 28, box.center().y() - 28, 56, 56);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colorAt(Qt::black, 0.26));
+        p.drawEllipse(button);
+        p.drawPixmap(
+            button.adjusted(14, 14, -14, -14),
+            MediaIcons::pixmap(QStringLiteral("play"), 28, Qt::white, p.device()->devicePixelRatioF()));
+    }
+    if (row.status == QLatin1String("sending")) {
+        p.fillRect(box, colorAt(Qt::black, 0.45));
+        const std::optional<double> fraction = m_model->progressOf(row.id);
+        const QRectF ring(box.center().x() - 22, box.center().y() - 30, 44, 44);
+        ProgressRing::paint(p, ring, fraction ? *fraction : -1, m_spin, AppColors::selectionTeal,
+                            AppColors::whiteAt(0.25), 4);
+        if (fraction) {
+            p.setFont(font(12, QFont::Bold));
+            p.setPen(Qt::white);
+            p.drawText(QRect(box.left(), int(ring.bottom()) + 6, box.width(), 18),
+                       Qt::AlignHCenter | Qt::AlignTop, percentText(*fraction));
+        } else {
+            m_shimmerPainted = true; // the ring turns
+        }
+    }
+    paintFooter(p, row, g.footer, true);
+    p.restore();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "features/chat/presentation/widgets/message_row.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+class MessageListModel;
+
+// Where the parts of one message row go, for painting and for finding what a click hit.
+struct BubbleGeometry {
+    QRect chip;   // the date chip; empty when none
+    QRect bubble; // the bubble
+    QRect quote;  // the quoted message; empty when none
+    QRect text;   // a text bubble's text block (the translation and the original, when shown)
+    QRect media;  // a media bubble's 280 x 200 medium
+    QRect footer; // the time and the status mark
+    int height = 0;
+};
+
+// Paints the rows of the message list: date chips, text bubbles with quotes, translations and ticks,
+// media bubbles with their placeholders, play button and upload ring. Plain text only. Row heights are
+// kept per message, width and contents, so a long history scrolls without measuring rows again.
+class MessageBubbleDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kMediaWidth = 280;
+    static constexpr int kMediaHeight = 200;
+
+    explicit MessageBubbleDelegate(MessageListModel *model, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // An upload's percentage under its ring: the whole part of fraction x 100 and "%" (0.256 gives "25%").
+    static QString percentText(double fraction);
+
+    // The layout of a row in a view row rectangle.
+    BubbleGeometry geometry(const MessageRow &row, const QRect &rowRect) const;
+
+    // The width the bubbles may take at most (70 % of the window's width).
+    void setWindowWidth(int width);
+    // The width of the view's rows, which the heights are measured for.
+    void setViewWidth(int width) { m_viewWidth = width; }
+    // The row being dragged sideways to reply, and how far.
+    void setSwipe(const QString &messageId, int offset);
+    // The shimmer's phase (0 to 1) of the placeholders; whether a placeholder was painted since asked.
+    void setShimmerPhase(double phase) { m_shimmer = phase; }
+    bool takeShimmerPainted() const;
+    void setSpinPhase(double phase) { m_spin = phase; }
+    // Rows measured so far, each time one had to be laid out again (tests, benchmarks).
+    int measuredCount() const { return m_measures; }
+
+signals:
+    // A picture of a row arrived: the view repaints.
+    void mediaArrived();
+
+private:
+    struct Height {
+        int width;
+        size_t signature;
+        int height;
+    };
+    enum class Media { loading, loaded, failed };
+    QImage mediaFor(const MessageRow &row, Media *state) const;
+    void paintChip(QPainter &p, const QRect &chip, const QString &text) const;
+    void paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g) const;
+    void paintMediaBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g) const;
+    void paintQuote(QPainter &p, const QRect &box, const QString &text) const;
+    void paintFooter(QPainter &p, const MessageRow &row, const QRect &footer, bool onMedia) const;
+    void paintShimmer(QPainter &p, const QRect &box) const;
+
+    MessageListModel *m_model;
+    int m_windowWidth = 1200;
+    int m_viewWidth = 0;
+    QString m_swipeId;
+    int m_swipeOffset = 0;
+    double m_shimmer = 0;
+    double m_spin = 0;
+    mutable bool m_shimmerPainted = false;
+    mutable QHash<QString, Height> m_heights;
+    mutable int m_measures = 0;
+    mutable QHash<QString, QImage> m_localPictures; // local path -> picture (null: not a picture)
+    mutable QSet<QString> m_requested;              // addresses asked of the image loader
+    mutable QSet<QString> m_failed;                 // addresses that failed
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "features/chat/presentation/widgets/message_row.h"
+
+#include <QDate>
+#include <QPoint>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QListView;
+class MessageBubbleDelegate;
+class MessageListModel;
+class ProgressRing;
+
+// The messages of the open conversation, newest at the bottom: date chips, bubbles and the floating date
+// label. Text bubbles answer a right click with the message menu; every bubble answers a long press or
+// a sideways drag (own messages to the left, the customer's to the right) with a reply; a click on a
+// medium with an address opens it. Rows that come into view are reported by their index in the chat's
+// order (0 is the newest) and, in whole-chat translation, translated.
+class MessageList : public QWidget {
+    Q_OBJECT
+public:
+    using Translator = std::function<QCoro::Task<std::optional<QString>>(QString text, QString code)>;
+
+    static constexpr int kSwipeToReply = 60;
+
+    explicit MessageList(QWidget *parent = nullptr);
+
+    MessageListModel *model() const { return m_model; }
+    MessageBubbleDelegate *delegate() const { return m_delegate; }
+    QListView *view() const { return m_view; }
+
+    // The messages, newest first. A list that was at its newest row stays there.
+    void setMessages(const QList<MessageRow> &newestFirst, bool isLoading);
+    void setTranslation(bool on, const QString &code);
+    void setTranslator(Translator translator) { m_translator = std::move(translator); }
+    // The floating label: shown with the date's text, or hidden.
+    void setFloatingDate(bool shown, const std::optional<QDate> &date);
+    bool isFloatingDateShown() const;
+    QString floatingDateText() const;
+    bool isSpinnerShown() const;
+
+    // Where a message's bubble is, in the view's viewport; empty when it is not laid out.
+    QRect bubbleRect(int messageIndex) const;
+    QRect mediaRect(int messageIndex) const;
+    // The message of the topmost row in view (the oldest shown), or -1.
+    int topVisibleIndex() const;
+    void scrollToNewest();
+    void scrollToMessage(int messageIndex);
+
+signals:
+    void itemVisible(int messageIndex);
+    // A scroll starts or goes on; it has ended.
+    void scrollActivity();
+    void scrollEnded();
+    void contextMenuRequested(int messageIndex, const QPoint &globalPos);
+    void replyRequested(int messageIndex);
+    void mediaOpened(int messageIndex);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int messageAt(const QPoint &viewportPos, bool *onBubble = nullptr, bool *onMedia = nullptr) const;
+    void reportVisible();
+    void translateVisible();
+    QCoro::Task<> translateRow(QString id, QString text, QString code);
+    void placeFloatingLabel();
+    void endSwipe(bool reply);
+
+    MessageListModel *m_model;
+    MessageBubbleDelegate *m_delegate;
+    QListView *m_view;
+    QLabel *m_floating;
+    ProgressRing *m_spinner;
+    Translator m_translator;
+    QSet<QString> m_asked; // "id|code" translations under way
+    QSet<int> m_visible;
+    QTimer m_scrollEnd;
+    QTimer m_longPress;
+    QTimer m_shimmer;
+    double m_phase = 0;
+
+    // The press under way.
+    int m_pressed = -1;
+    QPoint m_pressPos;
+    bool m_pressOnMedia = false;
+    bool m_swiping = false;
+    bool m_longPressed = false;
+    QString m_swipeId;
+};

@@ -1,0 +1,291 @@
+#include "app_fixture.h"
+#include "core/services/libre_translate_client.h"
+#include "core/widgets/full_screen_media_viewer.h"
+#include "fake_file_picker.h"
+#include "fake_video_player.h"
+#include "features/chat/data/models/chat_time.h"
+#include "features/chat/presentation/pages/chat_screen.h"
+#include "features/chat/presentation/provider/chat_provider.h"
+#include "features/chat/presentation/widgets/chat_app_bar.h"
+#include "features/chat/presentation/widgets/chat_input.h"
+#include "features/chat/presentation/widgets/chat_sidebar.h"
+#include "features/chat/presentation/widgets/message_list.h"
+#include "features/chat/presentation/widgets/message_list_model.h"
+#include "i18n/translations.h"
+#include "standin_chat.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class TestChatScreen : public QObject {
+    Q_OBJECT
+    AppFixture app;
+
+    ChatScreen *openChat(AppLocale locale = AppLocale::uz) {
+        app.beforeStateObjects = [this](Providers &providers) {
+            // The chat's translator talks to this test's stand-in.
+            providers.registerLazy<ChatProvider>([this] {
+                ChatProvider::Deps deps;
+                deps.translator = std::make_shared<LibreTranslateClient>(
+                    QUrl(app.server->baseUrl().toString() + QStringLiteral("/translate")), QString());
+                deps.auth = app.auth;
+                return std::make_unique<ChatProvider>(deps);
+            });
+        };
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::buyurtmalar, locale);
+        ChatScreen *page = app.menuPage<ChatScreen>();
+        if (page)
+            QTest::qWaitFor([page] { return page->sidebar()->list()->model()->rowCount() == 3; }, 8000);
+        return page;
+    }
+    ChatProvider &chat() { return Providers::of<ChatProvider>(); }
+    StandinChatState &standin() { return app.server->state().area<StandinChatState>(); }
+    void choose(ChatScreen *page, const QString &id) {
+        QTest::mouseClick(page->sidebar()->list()->viewport(), Qt::LeftButton, {},
+                          page->sidebar()->rowRect(id).center());
+        QTRY_VERIFY(!chat().isLoading() && !chat().messages().isEmpty());
+        QTRY_VERIFY(!app.server->chatSockets(id).isEmpty());
+    }
+    QList<Json> framesOf(const QString &id, const std::string &type) {
+        QList<Json> found;
+        for (const QByteArray &text : app.server->chatFramesReceived(id)) {
+            const Json frame = Json::parse(text.toStdString(), nullptr, false);
+            if (frame.is_object() && frame.value("type", std::string()) == type)
+                found.append(frame);
+        }
+        return found;
+    }
+    QListWidget *languageList() { return app.window->findChild<QListWidget *>("chatLanguageList"); }
+    void pickLanguage(const QString &name) {
+        QTRY_VERIFY(languageList() && languageList()->isVisible());
+        const auto items = languageList()->findItems(name, Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QTest::mouseClick(languageList()->viewport(), Qt::LeftButton, {},
+                          languageList()->visualItemRect(items.first()).center());
+    }
+
+private slots:
+    void initTestCase() { VideoPlayer::setFactory(FakeVideoPlayer::factory()); }
+    void cleanup() {
+        app.stop();
+        app.beforeStateObjects = nullptr;
+    }
+
+    void theConversationsThenAnOpenChat_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Uzbek") << AppLocale::uz << "uz";
+        QTest::newRow("Russian") << AppLocale::ru << "ru";
+    }
+    void theConversationsThenAnOpenChat() {
+        QFETCH(AppLocale, locale);
+        QFETCH(QString, name);
+        ChatScreen *page = openChat(locale);
+        QVERIFY(page);
+        QVERIFY(!app.window->findChild<QWidget *>("pagePlaceholder"));
+        QVERIFY(app.window->findChild<QLabel *>("chatSelectPrompt")->isVisible());
+        grabTo(app.window.get(), "chat_page_list_" + name);
+        choose(page, "12");
+        QCOMPARE(page->selectedConversationId(), QStringLiteral("12"));
+        QTRY_COMPARE(page->messageList()->model()->messageCount(), chat().messages().size());
+        QVERIFY(page->messageList()->model()->message(0).dateChip); // today's message after yesterday's
+        grabTo(app.window.get(), "chat_page_open_" + name);
+    }
+
+    void sendingShowsTheClockThenTheTickAndTheAnswer() {
+        ChatScreen *page = openChat();
+        choose(page, "21");
+        // Blanks only: nothing goes and the text stays.
+        QTest::keyClicks(page->input()->field(), "   ");
+        QTest::keyClick(page->input()->field(), Qt::Key_Return);
+        QCOMPARE(page->input()->text(), QStringLiteral("   "));
+        page->input()->clear();
+
+        standin().echo = false;
+        QTest::keyClicks(page->input()->field(), "Salom, bor");
+        QTest::keyClick(page->input()->field(), Qt::Key_Return);
+        QVERIFY(page->input()->text().isEmpty());
+        QTRY_COMPARE(page->messageList()->model()->message(0).status, QStringLiteral("sending"));
+        QTRY_COMPARE(framesOf("21", "send_message").size(), 1);
+        // The echo arrives: the tick takes the clock's place in the same row.
+        const Json sent = framesOf("21", "send_message").first();
+        StandinChatConversation *conversation = standin().find("21");
+        const Json echo = standin().addMessage(
+            *conversation,
+            app.server->state().accountByPhone(AppFixture::phoneOf(AppFixture::Role::seller))->id,
+            QStringLiteral("Salom, bor"));
+        app.server->sendToChat("21", standinChatFrame("new_message", echo));
+        QTRY_COMPARE(page->messageList()->model()->message(0).status, QStringLiteral("sent"));
+        QCOMPARE(page->messageList()->model()->message(0).text, QStringLiteral("Salom, bor"));
+        Q_UNUSED(sent);
+
+        // A customer's message is answered by a read receipt.
+        const Json peer = standin().addMessage(*conversation, 9003, QStringLiteral("Rahmat!"));
+        const int receipts = framesOf("21", "read_messages").size();
+        app.server->sendToChat("21", standinChatFrame("new_message", peer));
+        QTRY_COMPARE(page->messageList()->model()->message(0).text, QStringLiteral("Rahmat!"));
+        QTRY_VERIFY(framesOf("21", "read_messages").size() > receipts);
+
+        // The typing mark comes and goes.
+        app.server->sendToChat("21", standinTypingFrame(9003, true));
+        QTRY_VERIFY(page->appBar()->typingIndicator()->isVisible());
+        grabTo(app.window.get(), "chat_page_typing");
+        app.server->sendToChat("21", standinTypingFrame(9003, false));
+        QTRY_VERIFY(!page->appBar()->typingIndicator()->isVisible());
+    }
+
+    void replyByLongPressAndBySwipe() {
+        ChatScreen *page = openChat();
+        choose(page, "12");
+        MessageList *list = page->messageList();
+        QTRY_VERIFY(!list->bubbleRect(0).isEmpty());
+        // Long press on the newest (the customer's) bubble.
+        QTest::mousePress(list->view()->viewport(), Qt::LeftButton, {}, list->bubbleRect(0).center());
+        QTRY_VERIFY(page->input()->isReplyShown());
+        QTest::mouseRelease(list->view()->viewport(), Qt::LeftButton, {}, list->bubbleRect(0).center());
+        QCOMPARE(page->input()->replyTitle(), t().chat.reply);
+        QCOMPARE(page->input()->replyPreview(), chat().messages().first().content.value_or(QString()));
+        const QString answered = chat().messages().first().id;
+        QTest::keyClicks(page->input()->field(), "1 200 000 so'm");
+        QTest::keyClick(page->input()->field(), Qt::Key_Return);
+        QTRY_COMPARE(framesOf("12", "send_message").size(), 1);
+        QCOMPARE(
+            QString::fromStdString(framesOf("12", "send_message").first()["data"].value("reply_to_id", "")),
+            answered);
+        QTRY_VERIFY(!page->input()->isReplyShown());
+
+        // A swipe to the right on a customer's bubble.
+        int peerIndex = -1;
+        for (int i = 0; i < chat().messages().size(); ++i)
+            if (!chat().messages()[i].isMe) {
+                peerIndex = i;
+                break;
+            }
+        QVERIFY(peerIndex >= 0);
+        list->scrollToMessage(peerIndex);
+        QTRY_VERIFY(!list->bubbleRect(peerIndex).isEmpty());
+        const QPoint from = list->bubbleRect(peerIndex).center();
+        QTest::mousePress(list->view()->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->view()->viewport(), from + QPoint(30, 0));
+        QTest::mouseMove(list->view()->viewport(), from + QPoint(80, 0));
+        QTest::mouseRelease(list->view()->viewport(), Qt::LeftButton, {}, from + QPoint(80, 0));
+        QTRY_VERIFY(page->input()->isReplyShown());
+        QTest::mouseClick(page->input()->findChild<QToolButton *>("chatReplyCancel"), Qt::LeftButton);
+        QTRY_VERIFY(!page->input()->isReplyShown());
+    }
+
+    void copyAndTranslateFromTheMenu() {
+        ChatScreen *page = openChat();
+        choose(page, "12");
+        const QString text = chat().messages().first().content.value_or(QString());
+
+        page->showContextMenu(0, page->mapToGlobal(QPoint(400, 300)));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = app.window->findChild<QMenu *>("chatMessageMenu")) && menu->isVisible());
+        QCOMPARE(menu->actions().size(), 3);
+        menu->findChild<QAction *>("chatMenuCopy")->trigger();
+        menu->close();
+        QTRY_COMPARE(app.noticeText(), t().chat.copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+        // A single translation: the dialog marks the stored language, the result shows both texts.
+        page->showContextMenu(0, page->mapToGlobal(QPoint(400, 300)));
+        QTRY_VERIFY((menu = app.window->findChild<QMenu *>("chatMessageMenu")) && menu->isVisible());
+        menu->findChild<QAction *>("chatMenuTranslate")->trigger();
+        menu->close();
+        QTRY_VERIFY(languageList());
+        QVERIFY(
+            languageList()->findItems("Russian", Qt::MatchExactly).first()->data(Qt::UserRole + 1).toBool());
+        app.window->findChild<QLineEdit *>("chatLanguageSearch")->setText("RU");
+        QCOMPARE(languageList()->count(), 3); // Belarusian, Russian, Yoruba
+        grabTo(app.window.get(), "chat_language_dialog");
+        app.window->findChild<QLineEdit *>("chatLanguageSearch")->clear();
+        pickLanguage("German");
+        QLabel *result = nullptr;
+        QTRY_VERIFY((result = app.window->findChild<QLabel *>("chatTranslationResult")));
+        QCOMPARE(result->text(), QStringLiteral("[de] ") + text);
+        grabTo(app.window.get(), "chat_translation_result");
+        QTest::mouseClick(app.window->findChild<QPushButton *>("chatTranslationClose"), Qt::LeftButton);
+        QTRY_VERIFY(!app.window->findChild<QLabel *>("chatTranslationResult"));
+        QCOMPARE(page->targetLangCode(), QStringLiteral("ru")); // a single translation keeps the stored one
+
+        // A failing translation tells so, instead of showing the text twice.
+        app.server->script("POST", "/translate", ScriptedReply::detail("down", 503));
+        page->showContextMenu(1, page->mapToGlobal(QPoint(400, 300)));
+        QTRY_VERIFY((menu = app.window->findChild<QMenu *>("chatMessageMenu")) && menu->isVisible());
+        menu->findChild<QAction *>("chatMenuTranslate")->trigger();
+        menu->close();
+        pickLanguage("English");
+        QTRY_COMPARE(app.noticeKind(), QStringLiteral("error"));
+        QCOMPARE(app.noticeText(), t().core.error);
+        QVERIFY(!app.window->findChild<QLabel *>("chatTranslationResult"));
+    }
+
+    void wholeChatTranslation() {
+        ChatScreen *page = openChat();
+        choose(page, "12");
+        QTest::mouseClick(page->appBar()->translateButton(), Qt::LeftButton);
+        QTRY_VERIFY(languageList());
+        QVERIFY(
+            !languageList()->findItems("Russian", Qt::MatchExactly).first()->data(Qt::UserRole + 1).toBool());
+        pickLanguage("German");
+        QVERIFY(page->isGlobalTranslation());
+        QTRY_VERIFY(page->appBar()->translationLabel()->isVisible());
+        QCOMPARE(page->appBar()->translationLabel()->text(), t().chat.translationTitle("German"));
+        MessageListModel *model = page->messageList()->model();
+        QTRY_COMPARE(model->message(0).translation, MessageRow::Translation::done);
+        QCOMPARE(model->message(0).translatedText, QStringLiteral("[de] ") + model->message(0).text);
+        grabTo(app.window.get(), "chat_whole_translation");
+        QTest::mouseClick(page->appBar()->closeButton(), Qt::LeftButton);
+        QVERIFY(!page->isGlobalTranslation());
+        QCOMPARE(model->message(0).translation, MessageRow::Translation::off);
+    }
+
+    void mediaOpenInTheViewer() {
+        ChatScreen *page = openChat();
+        choose(page, "15");
+        int photoIndex = -1;
+        for (int i = 0; i < chat().messages().size(); ++i)
+            if (chat().messages()[i].messageType == QLatin1String("image"))
+                photoIndex = i;
+        QVERIFY(photoIndex >= 0);
+        MessageList *list = page->messageList();
+        list->scrollToMessage(photoIndex);
+        QTRY_VERIFY(!list->mediaRect(photoIndex).isEmpty());
+        QTest::qWait(200);
+        grabTo(app.window.get(), "chat_page_photo");
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->mediaRect(photoIndex).center());
+        FullScreenMediaViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = app.window->findChild<FullScreenMediaViewer *>()));
+        QVERIFY(viewer->fileUrl().toString().startsWith(app.server->baseUrl().toString() + "/media/"));
+        viewer->closeViewer();
+    }
+
+    void theFloatingDateShowsWhileScrolling() {
+        ChatScreen *page = openChat();
+        choose(page, "12");
+        MessageList *list = page->messageList();
+        StandinChatConversation *conversation = standin().find("12");
+        for (int i = 0; i < 14; ++i) // enough for the list to scroll
+            app.server->sendToChat(
+                "12", standinChatFrame("new_message", standin().addMessage(*conversation, 9001,
+                                                                           "Savol " + QString::number(i))));
+        QTRY_VERIFY(list->view()->verticalScrollBar()->maximum() > 0);
+        list->view()->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(list->isFloatingDateShown());
+        QCOMPARE(list->floatingDateText(),
+                 ChatTime::dateText(*ChatTime::localDay(chat().messages().last().createdAt)));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isFloatingDateShown(),
+                                 3000); // a tenth of the second after the scroll
+    }
+};
+
+QTEST_MAIN(TestChatScreen)
+#include "tst_chat_screen.moc"

@@ -1,0 +1,264 @@
+#include "core/utils/app_clock.h"
+#include "features/chat/data/models/message.h"
+#include "features/chat/presentation/widgets/message_bubble_delegate.h"
+#include "features/chat/presentation/widgets/message_list.h"
+#include "features/chat/presentation/widgets/message_list_model.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "test_pictures.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QUrl kBase(QStringLiteral("http://127.0.0.1:8765"));
+
+Message message(const QString &id, const QString &createdAt, bool mine = false,
+                const QString &text = "hello") {
+    Message m;
+    m.id = id;
+    m.content = text;
+    m.createdAt = createdAt;
+    m.isMe = mine;
+    return m;
+}
+
+QString isoDaysAgo(int days, const QTime &time = QTime(10, 15)) {
+    return QDateTime(QDate::currentDate().addDays(-days), time).toString(Qt::ISODate);
+}
+} // namespace
+
+class TestMessageList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        AppClock::setScale(0.1);
+        LocaleSettings::instance().setLocale(AppLocale::en);
+    }
+
+    void mediaAddressesKeepToTheServiceHost_data() {
+        QTest::addColumn<QString>("fileUrl");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("path") << "/media/a.png"
+                              << "http://127.0.0.1:8765/media/a.png";
+        QTest::newRow("bare path") << "media/a.png"
+                                   << "http://127.0.0.1:8765/media/a.png";
+        QTest::newRow("http address") << "http://cdn.example/a.png"
+                                      << "http://cdn.example/a.png";
+        QTest::newRow("https address") << "https://cdn.example/a.png"
+                                       << "https://cdn.example/a.png";
+        QTest::newRow("host-changing suffix") << ".evil.tld/x"
+                                              << "http://127.0.0.1:8765/.evil.tld/x";
+        QTest::newRow("other scheme") << "httpx://evil.tld/x"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void mediaAddressesKeepToTheServiceHost() {
+        QFETCH(QString, fileUrl);
+        QFETCH(QString, expected);
+        const QUrl url = ChatMedia::completeAddress(fileUrl, kBase);
+        QCOMPARE(url.toString(), expected);
+        if (!url.isEmpty())
+            QVERIFY(url.host() == kBase.host() || fileUrl.startsWith("http"));
+    }
+
+    void filesAreVideosOnlyByTheirExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("upper-case mov") << "clip.MOV"
+                                        << "video";
+        QTest::newRow("mkv") << "a.b.mkv"
+                             << "video";
+        QTest::newRow("heic") << "scan.heic"
+                              << "image";
+        QTest::newRow("no dot") << "scan"
+                                << "image";
+    }
+    void filesAreVideosOnlyByTheirExtension() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QCOMPARE(ChatMedia::kindOfFile(name), kind);
+    }
+
+    void onlyOwnPendingMessagesAreShownFromALocalFile() {
+        Message peer = message("1", isoDaysAgo(0));
+        peer.messageType = "image";
+        peer.status = "sending";
+        peer.fileMeta = Json{{"local_path", "/etc/passwd"}};
+        peer.fileUrl = "/media/chat/p.png";
+        const MessageRow fromPeer = rowFromMessage(peer, kBase);
+        QVERIFY(fromPeer.localPath.isEmpty());
+        QCOMPARE(fromPeer.mediaUrl.toString(), QStringLiteral("http://127.0.0.1:8765/media/chat/p.png"));
+
+        Message mine = peer;
+        mine.isMe = true;
+        mine.fileMeta = Json{{"local_path", "/tmp/mine.png"}};
+        const MessageRow own = rowFromMessage(mine, kBase);
+        QCOMPARE(own.localPath, QStringLiteral("/tmp/mine.png"));
+        QCOMPARE(own.mediaUrl, QUrl::fromLocalFile("/tmp/mine.png"));
+
+        mine.status = "sent"; // confirmed: the server's copy counts
+        QVERIFY(rowFromMessage(mine, kBase).localPath.isEmpty());
+    }
+
+    void quotesNameTheKindOfAMessageWithoutText() {
+        Message answered = message("1", "");
+        answered.content.reset();
+        answered.messageType = "image";
+        Message reply = message("2", isoDaysAgo(0));
+        reply.replyTo = std::make_shared<const Message>(answered);
+        const MessageRow row = rowFromMessage(reply, kBase);
+        QVERIFY(row.hasReply);
+        QCOMPARE(row.replyText, t().chat.photo);
+    }
+
+    void chipsMarkTheOldestMessageOfEachDay() {
+        MessageListModel model;
+        QList<MessageRow> rows; // newest first
+        rows << rowFromMessage(message("5", isoDaysAgo(0, QTime(12, 0))), kBase)
+             << rowFromMessage(message("4", isoDaysAgo(0, QTime(9, 0))), kBase)
+             << rowFromMessage(message("3", isoDaysAgo(1)), kBase)
+             << rowFromMessage(message("2", ""),
+                               kBase) // no time: no chip, and none above its newer neighbour
+             << rowFromMessage(message("1", isoDaysAgo(3)), kBase);
+        model.setMessages(rows);
+        QList<bool> chips;
+        for (int i = 0; i < model.messageCount(); ++i)
+            chips << model.message(i).dateChip;
+        QCOMPARE(chips, (QList<bool>{false, true, false, false, true}));
+        QCOMPARE(model.message(1).chipText, t().chat.today);
+        const QDate threeDays = QDate::currentDate().addDays(-3);
+        QCOMPARE(
+            model.message(4).chipText,
+            QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan).toString(threeDays, "d MMMM"));
+        // View rows run oldest first.
+        QCOMPARE(model.rowAt(0).id, QStringLiteral("1"));
+    }
+
+    void aTranslationBelongsToTheMessageItsTextAndCode() {
+        MessageListModel model;
+        model.setMessages({rowFromMessage(message("7", isoDaysAgo(0), false, "salom"), kBase)});
+        model.setTranslation(true, "ru");
+        QCOMPARE(model.message(0).translation, MessageRow::Translation::pending);
+        QVERIFY(model.needsTranslation(0));
+        model.storeTranslation("7", "salom", "ru", QStringLiteral("привет"));
+        QCOMPARE(model.message(0).translation, MessageRow::Translation::done);
+        QCOMPARE(model.message(0).translatedText, QStringLiteral("привет"));
+
+        // Another language: the old translation stays shown until the new one comes.
+        model.setTranslation(true, "de");
+        QCOMPARE(model.message(0).translation, MessageRow::Translation::stale);
+        QVERIFY(model.needsTranslation(0));
+
+        // The echo changes the text: the old translation no longer belongs to it.
+        model.setMessages({rowFromMessage(message("7", isoDaysAgo(0), false, "salom!"), kBase)});
+        QCOMPARE(model.message(0).translation, MessageRow::Translation::pending);
+        model.storeTranslation("7", "salom", "de", QStringLiteral("hallo")); // late, for the old text
+        QCOMPARE(model.message(0).translation, MessageRow::Translation::pending);
+
+        // A failure shows the plain text, not a false translation.
+        model.storeTranslation("7", "salom!", "de", std::nullopt);
+        QCOMPARE(model.message(0).translation, MessageRow::Translation::off);
+        QVERIFY(!model.needsTranslation(0));
+    }
+
+    void uploadPercentagesAreWholeNumbers() {
+        QCOMPARE(MessageBubbleDelegate::percentText(0.256), QStringLiteral("25%"));
+        QCOMPARE(MessageBubbleDelegate::percentText(0.0), QStringLiteral("0%"));
+        QCOMPARE(MessageBubbleDelegate::percentText(1.0), QStringLiteral("100%"));
+    }
+
+    void theListShowsNewestAtTheBottomAndReportsGestures() {
+        QWidget window;
+        window.resize(900, 640);
+        window.setStyleSheet("background: #0D1B1F;");
+        MessageList list(&window);
+        list.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QList<MessageRow> rows;
+        for (int i = 40; i >= 1; --i) {
+            Message m = message(QString::number(i), isoDaysAgo(i / 10, QTime(8, i)), i % 2 == 0,
+                                QStringLiteral("message number ") + QString::number(i));
+            if (i % 2 == 0)
+                m.status = i == 40 ? "sending" : (i % 4 == 0 ? "read" : "delivered");
+            rows << rowFromMessage(m, kBase);
+        }
+        list.setMessages(rows, false);
+        QTRY_COMPARE(list.view()->verticalScrollBar()->value(), list.view()->verticalScrollBar()->maximum());
+        grabTo(&window, "message_list_bottom");
+
+        // Index 0, the newest, is at the bottom: on screen, and a long press on it asks for a reply.
+        QSignalSpy reply(&list, &MessageList::replyRequested);
+        const QRect newest = list.bubbleRect(0);
+        QVERIFY(list.view()->viewport()->rect().contains(newest.center()));
+        QTest::mousePress(list.view()->viewport(), Qt::LeftButton, {}, newest.center());
+        QTRY_COMPARE(reply.size(), 1);
+        QTest::mouseRelease(list.view()->viewport(), Qt::LeftButton, {}, newest.center());
+        QCOMPARE(reply.takeFirst().at(0).toInt(), 0);
+
+        // A sideways drag the right way replies; own messages go to the left.
+        const QRect own = list.bubbleRect(0);
+        QTest::mousePress(list.view()->viewport(), Qt::LeftButton, {}, own.center());
+        QTest::mouseMove(list.view()->viewport(), own.center() - QPoint(40, 0));
+        QTest::mouseMove(list.view()->viewport(), own.center() - QPoint(90, 0));
+        QTest::mouseRelease(list.view()->viewport(), Qt::LeftButton, {}, own.center() - QPoint(90, 0));
+        QCOMPARE(reply.size(), 1);
+        QCOMPARE(reply.takeFirst().at(0).toInt(), 0);
+        // The wrong way does nothing.
+        QTest::mousePress(list.view()->viewport(), Qt::LeftButton, {}, own.center());
+        QTest::mouseMove(list.view()->viewport(), own.center() + QPoint(40, 0));
+        QTest::mouseRelease(list.view()->viewport(), Qt::LeftButton, {}, own.center() + QPoint(90, 0));
+        QCOMPARE(reply.size(), 0);
+
+        // Scrolling reports the rows that come into view, then settles.
+        QSignalSpy visible(&list, &MessageList::itemVisible);
+        QSignalSpy ended(&list, &MessageList::scrollEnded);
+        list.view()->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(ended.size() >= 1);
+        QList<int> reported;
+        for (const auto &call : visible)
+            reported << call.at(0).toInt();
+        QVERIFY(reported.contains(39)); // the oldest, now at the top
+    }
+
+    void fiveThousandMessagesAreMeasuredOnce() {
+        QWidget window;
+        window.resize(900, 640);
+        MessageList list(&window);
+        list.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<MessageRow> rows;
+        for (int i = 5000; i >= 1; --i)
+            rows << rowFromMessage(message(QString::number(i), isoDaysAgo(i / 400), i % 3 == 0,
+                                           QStringLiteral("text of a longer message that wraps onto lines ") +
+                                               QString::number(i)),
+                                   kBase);
+        QElapsedTimer timer;
+        timer.start();
+        list.setMessages(rows, false);
+        QTRY_VERIFY(list.delegate()->measuredCount() >= 5000); // laid out in batches
+        QTest::qWait(100);
+        const int measured = list.delegate()->measuredCount();
+        // Scrolling through and a notification with the same messages measure nothing again.
+        for (int step = 0; step < 20; ++step) {
+            list.view()->verticalScrollBar()->setValue(list.view()->verticalScrollBar()->maximum() * step / 20);
+            QCoreApplication::processEvents();
+        }
+        list.setMessages(rows, false);
+        QTest::qWait(100);
+        QCOMPARE(list.delegate()->measuredCount(), measured);
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+QTEST_MAIN(TestMessageList)
+#include "tst_message_list.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+// The media area's own data: how often each file was asked for, and which files never answer.
+struct StandinMediaState {
+    QHash<QString, int> hits; // by path, every GET under /media/ counted, known or not
+    QSet<QString> stalled;    // paths whose request stays open without a reply
+    bool stallAll = false;    // every /media/ request stays open
+
+    int hitsOf(const QString &path) const { return hits.value(path); }
+};
+
+// Paths of the demo files the media area seeds.
+namespace StandinMediaPaths {
+// A short video clip the stand-in draws itself (MJPEG frames in an AVI file).
+inline const QString demoClip = QStringLiteral("/media/chat/demo_clip.avi");
+// A demo photo of the chat.
+inline const QString demoPhoto = QStringLiteral("/media/chat/demo_photo.png");
+// A file whose name tries to climb out of a folder it is saved in.
+inline const QString hostileName = QStringLiteral("/media/chat/..%2F..%2Fx.sh");
+} // namespace StandinMediaPaths
+
+// Draws the demo clip: `frames` frames of a moving mark on a coloured ground, as an MJPEG AVI file.
+QByteArray makeDemoClip(int frames = 24, int width = 320, int height = 240, int framesPerSecond = 12);
