@@ -7,6 +7,7 @@
 #include "core/services/window_manager.h"
 #include "core/utils/detached.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/moderator/presentation/provider/moderator_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -26,6 +27,7 @@ AppContext::~AppContext() {
 void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) {
     providers.registerLazy<SidebarProvider>();
     providers.registerValue<AuthProvider>(&auth);
+    providers.registerLazy<ModeratorProvider>();
 }
 
 QCoro::Task<> AppStartup::run(AppContext &context) {

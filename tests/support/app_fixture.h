@@ -22,6 +22,7 @@
 #include "test_pictures.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -84,17 +85,27 @@ struct AppFixture {
             return true;
         }();
         Q_UNUSED(themed);
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        server->seedDemoData();
+        // A signed-in run keeps the server its session was opened on.
+        if (signedIn && m_seededServer) {
+            server = std::move(m_seededServer);
+        } else {
+            server = std::make_unique<StandinServer>();
+            QVERIFY(server->listen());
+            server->seedDemoData();
+        }
         ApiService::resetInstance(server->baseUrl());
-        store = resetPrefs();
+        store = resetPrefs(credentials, settings);
         LocaleSettings::instance().setLocale(locale);
         AppClock::setScale(0.1);
         auth = &sharedSession();
         auth->setAuthenticated(false);
         providers = std::make_unique<Providers>();
         AppStartup::registerStateObjects(*providers, *auth);
+        if (signedIn) {
+            QCoro::waitFor(auth->loadUserRole());
+            auth->setAuthenticated(true);
+            sidebar().setPage(m_firstPage);
+        }
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("testWindow"));
         auto *layout = new QVBoxLayout(window.get());
@@ -106,6 +117,8 @@ struct AppFixture {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         if (location != nav->currentPath())
             nav->go(location, data);
+        // The pages the stack dropped (the splash of "/") go now, and their timers with them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
     }
 

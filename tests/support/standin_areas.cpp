@@ -1,4 +1,5 @@
 #include "standin_areas.h"
+#include "standin_moderation.h"
 
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
 const QList<StandinArea> &standinAreas() {
@@ -8,6 +9,7 @@ const QList<StandinArea> &standinAreas() {
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
         {"media", registerMediaRoutes, nullptr, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
+        {"moderation", registerModerationRoutes, seedModerationData, nullptr},
     };
     return areas;
 }

@@ -87,11 +87,12 @@ QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
     }
     auto pending = std::make_shared<Pending>();
     m_pending.insert(key, pending);
-    pending->bytes = co_await download(url);
+    const QByteArray bytes = co_await download(url);
+    pending->bytes = bytes;
     pending->done = true;
     m_pending.remove(key);
     pending->waiters.wakeAll();
-    co_return pending->bytes;
+    co_return bytes;
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
