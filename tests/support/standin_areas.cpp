@@ -1,5 +1,6 @@
 #include "standin_areas.h"
 #include "standin_moderation.h"
+#include "standin_products.h"
 
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
 const QList<StandinArea> &standinAreas() {
@@ -7,6 +8,7 @@ const QList<StandinArea> &standinAreas() {
         {"reference", registerReferenceRoutes, seedReferenceData, nullptr},
         {"accounts", registerAccountRoutes, seedAccountData, nullptr},
         {"profile", registerProfileRoutes, seedProfileData, nullptr},
+        {"products", registerProductRoutes, seedProductData, nullptr},
         {"media", registerMediaRoutes, nullptr, nullptr},
         {"translate", registerTranslateRoutes, nullptr, nullptr},
         {"moderation", registerModerationRoutes, seedModerationData, nullptr},
