@@ -3,6 +3,7 @@
 #include "standin_moderation.h"
 
 #include "standin_forms.h"
+#include "standin_products.h"
 #include "standin_routes.h"
 
 #include <QBuffer>
@@ -79,6 +80,43 @@ std::optional<ScriptedReply> readDecision(StandinState &state, const StandinRequ
     *id = *parsed;
     *action = word;
     return std::nullopt;
+}
+
+ScriptedReply pendingProducts(StandinState &state, const StandinRequest &request) {
+    if (auto refusal = requireModerator(state, request))
+        return *refusal;
+    Json list = Json::array();
+    for (const StandinProduct *product : state.area<StandinProductsState>().pending())
+        list.push_back(product->record);
+    if (state.area<StandinModerationState>().productsAsPlainList)
+        return ScriptedReply::json(list);
+    Json page = Json::object();
+    page["count"] = list.size();
+    page["next"] = nullptr;
+    page["previous"] = nullptr;
+    page["results"] = list;
+    return ScriptedReply::json(page);
+}
+
+ScriptedReply actionProduct(StandinState &state, const StandinRequest &request) {
+    qint64 id = 0;
+    QString action;
+    if (auto refusal = readDecision(state, request, "product_id", &id, &action))
+        return *refusal;
+    StandinProduct *product = nullptr;
+    for (StandinProduct *pending : state.area<StandinProductsState>().pending()) {
+        if (pending->record.value("id", qint64(-1)) == id)
+            product = pending;
+    }
+    if (!product)
+        return ScriptedReply::detail(QStringLiteral("Kutilayotgan mahsulot topilmadi."), 400);
+    const bool approve = action == QLatin1String("approve");
+    product->record["status"] = approve ? "approved" : "rejected";
+    product->record["status_text"] = approve ? "Tasdiqlangan" : "Rad etilgan";
+    Json body = Json::object();
+    body["message"] = approve ? "Mahsulot tasdiqlandi." : "Mahsulot rad etildi.";
+    body["status"] = product->record["status"];
+    return ScriptedReply::json(body);
 }
 
 ScriptedReply pendingProfiles(StandinState &state, const StandinRequest &request) {
@@ -207,6 +245,12 @@ Json companyDetailOf(const StandinState &state, const Json &profile) {
 void registerModerationRoutes(StandinRoutes &routes, StandinState &state) {
     StandinState *s = &state;
     routes.add(
+        "GET", QStringLiteral("/api/moderator/pending/"),
+        [s](const StandinRequest &request, const QStringList &) { return pendingProducts(*s, request); });
+    routes.add(
+        "POST", QStringLiteral("/api/moderator/action/"),
+        [s](const StandinRequest &request, const QStringList &) { return actionProduct(*s, request); });
+    routes.add(
         "GET", QStringLiteral("/api/users/moderator/pending-profiles/"),
         [s](const StandinRequest &request, const QStringList &) { return pendingProfiles(*s, request); });
     routes.add(
@@ -274,5 +318,55 @@ void seedModerationData(StandinState &state) {
             images.push_back(image);
         }
         profile["images"] = images;
+    }
+
+    // Products of the pending sellers that wait for review: one without a photo, one with three.
+    struct DemoProduct {
+        const char *phone;
+        const char *name;
+        int category;
+        const char *price;
+        int quantity;
+        const char *description;
+        int photos;
+    };
+    static const DemoProduct products[] = {
+        {"998901110011", "Quritilgan o'rik (Isfarak)", 1, "42000.00", 300,
+         "Samarqand bog'laridan, quyoshda quritilgan, 10 kg qutilarda.", 3},
+        {"998901110022", "Tog' asali", 1, "95000.00", 60, "", 1},
+        {"998901110011", "Paxta yog'i, 5 l", 2, "78000.00", 120, "Tozalangan, shisha idishda.", 0},
+        {"998901110022", "Yong'oq mag'zi", 1, "110000.00", 45, "Yangi hosil, saralangan.", 2},
+    };
+    StandinProductsState &catalogue = state.area<StandinProductsState>();
+    for (const DemoProduct &demo : products) {
+        StandinAccount *owner = state.accountByPhone(QString::fromLatin1(demo.phone));
+        if (!owner)
+            continue;
+        Json record = Json::object();
+        record["id"] = catalogue.nextProductId++;
+        record["name"] = demo.name;
+        const Json *category = findById(catalogue.categories, demo.category);
+        record["category"] = category ? *category : Json(nullptr);
+        record["price"] = demo.price;
+        record["quantity"] = demo.quantity;
+        record["description"] = demo.description;
+        record["seller_phone"] = toStd(QStringLiteral("+") + owner->phone);
+        record["owner_phone"] = toStd(owner->phone);
+        record["status"] = "pending";
+        record["status_text"] = "Tekshirilmoqda";
+        record["created_at"] = "2026-12-15T07:40:00Z";
+        Json images = Json::array();
+        for (int i = 0; i < demo.photos; ++i, ++photoNumber) {
+            const auto &[from, to] = colours[photoNumber % 4];
+            Json image = Json::object();
+            image["id"] = catalogue.nextImageId++;
+            image["url"] = toStd(state.storeMedia(QStringLiteral("products"), QStringLiteral("mahsulot.png"),
+                                                  "image/png", demoPhoto(from, to, photoNumber)));
+            image["is_main"] = i == 0;
+            images.push_back(image);
+        }
+        record["images"] = images;
+        record["video_url"] = nullptr;
+        catalogue.products.append(StandinProduct{owner->id, record});
     }
 }

@@ -2,8 +2,18 @@
 
 #include "core/services/list_reply.h"
 
+#include <QDebug>
+
 ModeratorService::ModeratorService(IApiService &api)
     : m_api(&api) {}
+
+QCoro::Task<QList<Product>> ModeratorService::getPendingProducts() {
+    const ApiResult result = co_await m_api->get(QStringLiteral("/api/moderator/pending/"));
+    // The reply's shape, not its contents: the list holds other people's phone numbers.
+    qDebug().noquote() << QStringLiteral("🔍 Pending Products Raw: ") +
+                              (result.success ? shapeOf(result.data) : QStringLiteral("failed"));
+    co_return readRecords<Product>(result);
+}
 
 QCoro::Task<QList<PendingProfile>> ModeratorService::getPendingProfiles() {
     const ApiResult result = co_await m_api->get(QStringLiteral("/api/users/moderator/pending-profiles/"));

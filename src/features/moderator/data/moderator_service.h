@@ -3,6 +3,7 @@
 #include "core/services/api_service.h"
 #include "features/moderator/data/models/moderator_profile_detail.h"
 #include "features/moderator/data/models/pending_profile.h"
+#include "features/product/data/models/product_model.h"
 
 #include <QList>
 #include <optional>
@@ -15,6 +16,7 @@ class ModeratorService {
 public:
     explicit ModeratorService(IApiService &api = ApiService::instance());
 
+    QCoro::Task<QList<Product>> getPendingProducts();
     QCoro::Task<QList<PendingProfile>> getPendingProfiles();
     // None when the request fails or the reply holds no profile (`data` null).
     QCoro::Task<std::optional<ModeratorProfileDetail>> getProfileDetail(qint64 profileId);

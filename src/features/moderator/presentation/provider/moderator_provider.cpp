@@ -5,7 +5,8 @@
 #include <QPointer>
 
 ModeratorProvider::ModeratorProvider(IApiService &api)
-    : m_service(api) {}
+    : m_service(api)
+    , m_products(api) {}
 
 ModeratorProvider::~ModeratorProvider() = default;
 
@@ -20,6 +21,63 @@ QString ModeratorProvider::refusalText(const ApiResult &result) {
 void ModeratorProvider::setLoading(bool loading) {
     m_isLoading = loading;
     notifyListeners();
+}
+
+QCoro::Task<> ModeratorProvider::fetchPendingProducts() {
+    QPointer<ModeratorProvider> self(this);
+    m_isLoading = true;
+    m_message.reset();
+    notifyListeners();
+    try {
+        QList<Product> products = co_await m_service.getPendingProducts();
+        if (!self)
+            co_return;
+        m_pendingProducts = std::move(products);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_message = failureText(e);
+    }
+    setLoading(false);
+}
+
+QCoro::Task<std::optional<Product>> ModeratorProvider::getProductDetail(qint64 productId) {
+    QPointer<ModeratorProvider> self(this);
+    setLoading(true);
+    std::optional<Product> product;
+    try {
+        product = co_await m_products.getProductById(productId);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return std::nullopt;
+        m_message = failureText(e);
+    }
+    if (!self)
+        co_return std::nullopt;
+    setLoading(false);
+    co_return product;
+}
+
+QCoro::Task<bool> ModeratorProvider::actionProduct(qint64 productId, QString action) {
+    QPointer<ModeratorProvider> self(this);
+    setLoading(true);
+    bool accepted = false;
+    try {
+        const ApiResult result = co_await m_service.actionProduct(productId, action);
+        if (!self)
+            co_return false;
+        accepted = result.success;
+        if (accepted)
+            m_pendingProducts.removeIf([productId](const Product &p) { return p.id == productId; });
+        else
+            m_message = refusalText(result);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        m_message = failureText(e);
+    }
+    setLoading(false);
+    co_return accepted;
 }
 
 QCoro::Task<> ModeratorProvider::fetchPendingProfiles() {

@@ -2,6 +2,7 @@
 
 #include "core/providers/change_notifier.h"
 #include "features/moderator/data/moderator_service.h"
+#include "features/product/data/product_service.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,12 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &message() const { return m_message; }
     const QList<PendingProfile> &pendingProfiles() const { return m_pendingProfiles; }
+    const QList<Product> &pendingProducts() const { return m_pendingProducts; }
+
+    QCoro::Task<> fetchPendingProducts();
+    // The full record of a product (the pending list may carry less); none on failure.
+    QCoro::Task<std::optional<Product>> getProductDetail(qint64 productId);
+    QCoro::Task<bool> actionProduct(qint64 productId, QString action);
 
     // Replaces the list; a reply that cannot be read keeps the previous list and sets the message.
     QCoro::Task<> fetchPendingProfiles();
@@ -39,7 +46,9 @@ private:
     static QString refusalText(const ApiResult &result);
 
     ModeratorService m_service;
+    ProductService m_products;
     bool m_isLoading = false;
     std::optional<QString> m_message;
     QList<PendingProfile> m_pendingProfiles;
+    QList<Product> m_pendingProducts;
 };

@@ -1,5 +1,6 @@
 #include "features/moderator/presentation/widgets/moderator_content.h"
 
+#include "features/moderator/presentation/pages/pending_products_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
@@ -22,6 +23,7 @@ QWidget *ModeratorContent::_getPage() {
     case ModeratorMenuPage::pendingProfiles:
         return new PendingProfilesScreen(this);
     case ModeratorMenuPage::pendingProducts:
+        return new PendingProductsScreen(this);
     case ModeratorMenuPage::dashboard:
         break;
     }
