@@ -195,6 +195,7 @@ QWidget *ModeratorProductDetailScreen::_buildInfoRow(const QString &label, const
         label, QStringLiteral("font-size: 15pt; color: ") + ModeratorUi::css(AppColors::quietGrey) + u';',
         row);
     key->setFixedWidth(140);
+    key->setWordWrap(true); // a long label wraps inside its column
     auto *text = ModeratorUi::label(
         value, QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + ModeratorUi::css(color) + u';',
         row);

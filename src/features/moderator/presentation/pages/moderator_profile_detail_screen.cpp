@@ -194,6 +194,7 @@ QWidget *ModeratorProfileDetailScreen::_buildRow(const QString &label, const std
     line->setSpacing(0);
     auto *key = ModeratorUi::label(label, dimmed(), row);
     key->setFixedWidth(140);
+    key->setWordWrap(true); // a long label wraps inside its column
     auto *text = ModeratorUi::label(orDash(value), QStringLiteral("color: white; font-weight: bold;"), row);
     text->setObjectName(QStringLiteral("profileReviewValue"));
     text->setWordWrap(true);
