@@ -12,6 +12,7 @@
 #include "features/profile/presentation/provider/profile_provider.h"
 #include "features/product/presentation/provider/product_provider.h"
 #include "features/stats/presentation/provider/companies_provider.h"
+#include "features/moderator/presentation/provider/moderator_provider.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -60,6 +61,7 @@ void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) 
     SplashSteps::registerStep(
         SplashSteps::companies, QStringLiteral("CompaniesProvider.loadCompanies"),
         []() -> QCoro::Task<> { co_await Providers::of<CompaniesProvider>().loadCompanies(); });
+    providers.registerLazy<ModeratorProvider>();
 }
 
 QCoro::Task<> AppStartup::run(AppContext &context) {

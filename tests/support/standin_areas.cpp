@@ -1,6 +1,7 @@
 #include "standin_areas.h"
 #include "standin_chat.h"
 #include "standin_companies.h"
+#include "standin_moderation.h"
 #include "standin_products.h"
 
 // One line per area. An area that has no demo data or no chat frames leaves that entry null.
@@ -16,6 +17,7 @@ const QList<StandinArea> &standinAreas() {
         {"chat media", registerChatMediaRoutes, seedChatMediaData, nullptr},
         {"tiles", registerTileRoutes, nullptr, nullptr},
         {"companies", registerCompanyRoutes, seedCompanyData, nullptr},
+        {"moderation", registerModerationRoutes, seedModerationData, nullptr},
     };
     return areas;
 }

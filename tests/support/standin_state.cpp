@@ -72,14 +72,40 @@ StandinCredentials StandinState::openSession(int accountId) {
     credentials.refresh = webToken("refresh", accountId, 7 * 24 * 60 * 60);
     sessions.insert(credentials.sessionId, accountId);
     accessTokens.insert(credentials.access, accountId);
+    csrfTokens.insert(credentials.sessionId, credentials.csrfToken);
+    csrfTokens.insert(credentials.access, credentials.csrfToken);
     return credentials;
 }
 
 void StandinState::closeSessions(const StandinRequest &request) {
-    for (const QByteArray &sessionId : request.cookieValues("sessionid"))
+    for (const QByteArray &sessionId : request.cookieValues("sessionid")) {
         sessions.remove(sessionId);
-    if (const auto token = request.bearerToken())
+        csrfTokens.remove(sessionId);
+    }
+    if (const auto token = request.bearerToken()) {
         accessTokens.remove(*token);
+        csrfTokens.remove(*token);
+    }
+}
+
+std::optional<QByteArray> StandinState::csrfTokenOf(const StandinRequest &request) const {
+    for (const QByteArray &sessionId : request.cookieValues("sessionid")) {
+        if (sessions.contains(sessionId))
+            return csrfTokens.value(sessionId);
+    }
+    if (const std::optional<QByteArray> token = request.bearerToken(); token && accessTokens.contains(*token))
+        return csrfTokens.value(*token);
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> StandinState::requireCsrf(const StandinRequest &request) const {
+    const std::optional<QByteArray> expected = csrfTokenOf(request);
+    const std::optional<QString> field = request.field(QStringLiteral("csrfmiddlewaretoken"));
+    if (!expected || expected->isEmpty())
+        return ScriptedReply::detail(QStringLiteral("CSRF Failed: CSRF cookie not set."), 403);
+    if (request.header("x-csrftoken") != *expected || !field || field->toUtf8() != *expected)
+        return ScriptedReply::detail(QStringLiteral("CSRF Failed: CSRF token missing or incorrect."), 403);
+    return std::nullopt;
 }
 
 std::optional<ScriptedReply> StandinState::requireAccount(const StandinRequest &request,

@@ -50,6 +50,9 @@ struct StandinState {
     QHash<QByteArray, int> sessions;        // sessionid cookie -> account id
     QHash<QByteArray, int> accessTokens;    // bearer token -> account id
 
+    // Session id and bearer token -> the CSRF token of their session.
+    QHash<QByteArray, QByteArray> csrfTokens;
+
     // Reference lists, each a JSON array of objects in the order the service gives them.
     Json regions = Json::array();
     Json districts = Json::array(); // each with "region" holding its region's id
@@ -76,6 +79,12 @@ struct StandinState {
     // The account of a request: its sessionid cookie, else its bearer token. When there is none, gives
     // the 401 reply to send instead and leaves `account` untouched.
     std::optional<ScriptedReply> requireAccount(const StandinRequest &request, StandinAccount **account);
+
+    // The CSRF token of the session a request names (its sessionid cookie, else its bearer token).
+    std::optional<QByteArray> csrfTokenOf(const StandinRequest &request) const;
+    // Null when the request carries its session's CSRF token both as X-CSRFToken and as the form
+    // field csrfmiddlewaretoken; else the service's 403 "CSRF Failed" reply.
+    std::optional<ScriptedReply> requireCsrf(const StandinRequest &request) const;
 
     // Stores an uploaded file and gives the path it is served under.
     QString storeMedia(const QString &folder, const QString &fileName, const QByteArray &contentType,

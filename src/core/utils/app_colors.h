@@ -27,6 +27,15 @@ public:
     // The quiet grey of secondary buttons ("No", "Cancel").
     static inline const QColor quietGrey = QColor(0x9E, 0x9E, 0x9E);
 
+    // The moderation console's own pink: its side menu's band and the chosen menu entry.
+    static inline const QColor moderatorPink = QColor(0xE9, 0x1E, 0x63);
+    // The ground of the moderator's profile review page.
+    static inline const QColor reviewGround = QColor(0x1E, 0x28, 0x30);
+    // Black at `opacity` (0 to 1): backdrops behind pictures and tags.
+    static QColor blackAt(double opacity) {
+        return QColor(0, 0, 0, qRound(qBound(0.0, opacity, 1.0) * 255));
+    }
+
     // White at `opacity` (0 to 1): texts, rims and dividers on the dark theme.
     static QColor whiteAt(double opacity) { return QColor(255, 255, 255, qRound(qBound(0.0, opacity, 1.0) * 255)); }
 };

@@ -1,44 +1,14 @@
 #include "features/home/presentation/pages/dashboard_screen.h"
 
 #include "core/providers/providers.h"
-#include "core/utils/detached.h"
 #include "core/widgets/main_content.h"
 #include "core/widgets/sidebar_menu.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/moderator/presentation/pages/moderator_dashboard_screen.h"
 #include "i18n/translations.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-
-// Stands in for the moderation console until it is built: its title and a working sign-out.
-class ModeratorConsolePlaceholder : public QWidget {
-public:
-    explicit ModeratorConsolePlaceholder(QWidget *parent = nullptr)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("moderatorConsole"));
-        auto *column = new QVBoxLayout(this);
-        column->addStretch();
-        auto *title = new QLabel(QStringLiteral("Moderator"), this);
-        title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(QStringLiteral("font-size: 30pt; color: white;"));
-        column->addWidget(title);
-        column->addSpacing(24);
-        auto *logout = new QPushButton(t().menu.logout, this);
-        logout->setObjectName(QStringLiteral("moderatorLogout"));
-        column->addWidget(logout, 0, Qt::AlignHCenter);
-        column->addStretch();
-        connect(logout, &QPushButton::clicked, this,
-                [this] { startDetached(SidebarMenu::signOut(this), QStringLiteral("Sign-out")); });
-    }
-};
-
-} // namespace
 
 DashboardScreen::DashboardScreen(QWidget *parent)
     : QWidget(parent)
@@ -58,7 +28,7 @@ bool DashboardScreen::isModeratorRole(const std::optional<QString> &role) {
 }
 
 QWidget *DashboardScreen::createModeratorConsole() {
-    return new ModeratorConsolePlaceholder(this);
+    return new ModeratorDashboardScreen(this);
 }
 
 QWidget *DashboardScreen::createSellerConsole() {

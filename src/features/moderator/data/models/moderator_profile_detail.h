@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "features/auth/data/models/user_model.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One seller profile as the moderator's review page shows it (the company detail reply).
+struct ModeratorProfileDetail {
+    std::optional<QString> organizationName;
+    std::optional<Json> category;     // the object as received; shown by its "name"
+    std::optional<Json> activityType; // the same
+    std::optional<QString> region;
+    std::optional<QString> district;
+    std::optional<QString> address;
+    std::optional<QString> phone;
+    std::optional<QString> director;
+    std::optional<QString> foundingYear;
+    QList<ProfileImage> images; // addresses as received
+
+    // The name shown for the category or activity type object: its "name" text (another kind of value
+    // in its text form), none when there is no object or no name.
+    static std::optional<QString> nameOf(const std::optional<Json> &object);
+
+    // Reads the sixteen keys of the reply; a value of the wrong kind under any of them, or a photo entry
+    // without a whole-number `id` and a text `url`, throws ParseError.
+    static ModeratorProfileDetail fromJson(const Json &json);
+};

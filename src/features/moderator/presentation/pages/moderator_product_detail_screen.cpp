@@ -1,0 +1,294 @@
+#include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
+
+#include "core/providers/providers.h"
+#include "core/router/navigator.h"
+#include "core/utils/app_colors.h"
+#include "core/utils/detached.h"
+#include "core/utils/message_helper.h"
+#include "core/widgets/app_icons.h"
+#include "features/moderator/presentation/provider/moderator_provider.h"
+#include "features/moderator/presentation/widgets/moderator_ui.h"
+#include "features/moderator/presentation/widgets/photo_pager.h"
+#include "features/moderator/presentation/widgets/progress_spinner.h"
+#include "features/moderator/presentation/widgets/review_app_bar.h"
+#include "i18n/translations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The console's dark ground: the glass panels' colour, fully opaque.
+QColor ground() {
+    QColor c = AppColors::glassBackground;
+    c.setAlpha(255);
+    return c;
+}
+
+} // namespace
+
+ModeratorProductDetailScreen::ModeratorProductDetailScreen(const Product &product, QWidget *parent)
+    : QWidget(parent)
+    , m_openedId(product.id)
+    , m_product(product)
+    , m_bar(new ReviewAppBar(product.name, ground(), this))
+    , m_body(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("moderatorProductDetailScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#moderatorProductDetailScreen { background-color: ") +
+                  ModeratorUi::css(ground()) + QStringLiteral("; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    column->addWidget(m_body, 1);
+    connect(m_bar, &ReviewAppBar::backRequested, this, &ModeratorProductDetailScreen::closePage);
+    startDetached(_fetchFullDetails(), QStringLiteral("Product review"));
+}
+
+QString ModeratorProductDetailScreen::title() const {
+    return m_bar->title();
+}
+
+QColor ModeratorProductDetailScreen::_getStatusColor(const QString &status) {
+    const QString word = status.toLower();
+    if (word == QLatin1String("approved"))
+        return AppColors::successGreen;
+    if (word == QLatin1String("rejected"))
+        return AppColors::errorRed;
+    if (word == QLatin1String("pending"))
+        return AppColors::warningOrange;
+    return Qt::white;
+}
+
+QCoro::Task<> ModeratorProductDetailScreen::_fetchFullDetails() {
+    QPointer<ModeratorProductDetailScreen> self(this);
+    m_loading = true;
+    rebuild();
+    std::optional<Product> full = co_await Providers::of<ModeratorProvider>().getProductDetail(m_product.id);
+    if (!self)
+        co_return;
+    if (full)
+        m_product = *full;
+    m_loading = false;
+    rebuild();
+}
+
+void ModeratorProductDetailScreen::rebuild() {
+    m_bar->setTitle(m_product.name);
+    while (m_body->count() > 0) {
+        QWidget *old = m_body->widget(0);
+        m_body->removeWidget(old);
+        old->deleteLater();
+    }
+    m_pager = nullptr;
+    m_approve = m_reject = nullptr;
+    if (m_loading) {
+        m_body->addWidget(
+            centredSpinner(AppColors::selectionTeal, QStringLiteral("productReviewSpinner"), m_body));
+        return;
+    }
+    const auto &texts = t().moderator;
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("productReviewScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("productReviewContent"));
+    content->setStyleSheet(QStringLiteral("#productReviewContent { background: transparent; }"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_buildPhotos(content));
+
+    auto *details = new QWidget(content);
+    auto *inner = new QVBoxLayout(details);
+    inner->setContentsMargins(20, 20, 20, 20);
+    inner->setSpacing(0);
+    auto *heading = new QHBoxLayout;
+    auto *name = ModeratorUi::label(
+        m_product.name, QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), details);
+    name->setObjectName(QStringLiteral("productReviewName"));
+    name->setWordWrap(true);
+    auto *price = ModeratorUi::label(m_product.price + QStringLiteral(" UZS"),
+                                     QStringLiteral("font-size: 20pt; font-weight: bold; color: ") +
+                                         ModeratorUi::css(AppColors::selectionTeal) + u';',
+                                     details);
+    price->setObjectName(QStringLiteral("productReviewPrice"));
+    heading->addWidget(name, 1);
+    heading->addWidget(price, 0, Qt::AlignTop);
+    inner->addLayout(heading);
+    inner->addSpacing(12);
+
+    inner->addWidget(_buildInfoRow(texts.category + u':', m_product.categoryName, Qt::white, details));
+    inner->addWidget(_buildInfoRow(texts.quantity + u':',
+                                   QString::number(m_product.quantity) + u' ' + texts.pieces, Qt::white,
+                                   details));
+    inner->addWidget(
+        _buildInfoRow(texts.status + u':', m_product.statusText, _getStatusColor(m_product.status), details));
+    inner->addWidget(_buildInfoRow(texts.sellerPhone + u':', m_product.sellerPhone, Qt::white, details));
+    inner->addWidget(_buildInfoRow(texts.createdAt + u':', m_product.createdAt.value_or(QStringLiteral("-")),
+                                   Qt::white, details));
+
+    inner->addSpacing(20);
+    auto *descriptionTitle =
+        ModeratorUi::label(texts.description + u':',
+                           QStringLiteral("font-size: 16pt; font-weight: bold; color: ") +
+                               ModeratorUi::css(AppColors::whiteAt(0.6)) + u';',
+                           details);
+    inner->addWidget(descriptionTitle);
+    inner->addSpacing(5);
+    auto *description =
+        ModeratorUi::label(m_product.description.isEmpty() ? texts.noDescription : m_product.description,
+                           QStringLiteral("color: white; font-size: 16pt;"), details);
+    description->setObjectName(QStringLiteral("productReviewDescription"));
+    description->setWordWrap(true);
+    description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    descriptionTitle->setBuddy(description);
+    inner->addWidget(description);
+    inner->addSpacing(30);
+    inner->addWidget(_buildActionButtons(details));
+    column->addWidget(details);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_body->addWidget(scroll);
+}
+
+QWidget *ModeratorProductDetailScreen::_buildPhotos(QWidget *parent) {
+    if (m_product.images.isEmpty()) {
+        auto *band = new QLabel(parent);
+        band->setObjectName(QStringLiteral("productReviewNoPhoto"));
+        band->setFixedHeight(300);
+        band->setAlignment(Qt::AlignCenter);
+        band->setPixmap(AppIcons::pixmap(QStringLiteral("hide_image"), 64, AppColors::whiteAt(0.38),
+                                         devicePixelRatioF()));
+        band->setStyleSheet(QStringLiteral("QLabel { background-color: ") +
+                            ModeratorUi::css(AppColors::whiteAt(0.05)) + QStringLiteral("; }"));
+        return band;
+    }
+    QList<QUrl> urls;
+    for (const ProductImage &image : m_product.images)
+        urls.append(QUrl(image.url));
+    m_pager = new PhotoPager(urls, parent);
+    m_pager->setFixedHeight(400);
+    m_pager->setCurrentIndex(m_photoIndex);
+    connect(m_pager, &PhotoPager::currentIndexChanged, this, [this](int index) { m_photoIndex = index; });
+    return m_pager;
+}
+
+QWidget *ModeratorProductDetailScreen::_buildInfoRow(const QString &label, const QString &value,
+                                                     const QColor &color, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("productReviewRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(0);
+    auto *key = ModeratorUi::label(
+        label, QStringLiteral("font-size: 15pt; color: ") + ModeratorUi::css(AppColors::quietGrey) + u';',
+        row);
+    key->setFixedWidth(140);
+    key->setWordWrap(true); // a long label wraps inside its column
+    auto *text = ModeratorUi::label(
+        value, QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + ModeratorUi::css(color) + u';',
+        row);
+    text->setObjectName(QStringLiteral("productReviewValue"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    key->setBuddy(text);
+    line->addWidget(key, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    return row;
+}
+
+QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {
+    const auto &texts = t().moderator;
+    auto *buttons = new QWidget(parent);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    const QColor red = AppColors::errorRed;
+    QColor faintRed = red;
+    faintRed.setAlphaF(0.1);
+    m_reject = new QPushButton(AppIcons::icon(QStringLiteral("cancel"), 20, red), texts.rejectUpper, buttons);
+    m_reject->setObjectName(QStringLiteral("productReviewReject"));
+    m_reject->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + ModeratorUi::css(faintRed) +
+                            QStringLiteral("; color: ") + ModeratorUi::css(red) +
+                            QStringLiteral("; border: 1px solid ") + ModeratorUi::css(red) +
+                            QStringLiteral("; border-radius: 12px; padding: 14px; font-weight: bold; }"
+                                           "QPushButton:disabled { color: ") +
+                            ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; border-color: ") +
+                            ModeratorUi::css(AppColors::whiteAt(0.2)) + QStringLiteral("; }"));
+    const QColor teal = AppColors::selectionTeal;
+    m_approve = new QPushButton(AppIcons::icon(QStringLiteral("check_circle"), 20, Qt::white),
+                                texts.approveUpper, buttons);
+    m_approve->setObjectName(QStringLiteral("productReviewApprove"));
+    m_approve->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, "
+                                            "x2:1, y2:0, stop:0 ") +
+                             ModeratorUi::css(teal) + QStringLiteral(", stop:1 ") +
+                             ModeratorUi::css(teal.darker(140)) +
+                             QStringLiteral("); color: white; border: none; border-radius: 12px; "
+                                            "padding: 14px; font-weight: bold; }"
+                                            "QPushButton:disabled { background: ") +
+                             ModeratorUi::css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") +
+                             ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; }"));
+    for (QPushButton *button : {m_reject, m_approve}) {
+        button->setIconSize(QSize(20, 20));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button, 1);
+    }
+    connect(m_reject, &QPushButton::clicked, this, [this] {
+        startDetached(_handleAction(QStringLiteral("reject")), QStringLiteral("Product decision"));
+    });
+    connect(m_approve, &QPushButton::clicked, this, [this] {
+        startDetached(_handleAction(QStringLiteral("approve")), QStringLiteral("Product decision"));
+    });
+    setDeciding(m_deciding);
+    return buttons;
+}
+
+void ModeratorProductDetailScreen::setDeciding(bool deciding) {
+    m_deciding = deciding;
+    if (m_approve)
+        m_approve->setEnabled(!deciding);
+    if (m_reject)
+        m_reject->setEnabled(!deciding);
+}
+
+QCoro::Task<> ModeratorProductDetailScreen::_handleAction(QString action) {
+    if (m_deciding)
+        co_return;
+    QPointer<ModeratorProductDetailScreen> self(this);
+    setDeciding(true);
+    ModeratorProvider &provider = Providers::of<ModeratorProvider>();
+    const bool accepted = co_await provider.actionProduct(m_openedId, action);
+    if (!self)
+        co_return;
+    setDeciding(false);
+    const auto &texts = t().moderator;
+    if (accepted) {
+        MessageHelper::showSuccess(this, action == QLatin1String("approve") ? texts.productApproved
+                                                                            : texts.productRejected);
+        closePage();
+    } else {
+        MessageHelper::showError(this, provider.message().value_or(t().core.error));
+    }
+}
+
+void ModeratorProductDetailScreen::closePage() {
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    if (nav->currentPage() == this)
+        nav->pop();
+    else
+        nav->removePage(this);
+}

@@ -1,0 +1,291 @@
+#include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
+
+#include "core/providers/providers.h"
+#include "core/router/navigator.h"
+#include "core/utils/app_colors.h"
+#include "core/utils/detached.h"
+#include "core/utils/message_helper.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/network_image_view.h"
+#include "features/moderator/presentation/provider/moderator_provider.h"
+#include "features/moderator/presentation/widgets/moderator_ui.h"
+#include "features/moderator/presentation/widgets/progress_spinner.h"
+#include "features/moderator/presentation/widgets/ratio_grid.h"
+#include "features/moderator/presentation/widgets/review_app_bar.h"
+#include "i18n/translations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString orDash(const std::optional<QString> &value) {
+    return value ? *value : QStringLiteral("-");
+}
+
+QString dimmed(double opacity = 0.6) {
+    return QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(opacity)) + u';';
+}
+
+} // namespace
+
+ModeratorProfileDetailScreen::ModeratorProfileDetailScreen(qint64 profileId, QWidget *parent)
+    : QWidget(parent)
+    , m_profileId(profileId)
+    , m_bar(new ReviewAppBar(t().moderator.profileDetails, AppColors::reviewGround, this))
+    , m_body(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("moderatorProfileDetailScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#moderatorProfileDetailScreen { background-color: ") +
+                  ModeratorUi::css(AppColors::reviewGround) + QStringLiteral("; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    column->addWidget(m_body, 1);
+    connect(m_bar, &ReviewAppBar::backRequested, this, &ModeratorProfileDetailScreen::closePage);
+    rebuild();
+    startDetached(_loadProfile(), QStringLiteral("Profile review"));
+}
+
+QCoro::Task<> ModeratorProfileDetailScreen::_loadProfile() {
+    QPointer<ModeratorProfileDetailScreen> self(this);
+    auto detail = co_await Providers::of<ModeratorProvider>().getProfileDetail(m_profileId);
+    if (!self)
+        co_return;
+    m_profile = std::move(detail);
+    m_loading = false;
+    rebuild();
+}
+
+void ModeratorProfileDetailScreen::rebuild() {
+    while (m_body->count() > 0) {
+        QWidget *old = m_body->widget(0);
+        m_body->removeWidget(old);
+        old->deleteLater();
+    }
+    m_approve = m_reject = nullptr;
+    if (m_loading) {
+        m_body->addWidget(
+            centredSpinner(AppColors::selectionTeal, QStringLiteral("profileReviewSpinner"), m_body));
+        return;
+    }
+    if (!m_profile) {
+        auto *none = ModeratorUi::label(t().moderator.noData,
+                                        QStringLiteral("color: white; font-size: 16pt;"), m_body);
+        none->setObjectName(QStringLiteral("profileReviewNoData"));
+        none->setAlignment(Qt::AlignCenter);
+        m_body->addWidget(none);
+        return;
+    }
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("profileReviewScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("profileReviewContent"));
+    content->setStyleSheet(QStringLiteral("#profileReviewContent { background: transparent; }"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(0);
+    const auto &texts = t().moderator;
+    column->addWidget(_buildHeader(content));
+    column->addSpacing(20);
+    column->addWidget(_buildSectionTitle(texts.basicInfo, content));
+    column->addSpacing(10);
+    column->addWidget(_buildInfoCard(content));
+    column->addSpacing(20);
+    column->addWidget(_buildSectionTitle(texts.images, content));
+    column->addSpacing(10);
+    column->addWidget(_buildImagesGrid(content));
+    column->addSpacing(20);
+    column->addWidget(_buildActionButtons(content));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    m_body->addWidget(scroll);
+}
+
+QWidget *ModeratorProfileDetailScreen::_buildHeader(QWidget *parent) {
+    const ModeratorProfileDetail &profile = *m_profile;
+    auto *header = new QWidget(parent);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    QWidget *avatar = nullptr;
+    if (!profile.images.isEmpty()) {
+        auto *photo = new NetworkImageView(header);
+        photo->setCornerRadius(40);
+        photo->setFit(NetworkImageView::Fit::cover);
+        photo->setPlaceholderColor(AppColors::whiteAt(0.1));
+        photo->setUrl(QUrl(profile.images.first().url));
+        avatar = photo;
+    } else {
+        auto *icon = new QLabel(header);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("person"), 40, Qt::white, devicePixelRatioF()));
+        icon->setStyleSheet(QStringLiteral("QLabel { border-radius: 40px; background-color: ") +
+                            ModeratorUi::css(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
+        avatar = icon;
+    }
+    avatar->setObjectName(QStringLiteral("profileReviewAvatar"));
+    avatar->setFixedSize(80, 80);
+    row->addWidget(avatar);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(4);
+    auto *name =
+        ModeratorUi::label(profile.organizationName.value_or(t().moderator.unnamed),
+                           QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), header);
+    name->setObjectName(QStringLiteral("profileReviewName"));
+    name->setWordWrap(true);
+    auto *place = ModeratorUi::label(orDash(profile.region) + QStringLiteral(", ") + orDash(profile.district),
+                                     dimmed() + QStringLiteral(" font-size: 16pt;"), header);
+    place->setObjectName(QStringLiteral("profileReviewPlace"));
+    names->addStretch(1);
+    names->addWidget(name);
+    names->addWidget(place);
+    names->addStretch(1);
+    row->addLayout(names, 1);
+    return header;
+}
+
+QWidget *ModeratorProfileDetailScreen::_buildSectionTitle(const QString &text, QWidget *parent) {
+    auto *title =
+        ModeratorUi::label(text, QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"), parent);
+    title->setObjectName(QStringLiteral("profileReviewSection"));
+    return title;
+}
+
+QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
+    const ModeratorProfileDetail &profile = *m_profile;
+    const auto &texts = t().moderator;
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("profileReviewInfo"));
+    card->setStyleSheet(QStringLiteral("#profileReviewInfo { background-color: ") +
+                        ModeratorUi::css(AppColors::glassBackground) +
+                        QStringLiteral("; border-radius: 12px; }"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(0);
+    column->addWidget(_buildRow(texts.manager, profile.director, card));
+    column->addWidget(_buildRow(texts.phone, profile.phone, card));
+    column->addWidget(_buildRow(texts.address, profile.address, card));
+    column->addWidget(_buildRow(texts.category, ModeratorProfileDetail::nameOf(profile.category), card));
+    column->addWidget(
+        _buildRow(texts.activityType, ModeratorProfileDetail::nameOf(profile.activityType), card));
+    column->addWidget(_buildRow(texts.founded, profile.foundingYear, card));
+    return card;
+}
+
+QWidget *ModeratorProfileDetailScreen::_buildRow(const QString &label, const std::optional<QString> &value,
+                                                 QWidget *parent) {
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("profileReviewRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(0);
+    auto *key = ModeratorUi::label(label, dimmed(), row);
+    key->setFixedWidth(140);
+    key->setWordWrap(true); // a long label wraps inside its column
+    auto *text = ModeratorUi::label(orDash(value), QStringLiteral("color: white; font-weight: bold;"), row);
+    text->setObjectName(QStringLiteral("profileReviewValue"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    key->setBuddy(text);
+    line->addWidget(key, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    return row;
+}
+
+QWidget *ModeratorProfileDetailScreen::_buildImagesGrid(QWidget *parent) {
+    const ModeratorProfileDetail &profile = *m_profile;
+    if (profile.images.isEmpty()) {
+        auto *none = ModeratorUi::label(t().moderator.noImages, dimmed(), parent);
+        none->setObjectName(QStringLiteral("profileReviewNoImages"));
+        return none;
+    }
+    auto *grid = new RatioGrid(3, 10, 1.0, parent);
+    grid->setObjectName(QStringLiteral("profileReviewPhotos"));
+    for (const ProfileImage &image : profile.images) {
+        auto *photo = new NetworkImageView;
+        photo->setObjectName(QStringLiteral("profileReviewPhoto"));
+        photo->setFit(NetworkImageView::Fit::cover);
+        photo->setCornerRadius(8);
+        photo->setUrl(QUrl(image.url));
+        grid->addCell(photo);
+    }
+    return grid;
+}
+
+QWidget *ModeratorProfileDetailScreen::_buildActionButtons(QWidget *parent) {
+    const auto &texts = t().moderator;
+    auto *buttons = new QWidget(parent);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(15);
+    m_approve = ModeratorUi::filledButton(QStringLiteral("profileReviewApprove"), QStringLiteral("check"),
+                                          texts.approveUpper, AppColors::successGreen, 20, buttons);
+    m_reject = ModeratorUi::filledButton(QStringLiteral("profileReviewReject"), QStringLiteral("close"),
+                                         texts.rejectUpper, AppColors::errorRed, 20, buttons);
+    for (QPushButton *button : {m_approve, m_reject}) {
+        button->setMinimumHeight(48);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button, 1);
+    }
+    connect(m_approve, &QPushButton::clicked, this, [this] {
+        startDetached(_handleAction(QStringLiteral("approve")), QStringLiteral("Profile decision"));
+    });
+    connect(m_reject, &QPushButton::clicked, this, [this] {
+        startDetached(_handleAction(QStringLiteral("reject")), QStringLiteral("Profile decision"));
+    });
+    setDeciding(m_deciding);
+    return buttons;
+}
+
+void ModeratorProfileDetailScreen::setDeciding(bool deciding) {
+    m_deciding = deciding;
+    // A placeholder id cannot be decided; one decision at a time.
+    const bool enabled = !deciding && m_profileId > 0;
+    if (m_approve)
+        m_approve->setEnabled(enabled);
+    if (m_reject)
+        m_reject->setEnabled(enabled);
+}
+
+QCoro::Task<> ModeratorProfileDetailScreen::_handleAction(QString action) {
+    if (m_deciding || m_profileId <= 0)
+        co_return;
+    QPointer<ModeratorProfileDetailScreen> self(this);
+    setDeciding(true);
+    ModeratorProvider &provider = Providers::of<ModeratorProvider>();
+    const bool accepted = co_await provider.actionProfile(m_profileId, action);
+    if (!self)
+        co_return;
+    setDeciding(false);
+    const auto &texts = t().moderator;
+    if (accepted) {
+        MessageHelper::showSuccess(this,
+                                   action == QLatin1String("approve") ? texts.approved : texts.rejected);
+        closePage();
+    } else {
+        MessageHelper::showError(this, provider.message().value_or(t().core.error));
+    }
+}
+
+void ModeratorProfileDetailScreen::closePage() {
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    if (nav->currentPage() == this)
+        nav->pop();
+    else
+        nav->removePage(this);
+}

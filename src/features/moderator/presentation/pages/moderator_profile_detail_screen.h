@@ -1,0 +1,47 @@
+#pragma once
+
+#include "features/moderator/data/models/moderator_profile_detail.h"
+
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QPushButton;
+class QStackedWidget;
+class ReviewAppBar;
+
+// The review page of one seller profile, pushed over the console: the first photo and the name, the
+// basic facts, every photo, and the decision buttons. It reads the profile once, when it is made.
+class ModeratorProfileDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ModeratorProfileDetailScreen(qint64 profileId, QWidget *parent = nullptr);
+
+    qint64 profileId() const { return m_profileId; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<ModeratorProfileDetail> &profile() const { return m_profile; }
+    QPushButton *approveButton() const { return m_approve; }
+    QPushButton *rejectButton() const { return m_reject; }
+
+private:
+    QCoro::Task<> _loadProfile();
+    QCoro::Task<> _handleAction(QString action);
+    void rebuild();
+    QWidget *_buildHeader(QWidget *parent);
+    QWidget *_buildSectionTitle(const QString &text, QWidget *parent);
+    QWidget *_buildInfoCard(QWidget *parent);
+    QWidget *_buildRow(const QString &label, const std::optional<QString> &value, QWidget *parent);
+    QWidget *_buildImagesGrid(QWidget *parent);
+    QWidget *_buildActionButtons(QWidget *parent);
+    void setDeciding(bool deciding);
+    void closePage();
+
+    qint64 m_profileId;
+    std::optional<ModeratorProfileDetail> m_profile;
+    bool m_loading = true;
+    bool m_deciding = false;
+    ReviewAppBar *m_bar;
+    QStackedWidget *m_body;
+    QPushButton *m_approve = nullptr;
+    QPushButton *m_reject = nullptr;
+};

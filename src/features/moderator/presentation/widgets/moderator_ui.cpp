@@ -1,0 +1,44 @@
+#include "features/moderator/presentation/widgets/moderator_ui.h"
+
+#include "core/utils/app_colors.h"
+#include "core/widgets/app_icons.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace ModeratorUi {
+
+QString css(const QColor &color) {
+    return QStringLiteral("rgba(") + QString::number(color.red()) + QStringLiteral(", ") +
+           QString::number(color.green()) + QStringLiteral(", ") + QString::number(color.blue()) +
+           QStringLiteral(", ") + QString::number(color.alpha()) + QStringLiteral(")");
+}
+
+QLabel *label(const QString &text, const QString &style, QWidget *parent) {
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; ") + style +
+                     QStringLiteral(" }"));
+    return l;
+}
+
+QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,
+                          const QColor &fill, int iconSize, QWidget *parent) {
+    auto *button = new QPushButton(AppIcons::icon(iconName, iconSize, Qt::white), text, parent);
+    button->setObjectName(objectName);
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: ") + css(fill) +
+        QStringLiteral("; color: white; border: none; border-radius: 8px; padding: 8px 14px;"
+                       " font-size: 13pt; font-weight: bold; }"
+                       "QPushButton:hover { background-color: ") +
+        css(fill.lighter(115)) +
+        QStringLiteral("; }"
+                       "QPushButton:disabled { background-color: ") +
+        css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") + css(AppColors::whiteAt(0.38)) +
+        QStringLiteral("; }"));
+    return button;
+}
+
+} // namespace ModeratorUi

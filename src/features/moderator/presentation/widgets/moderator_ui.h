@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Small builders the moderation pages share: plain-text labels styled by a style-sheet fragment, the
+// CSS form of a colour, and the filled decision buttons.
+namespace ModeratorUi {
+// "rgba(r, g, b, a)" for a style sheet.
+QString css(const QColor &color);
+// A label that shows its text as plain text, styled by `style` (declarations such as "font-size: 16pt;").
+QLabel *label(const QString &text, const QString &style, QWidget *parent);
+// A button with an icon and a label, white text on `fill`, rounded corners.
+QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,
+                          const QColor &fill, int iconSize, QWidget *parent);
+} // namespace ModeratorUi

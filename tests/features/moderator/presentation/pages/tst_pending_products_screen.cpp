@@ -1,0 +1,162 @@
+#include "app_fixture.h"
+#include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/network_image_view.h"
+#include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
+#include "features/moderator/presentation/pages/pending_products_screen.h"
+#include "features/moderator/presentation/provider/moderator_navigation.h"
+#include "features/moderator/presentation/provider/moderator_provider.h"
+#include "features/moderator/presentation/widgets/pending_page_frame.h"
+#include "features/moderator/presentation/widgets/pending_product_card.h"
+#include "features/moderator/presentation/widgets/ratio_grid.h"
+#include "i18n/translations.h"
+
+#include <QToolButton>
+
+namespace {
+const QString kList = QStringLiteral("/api/moderator/pending/");
+const QString kAction = QStringLiteral("/api/moderator/action/");
+
+Json products(int count) {
+    Json list = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        Json p = Json::object();
+        p["id"] = 100 + i;
+        p["name"] = "Mahsulot " + std::to_string(i);
+        p["price"] = 1000 * i;
+        p["seller_phone"] = "+99890000000" + std::to_string(i % 10);
+        list.push_back(p);
+    }
+    return list;
+}
+} // namespace
+
+class TestPendingProductsScreen : public QObject {
+    Q_OBJECT
+    AppFixture f;
+
+    PendingProductsScreen *screen() const { return f.window->findChild<PendingProductsScreen *>(); }
+    QList<PendingProductCard *> cards() const {
+        auto *grid = screen() ? screen()->findChild<RatioGrid *>("pendingProductsGrid") : nullptr;
+        QList<PendingProductCard *> list;
+        for (int i = 0; grid && i < grid->count(); ++i)
+            list << qobject_cast<PendingProductCard *>(grid->cell(i));
+        return list;
+    }
+    void open(AppLocale locale = AppLocale::uz) {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
+        f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, locale);
+        QVERIFY(screen());
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        f.settle();
+    }
+
+private slots:
+    void cleanup() {
+        f.stop();
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::dashboard);
+    }
+
+    void demoQueue() {
+        open();
+        const QList<PendingProductCard *> list = cards();
+        QCOMPARE(list.size(), 7);
+        int withoutPhoto = 0;
+        for (PendingProductCard *card : list) {
+            if (card->findChild<QLabel *>("productCardNoPhoto"))
+                ++withoutPhoto;
+            else
+                QVERIFY(card->findChild<NetworkImageView *>("productCardPhoto"));
+        }
+        QCOMPARE(withoutPhoto, 1);
+        QCOMPARE(list[0]->approveButton()->toolTip(), t().moderator.approve);
+        for (PendingProductCard *card : list) {
+            if (auto *photo = card->findChild<NetworkImageView *>("productCardPhoto"))
+                QTRY_COMPARE(photo->state(), NetworkImageView::State::loaded);
+        }
+        QVERIFY(grabTo(f.window.get(), "pending_products_uz"));
+    }
+
+    void sevenProductsFillThreeRows() {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
+        f.startSignedIn(AppFixture::Role::moderator);
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list); // the demo queue first
+        f.server->script("GET", kList, ScriptedReply::json(Json{{"count", 7}, {"results", products(7)}}));
+        clickButton(screen()->frame()->refreshButton()->button());
+        QTRY_VERIFY(cards().size() == 7 && cards()[0]->accessibleName() == QStringLiteral("Mahsulot 1"));
+        f.settle();
+        const QList<PendingProductCard *> list = cards();
+        QList<int> rowTops;
+        for (PendingProductCard *card : list) {
+            if (!rowTops.contains(card->y()))
+                rowTops << card->y();
+        }
+        QCOMPARE(rowTops.size(), 3);
+        QCOMPARE(list[2]->y(), list[0]->y());
+        QVERIFY(list[3]->y() > list[2]->y());
+        QCOMPARE(list[6]->x(), list[0]->x());
+        QCOMPARE(list[1]->x() - (list[0]->x() + list[0]->width()), 15);
+        QCOMPARE(list[3]->y() - (list[0]->y() + list[0]->height()), 15);
+        QVERIFY(qAbs(double(list[0]->width()) / list[0]->height() - 0.75) < 0.01);
+        QVERIFY(list[0]->findChild<QLabel *>("productCardNoPhoto"));
+        QCOMPARE(list[0]->findChild<QLabel *>("productCardPrice")->text(), QStringLiteral("1000 UZS"));
+    }
+
+    void plainListShape() {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
+        f.startSignedIn(AppFixture::Role::moderator);
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        f.server->script("GET", kList, ScriptedReply::json(products(2)));
+        clickButton(screen()->frame()->refreshButton()->button());
+        QTRY_COMPARE(cards().size(), 2);
+    }
+
+    void approvalRemovesTheCard() {
+        open();
+        const qint64 id = cards()[0]->productId();
+        clickButton(cards()[0]->approveButton());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("success"));
+        QCOMPARE(f.noticeText(), t().moderator.productApproved);
+        QTRY_COMPARE(cards().size(), 6);
+        for (PendingProductCard *card : cards())
+            QVERIFY(card->productId() != id);
+        QCOMPARE(f.server->requestsTo(kList).size(), 1);
+        QCOMPARE(f.server->requestsTo(kAction)[0].field("product_id"),
+                 std::optional<QString>(QString::number(id)));
+    }
+
+    void refusalKeepsTheCard() {
+        open();
+        f.server->script("POST", kAction, ScriptedReply::detail(QStringLiteral("Mahsulot topilmadi."), 400));
+        clickButton(cards()[1]->rejectButton());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
+        QCOMPARE(f.noticeText(), QStringLiteral("detail: Mahsulot topilmadi."));
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        QCOMPARE(cards().size(), 7);
+    }
+
+    void listSpinsWhileAReviewPageReads() {
+        open();
+        const qint64 id = cards()[0]->productId();
+        const QString path = QStringLiteral("/api/products/") + QString::number(id) + u'/';
+        f.server->script("GET", path,
+                         ScriptedReply::json(Json{{"id", id}, {"name", "Kechikkan"}}).delayed(400));
+        QTest::mouseClick(cards()[0], Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(f.page<ModeratorProductDetailScreen>());
+        QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::spinner);
+        QTRY_VERIFY(!f.page<ModeratorProductDetailScreen>()->isLoading());
+        QCOMPARE(f.page<ModeratorProductDetailScreen>()->title(), QStringLiteral("Kechikkan"));
+        QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+    }
+
+    void emptyInChinese() {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
+        f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, AppLocale::zh);
+        f.server->script("GET", kList, ScriptedReply::detail(QStringLiteral("No"), 403));
+        clickButton(screen()->frame()->refreshButton()->button());
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::empty);
+        QCOMPARE(screen()->findChild<QLabel *>("pendingPageEmpty")->text(), QStringLiteral("暂无待审核产品"));
+    }
+};
+
+QTEST_MAIN(TestPendingProductsScreen)
+#include "tst_pending_products_screen.moc"

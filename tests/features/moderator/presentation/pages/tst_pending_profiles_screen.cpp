@@ -1,0 +1,137 @@
+#include "app_fixture.h"
+#include "core/widgets/custom_refresh_button.h"
+#include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
+#include "features/moderator/presentation/pages/pending_profiles_screen.h"
+#include "features/moderator/presentation/provider/moderator_navigation.h"
+#include "features/moderator/presentation/provider/moderator_provider.h"
+#include "features/moderator/presentation/widgets/pending_page_frame.h"
+#include "features/moderator/presentation/widgets/pending_profile_card.h"
+#include "i18n/translations.h"
+
+#include <QPushButton>
+
+namespace {
+const QString kList = QStringLiteral("/api/users/moderator/pending-profiles/");
+const QString kAction = QStringLiteral("/api/users/moderator/action-profile/");
+} // namespace
+
+class TestPendingProfilesScreen : public QObject {
+    Q_OBJECT
+    AppFixture f;
+
+    PendingProfilesScreen *screen() const { return f.window->findChild<PendingProfilesScreen *>(); }
+    QList<PendingProfileCard *> cards() const {
+        return screen() ? screen()->findChildren<PendingProfileCard *>() : QList<PendingProfileCard *>();
+    }
+    // Opens the console's pending profiles page and waits for its list.
+    void open(AppLocale locale = AppLocale::uz) {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProfiles);
+        f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, locale);
+        QVERIFY(screen());
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        f.settle();
+    }
+    static QStringList valuesOf(PendingProfileCard *card) {
+        QStringList values;
+        for (QLabel *label : card->findChildren<QLabel *>("profileCardValue"))
+            values << label->text();
+        return values;
+    }
+
+private slots:
+    void cleanup() {
+        f.stop();
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::dashboard);
+    }
+
+    void showsTheQueue() {
+        open();
+        const QList<PendingProfileCard *> list = cards();
+        QCOMPARE(list.size(), 3);
+        const auto &texts = t().moderator;
+        QCOMPARE(list[0]->findChild<QLabel *>("profileCardName")->text(),
+                 QStringLiteral("Samarqand Non Savdo MChJ"));
+        QCOMPARE(list[0]->findChild<QLabel *>("profileCardPhone")->text(),
+                 texts.phone + QStringLiteral(": +998901110011"));
+        // The profile without a name: its title and a dash for every value it lacks.
+        QCOMPARE(list[2]->findChild<QLabel *>("profileCardName")->text(), texts.unnamedOrg);
+        QCOMPARE(list[2]->findChild<QLabel *>("profileCardPhone")->text(),
+                 texts.phone + QStringLiteral(": -"));
+        QCOMPARE(list[2]->findChild<QLabel *>("profileCardCategory")->text(),
+                 texts.category + QStringLiteral(": -"));
+        const QStringList values = valuesOf(list[2]);
+        QCOMPARE(values.size(), 4);
+        QCOMPARE(values.mid(1), QStringList({"-", "-", "-"})); // the user name is the account's phone
+        QVERIFY(grabTo(f.window.get(), "pending_profiles_uz"));
+    }
+
+    void acceptedRejectionLeavesTheList() {
+        open();
+        const qint64 id = cards()[1]->profileId();
+        clickButton(cards()[1]->rejectButton());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("success"));
+        QCOMPARE(f.noticeText(), t().moderator.profileRejected);
+        QTRY_COMPARE(cards().size(), 2);
+        for (PendingProfileCard *card : cards())
+            QVERIFY(card->profileId() != id);
+        QCOMPARE(f.server->requestsTo(kList).size(), 1); // no new request for the list
+        const StandinRequest decision = f.server->requestsTo(kAction).value(0);
+        QCOMPARE(decision.field("profile_id"), std::optional<QString>(QString::number(id)));
+        QCOMPARE(decision.field("action"), std::optional<QString>("reject"));
+    }
+
+    void refusedApprovalKeepsTheCard() {
+        open();
+        f.server->script("POST", kAction,
+                         ScriptedReply::detail(QStringLiteral("Profil allaqachon ko'rib chiqilgan."), 400));
+        clickButton(cards()[0]->approveButton());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
+        QCOMPARE(f.noticeText(), QStringLiteral("detail: Profil allaqachon ko'rib chiqilgan."));
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        QCOMPARE(cards().size(), 3);
+    }
+
+    void profileWithoutIdSendsNothing() {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProfiles);
+        f.startSignedIn(AppFixture::Role::moderator);
+        f.server->script(
+            "GET", kList,
+            ScriptedReply::json(Json::parse(R"([{"organization_name": "Id yoq", "phone": "+998"}])")));
+        clickButton(screen()->frame()->refreshButton()->button());
+        QTRY_COMPARE(cards().size(), 1);
+        PendingProfileCard *card = cards()[0];
+        QCOMPARE(card->profileId(), 0);
+        QVERIFY(!card->approveButton()->isEnabled());
+        QVERIFY(!card->rejectButton()->isEnabled());
+        clickButton(card->approveButton());
+        QTest::qWait(50);
+        QVERIFY(f.server->requestsTo(kAction).isEmpty());
+    }
+
+    void listSpinsWhileAReviewPageReads() {
+        open();
+        const qint64 id = cards()[0]->profileId();
+        const QString detailPath = QStringLiteral("/api/users/companies/") + QString::number(id) + u'/';
+        Json detail = Json::parse(R"({"organization_name": "Kechikkan"})");
+        f.server->script("GET", detailPath, ScriptedReply::json(detail).delayed(400));
+        QTest::mouseClick(cards()[0], Qt::LeftButton, {}, QPoint(30, cards()[0]->height() - 10));
+        QTRY_VERIFY(f.page<ModeratorProfileDetailScreen>());
+        QCOMPARE(f.page<ModeratorProfileDetailScreen>()->profileId(), id);
+        QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::spinner);
+        QTRY_VERIFY(!f.page<ModeratorProfileDetailScreen>()->isLoading());
+        QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+    }
+
+    void emptyQueue() {
+        ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProfiles);
+        f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, AppLocale::zh);
+        f.server->script("GET", kList, ScriptedReply::json(Json::array()));
+        clickButton(screen()->frame()->refreshButton()->button());
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::empty);
+        QCOMPARE(screen()->findChild<QLabel *>("pendingPageEmpty")->text(), t().moderator.noPendingProfiles);
+        QVERIFY(grabTo(f.window.get(), "pending_profiles_empty_zh"));
+    }
+};
+
+QTEST_MAIN(TestPendingProfilesScreen)
+#include "tst_pending_profiles_screen.moc"
