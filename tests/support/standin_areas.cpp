@@ -18,6 +18,7 @@ const QList<StandinArea> &standinAreas() {
         {"tiles", registerTileRoutes, nullptr, nullptr},
         {"companies", registerCompanyRoutes, seedCompanyData, nullptr},
         {"moderation", registerModerationRoutes, seedModerationData, nullptr},
+        {"path tiles", registerPathTileRoutes, nullptr, nullptr}, // last: it takes any three-segment path
     };
     return areas;
 }

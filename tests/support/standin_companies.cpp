@@ -1,6 +1,7 @@
 // The market directory: the company list (all regions or one) and one company's record, with logos and
 // photos under /media/companies/.
 #include "standin_companies.h"
+#include "standin_moderation.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -11,14 +12,6 @@
 #include <QUrl>
 
 namespace {
-
-QByteArray pngBytes(const QImage &image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A company logo: a rounded square in the company's colour with a simple mark.
 QByteArray logoPicture(const QColor &colour, int mark) {
@@ -219,8 +212,12 @@ ScriptedReply companyList(StandinState &state, const StandinRequest &request) {
 ScriptedReply companyDetail(StandinState &state, const QString &idText) {
     const std::optional<qint64> id = parseWholeNumber(idText);
     StandinCompany *company = id ? state.area<StandinCompaniesState>().byProfileId(int(*id)) : nullptr;
-    if (!company)
+    if (!company) {
+        // A seller's own profile that the directory does not list yet (the moderators review it here).
+        if (const std::optional<Json> profile = id ? sellerProfileDetail(state, *id) : std::nullopt)
+            return ScriptedReply::json(*profile);
         return ScriptedReply::notFound();
+    }
     Json detail = company->detail;
     // The video lives on the stand-in's own origin, which is known once it listens.
     if (detail.contains("video_url") && detail["video_url"].is_string()) {

@@ -130,13 +130,6 @@ ScriptedReply pendingProfiles(StandinState &state, const StandinRequest &request
     return ScriptedReply::json(list);
 }
 
-ScriptedReply companyDetail(StandinState &state, const QString &idText) {
-    const std::optional<qint64> id = parseWholeNumber(idText);
-    StandinAccount *account = id ? accountOfProfile(state, *id) : nullptr;
-    if (!account || account->role != QLatin1String("seller"))
-        return ScriptedReply::detail(QStringLiteral("Topilmadi."), 404);
-    return ScriptedReply::json(companyDetailOf(state, account->profile));
-}
 
 ScriptedReply actionProfile(StandinState &state, const StandinRequest &request) {
     qint64 id = 0;
@@ -256,9 +249,13 @@ void registerModerationRoutes(StandinRoutes &routes, StandinState &state) {
     routes.add(
         "POST", QStringLiteral("/api/users/moderator/action-profile/"),
         [s](const StandinRequest &request, const QStringList &) { return actionProfile(*s, request); });
-    routes.add(
-        "GET", QStringLiteral("/api/users/companies/<id>/"),
-        [s](const StandinRequest &, const QStringList &args) { return companyDetail(*s, args.value(0)); });
+}
+
+std::optional<Json> sellerProfileDetail(StandinState &state, qint64 profileId) {
+    StandinAccount *account = accountOfProfile(state, profileId);
+    if (!account || account->role != QLatin1String("seller"))
+        return std::nullopt;
+    return companyDetailOf(state, account->profile);
 }
 
 void seedModerationData(StandinState &state) {

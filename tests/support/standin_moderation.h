@@ -6,6 +6,7 @@
 #include "core/utils/json.h"
 
 #include <QString>
+#include <optional>
 
 class StandinRoutes;
 struct StandinState;
@@ -22,3 +23,6 @@ struct StandinModerationState {
 // The pending-list entry and the company detail object of a seller's profile (see profileOf).
 Json pendingProfileEntry(const StandinState &state, const Json &profile, const QString &username);
 Json companyDetailOf(const StandinState &state, const Json &profile);
+// The company detail of a seller account's profile by its profile id, as the companies route answers it
+// for profiles that are not (yet) in the directory; nothing when no seller has that profile.
+std::optional<Json> sellerProfileDetail(StandinState &state, qint64 profileId);

@@ -41,6 +41,7 @@ void registerReferenceRoutes(StandinRoutes &routes, StandinState &state); // sta
 void registerMediaRoutes(StandinRoutes &routes, StandinState &state);     // standin_media.cpp
 void registerTranslateRoutes(StandinRoutes &routes, StandinState &state); // standin_translate.cpp
 void registerTileRoutes(StandinRoutes &routes, StandinState &state);      // standin_tiles.cpp
+void registerPathTileRoutes(StandinRoutes &routes, StandinState &state);  // standin_tiles.cpp, last
 
 void seedReferenceData(StandinState &state);
 void seedAccountData(StandinState &state);   // after the reference lists

@@ -65,12 +65,7 @@ QByteArray renderTile(int z, int x, int y) {
         left += glyphWidth + gap;
     }
     painter.end();
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 ScriptedReply tileError(const QString &text) {
@@ -84,19 +79,21 @@ std::optional<qint64> wholeQueryItem(const StandinRequest &request, const QStrin
     return text ? parseWholeNumber(*text) : std::nullopt;
 }
 
-ScriptedReply tile(const StandinRequest &request) {
-    const std::optional<qint64> z = wholeQueryItem(request, QStringLiteral("z"));
+ScriptedReply tileAt(std::optional<qint64> z, std::optional<qint64> x, std::optional<qint64> y) {
     if (!z || *z < 0 || *z > kMaxZoom)
         return tileError(QStringLiteral("z must be a whole number from 0 to ") + QString::number(kMaxZoom));
     const qint64 count = qint64(1) << *z;
-    const std::optional<qint64> x = wholeQueryItem(request, QStringLiteral("x"));
     if (!x || *x < 0 || *x >= count)
         return tileError(QStringLiteral("x must be a whole number from 0 to ") + QString::number(count - 1));
-    const std::optional<qint64> y = wholeQueryItem(request, QStringLiteral("y"));
     if (!y || *y < 0 || *y >= count)
         return tileError(QStringLiteral("y must be a whole number from 0 to ") + QString::number(count - 1));
     return ScriptedReply::raw(renderTile(int(*z), int(*x), int(*y)), "image/png")
         .withHeader("Cache-Control", "public, max-age=604800");
+}
+
+ScriptedReply tile(const StandinRequest &request) {
+    return tileAt(wholeQueryItem(request, QStringLiteral("z")), wholeQueryItem(request, QStringLiteral("x")),
+                  wholeQueryItem(request, QStringLiteral("y")));
 }
 
 } // namespace
@@ -104,4 +101,18 @@ ScriptedReply tile(const StandinRequest &request) {
 void registerTileRoutes(StandinRoutes &routes, StandinState &) {
     routes.add("GET", QStringLiteral("/tiles"),
                [](const StandinRequest &request, const QStringList &) { return tile(request); });
+}
+
+void registerPathTileRoutes(StandinRoutes &routes, StandinState &) {
+    // "/<z>/<x>/<y>.png": three whole numbers only; any other three-segment path stays unknown.
+    routes.add("GET", QStringLiteral("/<z>/<x>/<y>"), [](const StandinRequest &, const QStringList &args) {
+        if (args.size() != 3 || !args[2].endsWith(QLatin1String(".png")))
+            return ScriptedReply::notFound();
+        const std::optional<qint64> z = parseWholeNumber(args[0]);
+        const std::optional<qint64> x = parseWholeNumber(args[1]);
+        const std::optional<qint64> y = parseWholeNumber(args[2].chopped(4));
+        if (!z || !x || !y)
+            return ScriptedReply::notFound();
+        return tileAt(z, x, y);
+    });
 }

@@ -223,8 +223,11 @@ QCoro::Task<> ChatScreen::pickAndUpload() {
     const QString kind = ChatMedia::kindOfFile(file.name);
     const QString conversation = m_selectedConversationId;
     ChatProvider &chat = m_chat;
-    const std::optional<Json> result = co_await chat.uploadFile(
-        file, kind, conversation.isEmpty() ? std::nullopt : std::optional(conversation));
+    // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    const std::optional<QString> target =
+        conversation.isEmpty() ? std::nullopt : std::optional<QString>(conversation);
+    auto upload = chat.uploadFile(file, kind, target);
+    const std::optional<Json> result = co_await std::move(upload);
     if (self && result)
         MessageHelper::showSuccess(this, t().chat.fileUploaded);
 }

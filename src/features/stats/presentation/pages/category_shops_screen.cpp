@@ -9,7 +9,7 @@
 #include "features/stats/presentation/widgets/card_grid_layout.h"
 #include "features/stats/presentation/widgets/company_card.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
-#include "features/stats/presentation/widgets/shimmer_block.h"
+#include "core/widgets/shimmer_block.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>
@@ -128,7 +128,7 @@ void CategoryShopsScreen::rebuildCompanies() {
         next->setObjectName(QStringLiteral("shopsShimmer"));
         auto *grid = new CardGridLayout(next, kColumns, kColumnGap, kRowGap, kCellAspect, kBottom);
         for (int i = 0; i < 8; ++i)
-            grid->addWidget(new ShimmerBlock(QSize(0, 0), 12, next));
+            grid->addWidget(new ShimmerBlock(-1, -1, 12, next));
         auto *holder = new QWidget;
         auto *box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);

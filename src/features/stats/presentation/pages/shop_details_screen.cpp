@@ -7,7 +7,7 @@
 #include "core/widgets/hoverable_button.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
 #include "features/stats/presentation/provider/companies_provider.h"
-#include "features/stats/presentation/widgets/busy_spinner.h"
+#include "core/widgets/shimmer_block.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
 #include "features/stats/presentation/widgets/map_section.h"
 #include "features/stats/presentation/widgets/media_card.h"

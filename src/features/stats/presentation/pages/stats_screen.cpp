@@ -12,7 +12,7 @@
 #include "features/stats/presentation/widgets/flag_view.h"
 #include "features/stats/presentation/widgets/flow_layout.h"
 #include "features/stats/presentation/widgets/region_button.h"
-#include "features/stats/presentation/widgets/shimmer_block.h"
+#include "core/widgets/shimmer_block.h"
 #include "i18n/translations.h"
 
 #include <QFrame>
@@ -192,7 +192,7 @@ void StatsScreen::rebuildRegions() {
         pills->setObjectName(QStringLiteral("regionShimmer"));
         auto *flow = new FlowLayout(pills, 10, 10);
         for (int i = 0; i < 14; ++i)
-            flow->addWidget(new ShimmerBlock(QSize(RegionButton::kWidth, RegionButton::kHeight), 20, pills));
+            flow->addWidget(new ShimmerBlock(RegionButton::kWidth, RegionButton::kHeight, 20, pills));
         replaceContent(m_regionBox, m_regionContent, pills);
         return;
     }
@@ -273,7 +273,7 @@ void StatsScreen::rebuildActivities() {
             auto *col = new QVBoxLayout;
             col->setSpacing(8);
             for (int i = 0; i < 4; ++i)
-                col->addWidget(new ShimmerBlock(QSize(0, ActivityItem::kHeight), 10, content));
+                col->addWidget(new ShimmerBlock(-1, ActivityItem::kHeight, 10, content));
             row->addLayout(col, 1);
         }
         replaceContent(m_activityBox, m_activityContent, content);

@@ -1,4 +1,5 @@
 #include "features/stats/presentation/widgets/map_section.h"
+#include "core/widgets/tile_map_view.h"
 
 #include "core/services/url_opener.h"
 #include "core/utils/app_colors.h"
@@ -9,6 +10,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGeoCoordinate>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,8 +45,15 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     m_box = box;
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
-    m_map = new QWidget(box);
-    m_map->setObjectName(QStringLiteral("companyMap"));
+    auto *map = new TileMapView(QString::fromUtf8(ZarnConfig::companyTileServerUrl) +
+                                    QStringLiteral("/{z}/{x}/{y}.png"),
+                                box);
+    map->setObjectName(QStringLiteral("companyMap"));
+    map->setAccessibleName(t().shopDetails.mapTitle);
+    const QGeoCoordinate point(m_lat, m_lng);
+    map->moveTo(point, kInitialZoom);
+    map->setMarker(point);
+    m_map = map;
     boxLayout->addWidget(m_map);
     column->addWidget(box);
 

@@ -55,7 +55,8 @@ class TestStockScreen : public QObject {
 
     StockScreen *open(const Json &list = sampleList(), AppLocale locale = AppLocale::uz,
                       MenuPage page = MenuPage::zaxira) {
-        f.startSignedIn(AppFixture::Role::seller, page, locale);
+        // Signed in on a page that loads nothing, so the warehouse's first load sees the scripted list.
+        f.startSignedIn(AppFixture::Role::seller, MenuPage::hisobotlar, locale);
         f.server->script("GET", kList, ScriptedReply::json(list));
         f.sidebar().setPage(page);
         f.settle();
