@@ -1,16 +1,15 @@
 #include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
 
 #include "core/providers/providers.h"
-#include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
-#include "core/utils/message_helper.h"
 #include "core/widgets/app_icons.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/photo_pager.h"
 #include "features/moderator/presentation/widgets/progress_spinner.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
+#include "features/moderator/presentation/widgets/review_decision.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>
@@ -34,10 +33,15 @@ QColor ground() {
 
 ModeratorProductDetailScreen::ModeratorProductDetailScreen(const Product &product, QWidget *parent)
     : QWidget(parent)
-    , m_openedId(product.id)
     , m_product(product)
     , m_bar(new ReviewAppBar(product.name, ground(), this))
-    , m_body(new QStackedWidget(this)) {
+    , m_body(new QStackedWidget(this))
+    , m_decision(new ReviewDecision(
+          this,
+          [id = product.id](QString action) {
+              return Providers::of<ModeratorProvider>().actionProduct(id, std::move(action));
+          },
+          t().moderator.productApproved, t().moderator.productRejected, QStringLiteral("Product decision"))) {
     setObjectName(QStringLiteral("moderatorProductDetailScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#moderatorProductDetailScreen { background-color: ") +
@@ -47,7 +51,8 @@ ModeratorProductDetailScreen::ModeratorProductDetailScreen(const Product &produc
     column->setSpacing(0);
     column->addWidget(m_bar);
     column->addWidget(m_body, 1);
-    connect(m_bar, &ReviewAppBar::backRequested, this, &ModeratorProductDetailScreen::closePage);
+    connect(m_bar, &ReviewAppBar::backRequested, this, [this] { ModeratorUi::closeReviewPage(this); });
+    connect(m_decision, &ReviewDecision::accepted, this, [this] { ModeratorUi::closeReviewPage(this); });
     startDetached(_fetchFullDetails(), QStringLiteral("Product review"));
 }
 
@@ -87,7 +92,7 @@ void ModeratorProductDetailScreen::rebuild() {
         old->deleteLater();
     }
     m_pager = nullptr;
-    m_approve = m_reject = nullptr;
+    m_decision->setButtons(nullptr, nullptr);
     if (m_loading) {
         m_body->addWidget(
             centredSpinner(AppColors::selectionTeal, QStringLiteral("productReviewSpinner"), m_body));
@@ -217,78 +222,43 @@ QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {
     const QColor red = AppColors::errorRed;
     QColor faintRed = red;
     faintRed.setAlphaF(0.1);
-    m_reject = new QPushButton(AppIcons::icon(QStringLiteral("cancel"), 20, red), texts.rejectUpper, buttons);
-    m_reject->setObjectName(QStringLiteral("productReviewReject"));
-    m_reject->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + ModeratorUi::css(faintRed) +
-                            QStringLiteral("; color: ") + ModeratorUi::css(red) +
-                            QStringLiteral("; border: 1px solid ") + ModeratorUi::css(red) +
-                            QStringLiteral("; border-radius: 12px; padding: 14px; font-weight: bold; }"
-                                           "QPushButton:disabled { color: ") +
-                            ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; border-color: ") +
-                            ModeratorUi::css(AppColors::whiteAt(0.2)) + QStringLiteral("; }"));
+    auto *reject =
+        new QPushButton(AppIcons::icon(QStringLiteral("cancel"), 20, red), texts.rejectUpper, buttons);
+    reject->setObjectName(QStringLiteral("productReviewReject"));
+    reject->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + ModeratorUi::css(faintRed) +
+                          QStringLiteral("; color: ") + ModeratorUi::css(red) +
+                          QStringLiteral("; border: 1px solid ") + ModeratorUi::css(red) +
+                          QStringLiteral("; border-radius: 12px; padding: 14px; font-weight: bold; }"
+                                         "QPushButton:disabled { color: ") +
+                          ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; border-color: ") +
+                          ModeratorUi::css(AppColors::whiteAt(0.2)) + QStringLiteral("; }"));
     const QColor teal = AppColors::selectionTeal;
-    m_approve = new QPushButton(AppIcons::icon(QStringLiteral("check_circle"), 20, Qt::white),
-                                texts.approveUpper, buttons);
-    m_approve->setObjectName(QStringLiteral("productReviewApprove"));
-    m_approve->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, "
-                                            "x2:1, y2:0, stop:0 ") +
-                             ModeratorUi::css(teal) + QStringLiteral(", stop:1 ") +
-                             ModeratorUi::css(teal.darker(140)) +
-                             QStringLiteral("); color: white; border: none; border-radius: 12px; "
-                                            "padding: 14px; font-weight: bold; }"
-                                            "QPushButton:disabled { background: ") +
-                             ModeratorUi::css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") +
-                             ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; }"));
-    for (QPushButton *button : {m_reject, m_approve}) {
+    auto *approve = new QPushButton(AppIcons::icon(QStringLiteral("check_circle"), 20, Qt::white),
+                                    texts.approveUpper, buttons);
+    approve->setObjectName(QStringLiteral("productReviewApprove"));
+    approve->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, "
+                                          "x2:1, y2:0, stop:0 ") +
+                           ModeratorUi::css(teal) + QStringLiteral(", stop:1 ") +
+                           ModeratorUi::css(teal.darker(140)) +
+                           QStringLiteral("); color: white; border: none; border-radius: 12px; "
+                                          "padding: 14px; font-weight: bold; }"
+                                          "QPushButton:disabled { background: ") +
+                           ModeratorUi::css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") +
+                           ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; }"));
+    for (QPushButton *button : {reject, approve}) {
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(button, 1);
     }
-    connect(m_reject, &QPushButton::clicked, this, [this] {
-        startDetached(_handleAction(QStringLiteral("reject")), QStringLiteral("Product decision"));
-    });
-    connect(m_approve, &QPushButton::clicked, this, [this] {
-        startDetached(_handleAction(QStringLiteral("approve")), QStringLiteral("Product decision"));
-    });
-    setDeciding(m_deciding);
+    m_decision->setButtons(approve, reject);
     return buttons;
 }
 
-void ModeratorProductDetailScreen::setDeciding(bool deciding) {
-    m_deciding = deciding;
-    if (m_approve)
-        m_approve->setEnabled(!deciding);
-    if (m_reject)
-        m_reject->setEnabled(!deciding);
+QPushButton *ModeratorProductDetailScreen::approveButton() const {
+    return m_decision->approveButton();
 }
 
-QCoro::Task<> ModeratorProductDetailScreen::_handleAction(QString action) {
-    if (m_deciding)
-        co_return;
-    QPointer<ModeratorProductDetailScreen> self(this);
-    setDeciding(true);
-    ModeratorProvider &provider = Providers::of<ModeratorProvider>();
-    const bool accepted = co_await provider.actionProduct(m_openedId, action);
-    if (!self)
-        co_return;
-    setDeciding(false);
-    const auto &texts = t().moderator;
-    if (accepted) {
-        MessageHelper::showSuccess(this, action == QLatin1String("approve") ? texts.productApproved
-                                                                            : texts.productRejected);
-        closePage();
-    } else {
-        MessageHelper::showError(this, provider.message().value_or(t().core.error));
-    }
-}
-
-void ModeratorProductDetailScreen::closePage() {
-    Navigator *nav = Navigator::of(this);
-    if (!nav)
-        return;
-    if (nav->currentPage() == this)
-        nav->pop();
-    else
-        nav->removePage(this);
+QPushButton *ModeratorProductDetailScreen::rejectButton() const {
+    return m_decision->rejectButton();
 }

@@ -8,6 +8,7 @@
 
 class PhotoPager;
 class QPushButton;
+class ReviewDecision;
 class QStackedWidget;
 class ReviewAppBar;
 
@@ -24,8 +25,8 @@ public:
     bool isLoading() const { return m_loading; }
     QString title() const;
     PhotoPager *pager() const { return m_pager; }
-    QPushButton *approveButton() const { return m_approve; }
-    QPushButton *rejectButton() const { return m_reject; }
+    QPushButton *approveButton() const;
+    QPushButton *rejectButton() const;
 
     // The colour of a status word: approved green, rejected red, pending orange
     // (in any case), else white.
@@ -33,22 +34,16 @@ public:
 
 private:
     QCoro::Task<> _fetchFullDetails();
-    QCoro::Task<> _handleAction(QString action);
     void rebuild();
     QWidget *_buildPhotos(QWidget *parent);
     QWidget *_buildInfoRow(const QString &label, const QString &value, const QColor &color, QWidget *parent);
     QWidget *_buildActionButtons(QWidget *parent);
-    void setDeciding(bool deciding);
-    void closePage();
 
-    const qint64 m_openedId;
     int m_photoIndex = 0;
     Product m_product;
     bool m_loading = false;
-    bool m_deciding = false;
     ReviewAppBar *m_bar;
     QStackedWidget *m_body;
     PhotoPager *m_pager = nullptr;
-    QPushButton *m_approve = nullptr;
-    QPushButton *m_reject = nullptr;
+    ReviewDecision *m_decision;
 };

@@ -1,10 +1,8 @@
 #include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 
 #include "core/providers/providers.h"
-#include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
-#include "core/utils/message_helper.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/network_image_view.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
@@ -12,6 +10,7 @@
 #include "features/moderator/presentation/widgets/progress_spinner.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
+#include "features/moderator/presentation/widgets/review_decision.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>
@@ -38,7 +37,13 @@ ModeratorProfileDetailScreen::ModeratorProfileDetailScreen(qint64 profileId, QWi
     : QWidget(parent)
     , m_profileId(profileId)
     , m_bar(new ReviewAppBar(t().moderator.profileDetails, AppColors::reviewGround, this))
-    , m_body(new QStackedWidget(this)) {
+    , m_body(new QStackedWidget(this))
+    , m_decision(new ReviewDecision(
+          this,
+          [id = profileId](QString action) {
+              return Providers::of<ModeratorProvider>().actionProfile(id, std::move(action));
+          },
+          t().moderator.approved, t().moderator.rejected, QStringLiteral("Profile decision"))) {
     setObjectName(QStringLiteral("moderatorProfileDetailScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#moderatorProfileDetailScreen { background-color: ") +
@@ -48,7 +53,10 @@ ModeratorProfileDetailScreen::ModeratorProfileDetailScreen(qint64 profileId, QWi
     column->setSpacing(0);
     column->addWidget(m_bar);
     column->addWidget(m_body, 1);
-    connect(m_bar, &ReviewAppBar::backRequested, this, &ModeratorProfileDetailScreen::closePage);
+    // A placeholder id cannot be decided.
+    m_decision->setAllowed(m_profileId > 0);
+    connect(m_bar, &ReviewAppBar::backRequested, this, [this] { ModeratorUi::closeReviewPage(this); });
+    connect(m_decision, &ReviewDecision::accepted, this, [this] { ModeratorUi::closeReviewPage(this); });
     rebuild();
     startDetached(_loadProfile(), QStringLiteral("Profile review"));
 }
@@ -69,7 +77,7 @@ void ModeratorProfileDetailScreen::rebuild() {
         m_body->removeWidget(old);
         old->deleteLater();
     }
-    m_approve = m_reject = nullptr;
+    m_decision->setButtons(nullptr, nullptr);
     if (m_loading) {
         m_body->addWidget(
             centredSpinner(AppColors::selectionTeal, QStringLiteral("profileReviewSpinner"), m_body));
@@ -231,61 +239,23 @@ QWidget *ModeratorProfileDetailScreen::_buildActionButtons(QWidget *parent) {
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(15);
-    m_approve = ModeratorUi::filledButton(QStringLiteral("profileReviewApprove"), QStringLiteral("check"),
-                                          texts.approveUpper, AppColors::successGreen, 20, buttons);
-    m_reject = ModeratorUi::filledButton(QStringLiteral("profileReviewReject"), QStringLiteral("close"),
-                                         texts.rejectUpper, AppColors::errorRed, 20, buttons);
-    for (QPushButton *button : {m_approve, m_reject}) {
+    auto *approve = ModeratorUi::filledButton(QStringLiteral("profileReviewApprove"), QStringLiteral("check"),
+                                              texts.approveUpper, AppColors::successGreen, 20, buttons);
+    auto *reject = ModeratorUi::filledButton(QStringLiteral("profileReviewReject"), QStringLiteral("close"),
+                                             texts.rejectUpper, AppColors::errorRed, 20, buttons);
+    for (QPushButton *button : {approve, reject}) {
         button->setMinimumHeight(48);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(button, 1);
     }
-    connect(m_approve, &QPushButton::clicked, this, [this] {
-        startDetached(_handleAction(QStringLiteral("approve")), QStringLiteral("Profile decision"));
-    });
-    connect(m_reject, &QPushButton::clicked, this, [this] {
-        startDetached(_handleAction(QStringLiteral("reject")), QStringLiteral("Profile decision"));
-    });
-    setDeciding(m_deciding);
+    m_decision->setButtons(approve, reject);
     return buttons;
 }
 
-void ModeratorProfileDetailScreen::setDeciding(bool deciding) {
-    m_deciding = deciding;
-    // A placeholder id cannot be decided; one decision at a time.
-    const bool enabled = !deciding && m_profileId > 0;
-    if (m_approve)
-        m_approve->setEnabled(enabled);
-    if (m_reject)
-        m_reject->setEnabled(enabled);
+QPushButton *ModeratorProfileDetailScreen::approveButton() const {
+    return m_decision->approveButton();
 }
 
-QCoro::Task<> ModeratorProfileDetailScreen::_handleAction(QString action) {
-    if (m_deciding || m_profileId <= 0)
-        co_return;
-    QPointer<ModeratorProfileDetailScreen> self(this);
-    setDeciding(true);
-    ModeratorProvider &provider = Providers::of<ModeratorProvider>();
-    const bool accepted = co_await provider.actionProfile(m_profileId, action);
-    if (!self)
-        co_return;
-    setDeciding(false);
-    const auto &texts = t().moderator;
-    if (accepted) {
-        MessageHelper::showSuccess(this,
-                                   action == QLatin1String("approve") ? texts.approved : texts.rejected);
-        closePage();
-    } else {
-        MessageHelper::showError(this, provider.message().value_or(t().core.error));
-    }
-}
-
-void ModeratorProfileDetailScreen::closePage() {
-    Navigator *nav = Navigator::of(this);
-    if (!nav)
-        return;
-    if (nav->currentPage() == this)
-        nav->pop();
-    else
-        nav->removePage(this);
+QPushButton *ModeratorProfileDetailScreen::rejectButton() const {
+    return m_decision->rejectButton();
 }

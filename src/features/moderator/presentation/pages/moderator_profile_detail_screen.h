@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class QPushButton;
+class ReviewDecision;
 class QStackedWidget;
 class ReviewAppBar;
 
@@ -20,12 +21,11 @@ public:
     qint64 profileId() const { return m_profileId; }
     bool isLoading() const { return m_loading; }
     const std::optional<ModeratorProfileDetail> &profile() const { return m_profile; }
-    QPushButton *approveButton() const { return m_approve; }
-    QPushButton *rejectButton() const { return m_reject; }
+    QPushButton *approveButton() const;
+    QPushButton *rejectButton() const;
 
 private:
     QCoro::Task<> _loadProfile();
-    QCoro::Task<> _handleAction(QString action);
     void rebuild();
     QWidget *_buildHeader(QWidget *parent);
     QWidget *_buildSectionTitle(const QString &text, QWidget *parent);
@@ -33,15 +33,11 @@ private:
     QWidget *_buildRow(const QString &label, const std::optional<QString> &value, QWidget *parent);
     QWidget *_buildImagesGrid(QWidget *parent);
     QWidget *_buildActionButtons(QWidget *parent);
-    void setDeciding(bool deciding);
-    void closePage();
 
     qint64 m_profileId;
     std::optional<ModeratorProfileDetail> m_profile;
     bool m_loading = true;
-    bool m_deciding = false;
     ReviewAppBar *m_bar;
     QStackedWidget *m_body;
-    QPushButton *m_approve = nullptr;
-    QPushButton *m_reject = nullptr;
+    ReviewDecision *m_decision;
 };

@@ -1,5 +1,6 @@
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 
+#include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
 
@@ -39,6 +40,16 @@ QPushButton *filledButton(const QString &objectName, const QString &iconName, co
         css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") + css(AppColors::whiteAt(0.38)) +
         QStringLiteral("; }"));
     return button;
+}
+
+void closeReviewPage(QWidget *page) {
+    Navigator *nav = Navigator::of(page);
+    if (!nav)
+        return;
+    if (nav->currentPage() == page)
+        nav->pop();
+    else
+        nav->removePage(page);
 }
 
 } // namespace ModeratorUi

@@ -18,4 +18,6 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent);
 // A button with an icon and a label, white text on `fill`, rounded corners.
 QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,
                           const QColor &fill, int iconSize, QWidget *parent);
+// Closes a review page pushed on the navigator: pops it when it is on top, else takes it out.
+void closeReviewPage(QWidget *page);
 } // namespace ModeratorUi
