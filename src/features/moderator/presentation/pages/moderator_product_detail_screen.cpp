@@ -215,15 +215,11 @@ QWidget *ModeratorProductDetailScreen::_buildInfoRow(const QString &label, const
 
 QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {
     const auto &texts = t().moderator;
-    auto *buttons = new QWidget(parent);
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
     const QColor red = AppColors::errorRed;
     QColor faintRed = red;
     faintRed.setAlphaF(0.1);
     auto *reject =
-        new QPushButton(AppIcons::icon(QStringLiteral("cancel"), 20, red), texts.rejectUpper, buttons);
+        new QPushButton(AppIcons::icon(QStringLiteral("cancel"), 20, red), texts.rejectUpper, parent);
     reject->setObjectName(QStringLiteral("productReviewReject"));
     reject->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + ModeratorUi::css(faintRed) +
                           QStringLiteral("; color: ") + ModeratorUi::css(red) +
@@ -234,7 +230,7 @@ QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {
                           ModeratorUi::css(AppColors::whiteAt(0.2)) + QStringLiteral("; }"));
     const QColor teal = AppColors::selectionTeal;
     auto *approve = new QPushButton(AppIcons::icon(QStringLiteral("check_circle"), 20, Qt::white),
-                                    texts.approveUpper, buttons);
+                                    texts.approveUpper, parent);
     approve->setObjectName(QStringLiteral("productReviewApprove"));
     approve->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, "
                                           "x2:1, y2:0, stop:0 ") +
@@ -248,11 +244,8 @@ QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {
     for (QPushButton *button : {reject, approve}) {
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(button, 1);
     }
-    m_decision->setButtons(approve, reject);
-    return buttons;
+    return m_decision->buildRow(approve, reject, false, 20, parent);
 }
 
 QPushButton *ModeratorProductDetailScreen::approveButton() const {

@@ -235,21 +235,13 @@ QWidget *ModeratorProfileDetailScreen::_buildImagesGrid(QWidget *parent) {
 
 QWidget *ModeratorProfileDetailScreen::_buildActionButtons(QWidget *parent) {
     const auto &texts = t().moderator;
-    auto *buttons = new QWidget(parent);
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(15);
     auto *approve = ModeratorUi::filledButton(QStringLiteral("profileReviewApprove"), QStringLiteral("check"),
-                                              texts.approveUpper, AppColors::successGreen, 20, buttons);
+                                              texts.approveUpper, AppColors::successGreen, 20, parent);
     auto *reject = ModeratorUi::filledButton(QStringLiteral("profileReviewReject"), QStringLiteral("close"),
-                                             texts.rejectUpper, AppColors::errorRed, 20, buttons);
-    for (QPushButton *button : {approve, reject}) {
-        button->setMinimumHeight(48);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(button, 1);
-    }
-    m_decision->setButtons(approve, reject);
-    return buttons;
+                                             texts.rejectUpper, AppColors::errorRed, 20, parent);
+    approve->setMinimumHeight(48);
+    reject->setMinimumHeight(48);
+    return m_decision->buildRow(approve, reject, true, 15, parent);
 }
 
 QPushButton *ModeratorProfileDetailScreen::approveButton() const {

@@ -6,6 +6,7 @@
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "i18n/translations.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
@@ -30,6 +31,22 @@ void ReviewDecision::setButtons(QPushButton *approve, QPushButton *reject) {
     if (reject)
         connect(reject, &QPushButton::clicked, this, [this] { startDetached(run(kReject), m_what); });
     refresh();
+}
+
+QWidget *ReviewDecision::buildRow(QPushButton *approve, QPushButton *reject, bool approveFirst, int spacing,
+                                  QWidget *parent) {
+    auto *buttons = new QWidget(parent);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    QPushButton *const order[] = {approveFirst ? approve : reject, approveFirst ? reject : approve};
+    for (QPushButton *button : order) {
+        button->setParent(buttons);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button, 1);
+    }
+    setButtons(approve, reject);
+    return buttons;
 }
 
 void ReviewDecision::setAllowed(bool allowed) {

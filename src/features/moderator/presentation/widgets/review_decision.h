@@ -22,6 +22,10 @@ public:
 
     // The buttons of the page's current build (either may be null, e.g. while the page loads).
     void setButtons(QPushButton *approve, QPushButton *reject);
+    // Lays the current build's two buttons out side by side, sharing the width, in the order given, and
+    // takes them as the current buttons.
+    QWidget *buildRow(QPushButton *approve, QPushButton *reject, bool approveFirst, int spacing,
+                      QWidget *parent);
     // Whether a decision may be made at all (a placeholder record cannot be decided).
     void setAllowed(bool allowed);
 
