@@ -8,8 +8,22 @@
 #include <xlsxwriter.h>
 
 namespace {
+// A cell holds at most 32,767 characters; the writer refuses a longer text.
+constexpr qsizetype kMaxCellLength = 32767;
+
 std::runtime_error writerError(const char *step, lxw_error error) {
     return std::runtime_error(std::string(step) + ": " + lxw_strerror(error));
+}
+
+// The cell's UTF-8 text: a longer text is cut at the cell's limit, never inside a surrogate pair, so one
+// overlong name does not fail the whole workbook.
+QByteArray cellText(const QString &text) {
+    if (text.size() <= kMaxCellLength)
+        return text.toUtf8();
+    qsizetype length = kMaxCellLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return QStringView(text).left(length).toUtf8();
 }
 } // namespace
 
@@ -65,7 +79,7 @@ QByteArray ExcelService::workbookBytes(const ExportTable &table) {
     // Every value, numbers included, goes in as a string: a text such as "=1+1" stays text.
     auto writeRow = [&](lxw_row_t rowIndex, const QStringList &cells) {
         for (int c = 0; c < cells.size(); ++c) {
-            const QByteArray utf8 = cells.at(c).toUtf8();
+            const QByteArray utf8 = cellText(cells.at(c));
             const lxw_error error =
                 worksheet_write_string(sheet, rowIndex, lxw_col_t(c), utf8.constData(), nullptr);
             if (error != LXW_NO_ERROR) {

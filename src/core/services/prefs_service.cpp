@@ -124,7 +124,12 @@ QCoro::Task<> PrefsService::storeCredential(QString key, std::optional<QString> 
         co_await s.queueWaiters.wait();
     // Whatever the store does, the next operation gets its turn.
     try {
-        const auto result = value ? co_await s.store->write(key, *value) : co_await s.store->remove(key);
+        // No conditional around the waits: GCC 12 destroys the result of a conditional co_await twice.
+        CredentialResult result;
+        if (value)
+            result = co_await s.store->write(key, *value);
+        else
+            result = co_await s.store->remove(key);
         if (!result.ok)
             reportStoreFailure(result.error);
     } catch (const std::exception &e) {

@@ -289,7 +289,10 @@ void MediaUploader::_openVideo(const QString &address) {
 
 QCoro::Task<> MediaUploader::previewServerPhoto(QUrl url, QString title) {
     QPointer<MediaUploader> self(this);
-    const QImage image = url.isValid() ? co_await ImageLoader::instance().load(url) : QImage();
+    // No conditional around the wait: GCC 12 destroys the result of a conditional co_await twice.
+    QImage image;
+    if (url.isValid())
+        image = co_await ImageLoader::instance().load(url);
     if (!self)
         co_return;
     _showImagePreview(image, title);

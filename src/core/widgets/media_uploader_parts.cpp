@@ -1,6 +1,7 @@
 #include "core/widgets/media_uploader_parts.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/plain_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/network_image_view.h"
 
@@ -39,7 +40,7 @@ void ElidedLabel::resizeEvent(QResizeEvent *event) {
 void ElidedLabel::updateElided() {
     const int available = width() > 0 ? width() : 10000;
     setText(fontMetrics().elidedText(m_full, Qt::ElideRight, available));
-    setToolTip(text() == m_full ? QString() : m_full);
+    setToolTip(text() == m_full ? QString() : plainTextTip(m_full));
     setAccessibleName(m_full);
 }
 

@@ -398,7 +398,8 @@ void SidebarMenu::onLanguagePicked(int index) {
 }
 
 QCoro::Task<> SidebarMenu::signOut(QWidget *context) {
-    co_await SignOutFlow::run(context, SignOutFlow::sellerTexts());
+    SignOutFlow::Texts texts = SignOutFlow::sellerTexts();
+    co_await SignOutFlow::run(context, std::move(texts));
 }
 
 QCoro::Task<> SidebarMenu::runSignOut() {

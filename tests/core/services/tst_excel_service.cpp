@@ -62,11 +62,34 @@ private slots:
         QCOMPARE(rows.at(5).value(7), QString()); // the missing phone: an empty cell
     }
 
-    // A text over the sheet's cell limit fails the build with the writer's reason.
-    void writerFailureIsRaised() {
-        ExportTable table;
-        table.labels = {QString(40000, QLatin1Char('x'))};
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ExcelService::workbookBytes(table));
+    // A text over the cell limit of 32,767 characters is cut there, never inside a surrogate pair; the
+    // rest of the workbook is written as usual.
+    void overlongTextIsCutAtTheCellLimit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        const QString limit(32767, QLatin1Char('x'));
+        QTest::newRow("latin") << QString(40000, QLatin1Char('x')) << limit;
+        QTest::newRow("cyrillic") << QString(40000, QChar(0x0416)) << QString(32767, QChar(0x0416));
+        QTest::newRow("at the limit") << limit << limit;
+        const QString emoji = QString::fromUtf8("\U0001F600");
+        QTest::newRow("pair across the limit")
+            << QString(32766, QLatin1Char('a')) + emoji + QString(100, QLatin1Char('a'))
+            << QString(32766, QLatin1Char('a'));
+    }
+    void overlongTextIsCutAtTheCellLimit() {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        const Product product(7, name, 1, QStringLiteral("Meva"), QStringLiteral("1200"), 3, QString(), QString(),
+                              QStringLiteral("approved"), QString(), QStringLiteral("2025-01-02 10:00"), {},
+                              std::nullopt);
+        const QJsonObject book = roundTrip(ExcelService::stockTable({product}), QStringLiteral("long.xlsx"));
+        QVERIFY2(!book.isEmpty() && !book.contains("error"), qPrintable(book.value("error").toString()));
+        const QList<QStringList> rows = ExportChecks::xlsxRows(book);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).value(1).size(), written.size());
+        QVERIFY(rows.at(1).value(1) == written);
+        QCOMPARE(rows.at(1).value(2), QStringLiteral("1200"));
+        QCOMPARE(rows.at(1).value(5), QStringLiteral("2025-01-02 10:00"));
     }
 };
 

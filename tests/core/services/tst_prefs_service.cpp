@@ -42,6 +42,17 @@ public:
     }
     bool throwNext = true;
 };
+
+// A store that refuses every write and removal with a reason of its own making (not a literal).
+class RefusingStore : public MemoryCredentialStore {
+public:
+    QCoro::Task<CredentialResult> write(QString key, QString) override {
+        co_return CredentialResult{false, std::nullopt, QStringLiteral("refused ") + key};
+    }
+    QCoro::Task<CredentialResult> remove(QString key) override {
+        co_return CredentialResult{false, std::nullopt, QStringLiteral("refused ") + key};
+    }
+};
 } // namespace
 
 class TestPrefsService : public QObject {
@@ -119,6 +130,22 @@ private slots:
         // Nothing falls back to the plain settings file.
         QSettings s;
         QVERIFY(!s.contains("session_id"));
+    }
+
+    // A write and a removal that the store refuses: the run goes on from memory and says so once.
+    void refusedWritesAreReportedOnce() {
+        resetPrefs();
+        PrefsService::resetForTests();
+        PrefsService::setCredentialStore(std::make_unique<RefusingStore>());
+        QCoro::waitFor(PrefsService::init());
+        g_log.clear();
+        auto previous = qInstallMessageHandler(captureLog);
+        QCoro::waitFor(PrefsService::saveToken("kept-in-memory"));
+        QCoro::waitFor(PrefsService::removeToken());
+        QCoro::waitFor(PrefsService::saveCsrfToken("next"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_log.filter("refused session_id").size(), 1);
+        QCOMPARE(QCoro::waitFor(PrefsService::getCsrfToken()), std::optional<QString>("next"));
     }
 
     void failingStoreOperationDoesNotStallTheQueue() {

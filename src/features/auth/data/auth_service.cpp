@@ -100,8 +100,8 @@ QCoro::Task<AuthResponse> AuthService::login(QString phone, QString password) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
     body["password"] = password.toStdString();
-    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body),
-                            [] { return AppStrings::errorLogin(); });
+    std::function<QString()> failureText = [] { return AppStrings::errorLogin(); };
+    co_return co_await send(QStringLiteral("/auth/login/"), std::move(body), std::move(failureText));
 }
 
 QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password, QString confirmation) {
@@ -110,23 +110,23 @@ QCoro::Task<AuthResponse> AuthService::register_(QString phone, QString password
     body["password"] = password.toStdString();
     body["password2"] = confirmation.toStdString();
     body["role"] = "seller";
-    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body),
-                            [] { return AppStrings::errorRegister(); });
+    std::function<QString()> failureText = [] { return AppStrings::errorRegister(); };
+    co_return co_await send(QStringLiteral("/auth/register/"), std::move(body), std::move(failureText));
 }
 
 QCoro::Task<AuthResponse> AuthService::verify(QString phone, QString code) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
     body["code"] = code.toStdString();
-    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body),
-                            [] { return AppStrings::errorCode(); });
+    std::function<QString()> failureText = [] { return AppStrings::errorCode(); };
+    co_return co_await send(QStringLiteral("/auth/verify/"), std::move(body), std::move(failureText));
 }
 
 QCoro::Task<AuthResponse> AuthService::forgotPasswordSendCode(QString phone) {
     Json body = Json::object();
     body["phone_number"] = phone.toStdString();
-    co_return co_await send(QStringLiteral("/auth/forgot-password/send/"), std::move(body),
-                            [] { return QStringLiteral("Kod yuborishda xatolik"); });
+    std::function<QString()> failureText = [] { return QStringLiteral("Kod yuborishda xatolik"); };
+    co_return co_await send(QStringLiteral("/auth/forgot-password/send/"), std::move(body), std::move(failureText));
 }
 
 QCoro::Task<AuthResponse> AuthService::forgotPasswordVerify(QString phone, QString code, QString newPassword,
@@ -136,8 +136,8 @@ QCoro::Task<AuthResponse> AuthService::forgotPasswordVerify(QString phone, QStri
     body["code"] = code.toStdString();
     body["new_password"] = newPassword.toStdString();
     body["confirm_password"] = confirmation.toStdString();
-    co_return co_await send(QStringLiteral("/auth/forgot-password/verify/"), std::move(body),
-                            [] { return QStringLiteral("Parolni o'zgartirishda xatolik"); });
+    std::function<QString()> failureText = [] { return QStringLiteral("Parolni o'zgartirishda xatolik"); };
+    co_return co_await send(QStringLiteral("/auth/forgot-password/verify/"), std::move(body), std::move(failureText));
 }
 
 QCoro::Task<bool> AuthService::logout() {

@@ -1,6 +1,7 @@
 #include "features/chat/presentation/widgets/chat_input.h"
 
 #include "core/utils/css_color.h"
+#include "core/utils/plain_text.h"
 #include "core/widgets/emoji_panel.h"
 #include "core/widgets/media_icons.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
@@ -208,7 +209,7 @@ void ChatInput::setReply(const QString &title, const QString &preview) {
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_replyPreview->setText(
         m_replyPreview->fontMetrics().elidedText(line, Qt::ElideRight, qMax(80, width() - 90)));
-    m_replyPreview->setToolTip(preview);
+    m_replyPreview->setToolTip(plainTextTip(preview));
     m_banner->show();
 }
 

@@ -76,7 +76,7 @@ Product Product::fromJson(const Json &json) {
         } else if (category->is_string()) {
             categoryName = QString::fromStdString(category->get<std::string>());
         } else if (category->is_number_integer()) {
-            categoryId = category->get<qint64>();
+            categoryId = requiredWholeNumber(json, "category"); // one past the 64-bit range is refused
         }
     }
 

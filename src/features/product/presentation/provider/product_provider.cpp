@@ -22,18 +22,22 @@ QCoro::Task<> ProductProvider::fetchCategories() {
         QList<ProductCategory> loaded = co_await m_service.getCategories();
         if (!self)
             co_return;
-        m_categories = std::move(loaded);
+        m_categories = loaded;
         TranslationService &translation = TranslationService::instance();
         if (translation.needsTranslation()) {
-            for (qsizetype i = 0; i < m_categories.size(); ++i) {
-                const ProductCategory category = m_categories.at(i);
-                const QString name = co_await translation.translate(category.name);
+            // Two first loads can overlap (the list is still empty when the second starts): each entry is
+            // put back only where the list still holds the same category.
+            for (qsizetype i = 0; i < loaded.size(); ++i) {
+                const QString name = co_await translation.translate(loaded[i].name);
                 if (!self)
                     co_return;
-                m_categories[i] = ProductCategory(category.id, name);
+                if (i < m_categories.size() && m_categories[i].id == loaded[i].id)
+                    m_categories[i] = ProductCategory(loaded[i].id, name);
             }
         }
     } catch (const std::exception &e) {
+        if (!self)
+            co_return;
         qWarning().noquote() << QStringLiteral("Categories could not be read: ") +
                                     QString::fromUtf8(e.what());
         m_message = t().core.error;
@@ -63,10 +67,12 @@ QCoro::Task<bool> ProductProvider::send(std::function<QCoro::Task<ApiResult>()> 
 QCoro::Task<bool> ProductProvider::addProduct(QString name, qint64 categoryId, QString price,
                                               QString quantity, QString description, QString sellerPhone,
                                               QList<PickedFile> images, std::optional<PickedFile> video) {
-    co_return co_await send([&] {
+    // Named first, not built inside the awaited call.
+    std::function<QCoro::Task<ApiResult>()> call = [&] {
         return m_service.addProduct(name, categoryId, price, quantity, description, sellerPhone, images,
                                     video);
-    });
+    };
+    co_return co_await send(std::move(call));
 }
 
 QCoro::Task<bool> ProductProvider::updateProduct(qint64 productId, QString name, qint64 categoryId,
@@ -74,8 +80,10 @@ QCoro::Task<bool> ProductProvider::updateProduct(qint64 productId, QString name,
                                                  QString sellerPhone, QList<PickedFile> images,
                                                  std::optional<PickedFile> video,
                                                  QList<qint64> deletedImageIds) {
-    co_return co_await send([&] {
+    // Named first, not built inside the awaited call.
+    std::function<QCoro::Task<ApiResult>()> call = [&] {
         return m_service.updateProduct(productId, name, categoryId, price, quantity, description, sellerPhone,
                                        images, video, deletedImageIds);
-    });
+    };
+    co_return co_await send(std::move(call));
 }

@@ -63,6 +63,7 @@ QCoro::Task<> ProfileProvider::loadInitialData() {
         m_regions = regions;
         m_profile = profile;
         m_activityTypes = activities;
+        ++m_listsGeneration;
         co_await _translateDropdownData();
         if (!self)
             co_return;
@@ -76,27 +77,31 @@ QCoro::Task<> ProfileProvider::_translateDropdownData() {
     if (!translator.needsTranslation())
         co_return;
     QPointer<ProfileProvider> self(this);
+    // The lists can be replaced while a name is being translated (a second load whose requests ended
+    // meanwhile): the pass then stops, and the newer load's own pass translates the lists it brought.
+    const quint64 generation = m_listsGeneration;
+    auto replaced = [&] { return !self || generation != m_listsGeneration; };
     try {
-        for (qsizetype i = 0; i < m_categories.size(); ++i) {
-            const OrganizationCategory entry = m_categories.at(i);
-            const QString name = co_await translator.translate(entry.name);
-            if (!self)
+        const QList<OrganizationCategory> categories = m_categories;
+        for (qsizetype i = 0; i < categories.size(); ++i) {
+            const QString name = co_await translator.translate(categories[i].name);
+            if (replaced())
                 co_return;
-            m_categories[i] = OrganizationCategory(entry.id, name);
+            m_categories[i] = OrganizationCategory(categories[i].id, name);
         }
-        for (qsizetype i = 0; i < m_regions.size(); ++i) {
-            const Region entry = m_regions.at(i);
-            const QString name = co_await translator.translate(entry.name);
-            if (!self)
+        const QList<Region> regions = m_regions;
+        for (qsizetype i = 0; i < regions.size(); ++i) {
+            const QString name = co_await translator.translate(regions[i].name);
+            if (replaced())
                 co_return;
-            m_regions[i] = Region(entry.id, name, entry.sourceName);
+            m_regions[i] = Region(regions[i].id, name, regions[i].sourceName);
         }
-        for (qsizetype i = 0; i < m_activityTypes.size(); ++i) {
-            const ActivityType entry = m_activityTypes.at(i);
-            const QString name = co_await translator.translate(entry.name);
-            if (!self)
+        const QList<ActivityType> activities = m_activityTypes;
+        for (qsizetype i = 0; i < activities.size(); ++i) {
+            const QString name = co_await translator.translate(activities[i].name);
+            if (replaced())
                 co_return;
-            m_activityTypes[i] = ActivityType(entry.id, name);
+            m_activityTypes[i] = ActivityType(activities[i].id, name);
         }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Profile dropdown translation error: ") +

@@ -54,4 +54,5 @@ private:
     bool m_isDistrictsLoading = false;
     std::optional<QString> m_errorMessage;
     quint64 m_districtCall = 0; // the number of the fetchDistricts call asked last
+    quint64 m_listsGeneration = 0; // counts the loads that replaced the reference lists
 };

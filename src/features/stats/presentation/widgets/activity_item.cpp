@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/plain_text.h"
 #include "i18n/translations.h"
 
 #include <QPainter>
@@ -18,7 +19,7 @@ ActivityItem::ActivityItem(Item item, std::optional<qint64> regionId, std::optio
     setObjectName(QStringLiteral("activityItem"));
     setText(m_item.name);
     setAccessibleName(m_item.name + QStringLiteral(": ") + countText());
-    setToolTip(m_item.name);
+    setToolTip(plainTextTip(m_item.name));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/plain_text.h"
 #include "core/widgets/network_image_view.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
@@ -32,7 +33,7 @@ CompanyCard::CompanyCard(Company company, QWidget *parent)
     setText(m_company.name);
     setAccessibleName(m_company.name);
     setAccessibleDescription(subtitle());
-    setToolTip(m_company.name);
+    setToolTip(plainTextTip(m_company.name));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

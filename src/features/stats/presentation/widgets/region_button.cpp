@@ -1,6 +1,7 @@
 #include "features/stats/presentation/widgets/region_button.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/plain_text.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -22,7 +23,7 @@ RegionButton::RegionButton(const QString &label, bool selected, QWidget *parent)
     setObjectName(QStringLiteral("regionButton"));
     setText(label);
     setAccessibleName(label);
-    setToolTip(label);
+    setToolTip(plainTextTip(label));
     setCheckable(true);
     setChecked(selected);
     setFocusPolicy(Qt::TabFocus);

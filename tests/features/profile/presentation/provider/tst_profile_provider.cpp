@@ -7,6 +7,7 @@
 #include "standin_reference.h"
 #include "standin_server.h"
 
+#include <QCoroTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,6 +18,18 @@ public:
     QStringList asked;
     QCoro::Task<MachineTranslation> translate(QString text, QString targetCode) override {
         asked.append(text);
+        co_return MachineTranslation{
+            true, QStringLiteral("[") + targetCode + QStringLiteral("] ") + text, {}};
+    }
+};
+
+// The same answers, each after a pause, so that a second load can end while the first one translates.
+class SlowTranslator : public IMachineTranslator {
+public:
+    int asked = 0;
+    QCoro::Task<MachineTranslation> translate(QString text, QString targetCode) override {
+        ++asked;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
         co_return MachineTranslation{
             true, QStringLiteral("[") + targetCode + QStringLiteral("] ") + text, {}};
     }
@@ -43,6 +56,7 @@ private slots:
     void reloadOfTheWrongShapeAfterAnAcceptedSave();
     void overlappingDistrictCallsEndWithTheRegionAskedLast();
     void failedDistrictsGiveAnEmptyList();
+    void overlappingLoadsEndWithTheShorterLists();
 
 private:
     std::unique_ptr<StandinServer> m_server;
@@ -225,6 +239,45 @@ void TestProfileProvider::failedDistrictsGiveAnEmptyList() {
     QVERIFY(!provider.isDistrictsLoading());
     QVERIFY(!provider.errorMessage());
     QCOMPARE(notified.count(), 2);
+}
+
+// A second load whose shorter lists arrive while the first load still translates its names: the first
+// pass stops instead of writing past the new lists' end, and the lists end as the second load's, translated.
+void TestProfileProvider::overlappingLoadsEndWithTheShorterLists() {
+    LocaleSettings::instance().setLocale(AppLocale::en);
+    auto slow = std::make_shared<SlowTranslator>();
+    TranslationService::instance().setTranslator(slow);
+    ProfileProvider provider;
+    int ended = 0;
+    auto load = [](ProfileProvider &p, int &count) -> QCoro::Task<> {
+        co_await p.loadInitialData();
+        ++count;
+    };
+    startDetached(load(provider, ended), QStringLiteral("first load"));
+    // The first load's lists are in and its second name is being translated: a list of one entry written
+    // at that place would be written past its end.
+    QTRY_VERIFY(slow->asked >= 2);
+    QCOMPARE(provider.categories().size(), 3);
+
+    StandinState &state = m_server->state();
+    state.categories = Json::array({named(7, "Yettinchi toifa")});
+    state.regions = Json::array({named(13, "Janubiy viloyat")});
+    state.activities = Json::array({named(9, "To'qqizinchi faoliyat")});
+    startDetached(load(provider, ended), QStringLiteral("second load"));
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 10000);
+
+    QCOMPARE(provider.categories().size(), 1);
+    QCOMPARE(provider.categories().first().id, 7);
+    QCOMPARE(provider.categories().first().name, QStringLiteral("[en] Yettinchi toifa"));
+    QCOMPARE(provider.regions().size(), 1);
+    QCOMPARE(provider.regions().first().name, QStringLiteral("[en] Janubiy viloyat"));
+    QCOMPARE(provider.regions().first().sourceName, QStringLiteral("Janubiy viloyat"));
+    QCOMPARE(provider.activityTypes().size(), 1);
+    QCOMPARE(provider.activityTypes().first().name, QStringLiteral("[en] To'qqizinchi faoliyat"));
+    QVERIFY(!provider.isLoading());
+    QVERIFY(!provider.errorMessage());
+    // The first pass stopped at the new lists: it did not go on through its nine names.
+    QVERIFY2(slow->asked < 9 + 3, qPrintable(QString::number(slow->asked)));
 }
 
 QTEST_MAIN(TestProfileProvider)

@@ -7,8 +7,11 @@
 #include "features/stats/presentation/widgets/company_card.h"
 #include "standin_companies.h"
 
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 class TestCategoryShopsScreen : public QObject {
     Q_OBJECT
@@ -163,6 +166,45 @@ private slots:
         QTest::mouseClick(screen()->findChild<QPushButton *>("shopsBack"), Qt::LeftButton);
         QCOMPARE(app.sidebar().currentPage(), MenuPage::statistika);
         QCOMPARE(app.sidebar().activityId(), std::optional<qint64>(11)); // the selection stays
+    }
+
+    // A company whose name looks like markup: hovered, its card's tip shows the name as typed (as rich
+    // text the image tag would make Qt read that file).
+    void hoveredMarkupNameShowsAsTyped() {
+        const QString name = QStringLiteral("Acme<img src=\"x.png\"> & Co");
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::statistika);
+        QTRY_VERIFY(!companies().activityTypes().isEmpty());
+        QTRY_VERIFY(!companies().isLoading());
+        bool renamed = false;
+        for (StandinCompany &company : app.server->state().area<StandinCompaniesState>().companies) {
+            if (company.listEntry.value("name", std::string()) == "Zarafshon Agro MChJ") {
+                company.listEntry["name"] = name.toStdString();
+                renamed = true;
+            }
+        }
+        QVERIFY(renamed);
+        app.sidebar().goToActivity(1, QStringLiteral("Ishlab chiqarish"), std::nullopt, std::nullopt);
+        QTRY_VERIFY(screen() && card(name));
+        CompanyCard *hovered = card(name);
+        QTRY_VERIFY(hovered->isVisible() && hovered->width() > 0);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(20, 20), hovered->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(hovered, &hover);
+        QLabel *tip = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    tip = qobject_cast<QLabel *>(top);
+            }
+            return tip != nullptr;
+        }());
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip->text()))
+            shown.setHtml(tip->text());
+        else
+            shown.setPlainText(tip->text());
+        QCOMPARE(shown.toPlainText(), name);
+        QVERIFY(grabTo(tip, "shops_markup_name_tip"));
+        QToolTip::hideText();
     }
 
     void emptyCategoryAndDistrict() {
