@@ -9,7 +9,7 @@
 #include "features/stats/presentation/widgets/card_grid_layout.h"
 #include "features/stats/presentation/widgets/company_card.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
-#include "core/widgets/shimmer_block.h"
+#include "features/stats/presentation/widgets/directory_parts.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>
@@ -127,8 +127,7 @@ void CategoryShopsScreen::rebuildCompanies() {
         next = new QWidget;
         next->setObjectName(QStringLiteral("shopsShimmer"));
         auto *grid = new CardGridLayout(next, kColumns, kColumnGap, kRowGap, kCellAspect, kBottom);
-        for (int i = 0; i < 8; ++i)
-            grid->addWidget(new ShimmerBlock(-1, -1, 12, next));
+        DirectoryParts::addShimmerBlocks(grid, next, 8, -1, 12);
         auto *holder = new QWidget;
         auto *box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
@@ -141,27 +140,11 @@ void CategoryShopsScreen::rebuildCompanies() {
         next->setObjectName(QStringLiteral("shopsEmpty"));
         auto *box = new QVBoxLayout(next);
         box->addStretch(1);
-        auto *icon = new QLabel(next);
-        icon->setPixmap(DirectoryAssets::icon(QStringLiteral("store"), 56, AppColors::whiteAt(0.38),
-                                              devicePixelRatioF()));
-        icon->setAlignment(Qt::AlignCenter);
-        auto *text = new QLabel(t().statsScreen.companiesEmpty, next);
-        text->setObjectName(QStringLiteral("shopsEmptyText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("font-size: 16pt; background: transparent; color: ") +
-                            AppColors::whiteAt(0.54).name(QColor::HexArgb) + QStringLiteral(";"));
-        box->addWidget(icon);
-        box->addWidget(text);
+        DirectoryParts::addEmptyState(box, next, QStringLiteral("store"), t().statsScreen.companiesEmpty,
+                                      QStringLiteral("shopsEmptyText"));
         box->addStretch(2);
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("shopsScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-        scroll->viewport()->setAutoFillBackground(false);
+        QScrollArea *scroll = DirectoryParts::transparentScroll(QStringLiteral("shopsScroll"));
         auto *cards = new QWidget;
         cards->setObjectName(QStringLiteral("shopsGrid"));
         cards->setStyleSheet(QStringLiteral("#shopsGrid { background: transparent; }"));

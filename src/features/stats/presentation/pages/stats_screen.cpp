@@ -5,14 +5,15 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/shimmer_block.h"
 #include "features/stats/presentation/pages/region_flags.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/activity_item.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
+#include "features/stats/presentation/widgets/directory_parts.h"
 #include "features/stats/presentation/widgets/flag_view.h"
 #include "features/stats/presentation/widgets/flow_layout.h"
 #include "features/stats/presentation/widgets/region_button.h"
-#include "core/widgets/shimmer_block.h"
 #include "i18n/translations.h"
 
 #include <QFrame>
@@ -197,13 +198,7 @@ void StatsScreen::rebuildRegions() {
         return;
     }
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("regionScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = DirectoryParts::transparentScroll(QStringLiteral("regionScroll"));
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("regionButtons"));
     buttons->setAutoFillBackground(false);
@@ -272,8 +267,7 @@ void StatsScreen::rebuildActivities() {
         for (int c = 0; c < 3; ++c) {
             auto *col = new QVBoxLayout;
             col->setSpacing(8);
-            for (int i = 0; i < 4; ++i)
-                col->addWidget(new ShimmerBlock(-1, ActivityItem::kHeight, 10, content));
+            DirectoryParts::addShimmerBlocks(col, content, 4, ActivityItem::kHeight, 10);
             row->addLayout(col, 1);
         }
         replaceContent(m_activityBox, m_activityContent, content);
@@ -285,19 +279,10 @@ void StatsScreen::rebuildActivities() {
         auto *box = new QVBoxLayout(content);
         box->setContentsMargins(0, 30, 0, 30);
         box->setSpacing(10);
-        auto *icon = new QLabel(content);
-        icon->setPixmap(DirectoryAssets::icon(QStringLiteral("domain_disabled"), 56, AppColors::whiteAt(0.38),
-                                              devicePixelRatioF()));
-        icon->setAlignment(Qt::AlignCenter);
+        QLabel *icon =
+            DirectoryParts::addEmptyState(box, content, QStringLiteral("domain_disabled"),
+                                          t().statsScreen.companiesEmpty, QStringLiteral("statsEmptyText"));
         icon->setAccessibleName(t().statsScreen.companiesEmpty);
-        auto *text = new QLabel(t().statsScreen.companiesEmpty, content);
-        text->setObjectName(QStringLiteral("statsEmptyText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("font-size: 16pt; background: transparent; color: ") +
-                            AppColors::whiteAt(0.54).name(QColor::HexArgb) + QStringLiteral(";"));
-        box->addWidget(icon);
-        box->addWidget(text);
         replaceContent(m_activityBox, m_activityContent, content);
         return;
     }

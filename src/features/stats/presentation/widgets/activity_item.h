@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <optional>
+#include "features/stats/presentation/widgets/hover_glass_button.h"
 
-class QVariantAnimation;
+#include <optional>
 
 // One activity row of the statistics page: the activity's name on the left, its count and unit on the
 // right. The mouse over it lightens it and gives it a teal rim. A click opens the companies of the
 // activity, unless no loaded activity type has its name (id -1).
-class ActivityItem : public QAbstractButton {
+class ActivityItem : public HoverGlassButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 48;
@@ -25,7 +24,6 @@ public:
     const Item &item() const { return m_item; }
     std::optional<qint64> regionId() const { return m_regionId; }
     std::optional<QString> regionName() const { return m_regionName; }
-    bool isHovered() const { return m_hovered; }
     // The text on the right: the count, a blank and the unit.
     QString countText() const;
 
@@ -34,17 +32,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void open();
-    void setHovered(bool hovered);
 
     Item m_item;
     std::optional<qint64> m_regionId;
     std::optional<QString> m_regionName;
-    bool m_hovered = false;
-    qreal m_progress = 0;
-    QVariantAnimation *m_animation;
 };

@@ -10,32 +10,22 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace {
 constexpr int kPadding = 16;
 constexpr int kGap = 12;
 constexpr int kArrow = 20;
-
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
 } // namespace
 
 CompanyCard::CompanyCard(Company company, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverGlassButton(parent)
     , m_company(std::move(company))
-    , m_logo(new NetworkImageView(this))
-    , m_animation(new QVariantAnimation(this)) {
+    , m_logo(new NetworkImageView(this)) {
     setObjectName(QStringLiteral("companyCard"));
     setText(m_company.name);
     setAccessibleName(m_company.name);
     setAccessibleDescription(subtitle());
     setToolTip(plainTextTip(m_company.name));
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_logo->setObjectName(QStringLiteral("companyLogo"));
@@ -49,12 +39,6 @@ CompanyCard::CompanyCard(Company company, QWidget *parent)
     if (m_company.image)
         m_logo->setUrl(QUrl(companyMediaUrl(*m_company.image)));
 
-    m_animation->setDuration(200);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
     connect(this, &QAbstractButton::clicked, this,
             [this] { Providers::of<SidebarProvider>().goToShopDetail(m_company.profileId); });
 }
@@ -72,30 +56,10 @@ void CompanyCard::resizeEvent(QResizeEvent *event) {
     m_logo->setGeometry(logoRect());
 }
 
-void CompanyCard::enterEvent(QEnterEvent *event) {
-    QAbstractButton::enterEvent(event);
-    setHovered(true);
-}
-
-void CompanyCard::leaveEvent(QEvent *event) {
-    QAbstractButton::leaveEvent(event);
-    setHovered(false);
-}
-
-void CompanyCard::setHovered(bool hovered) {
-    if (m_hovered == hovered)
-        return;
-    m_hovered = hovered;
-    m_animation->stop();
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(hovered ? 1.0 : 0.0);
-    m_animation->start();
-}
-
 void CompanyCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal t = m_progress;
+    const qreal t = hoverProgress();
     const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
 
     if (t > 0) { // the teal glow
@@ -107,14 +71,9 @@ void CompanyCard::paintEvent(QPaintEvent *) {
             p.drawRoundedRect(box.adjusted(-i, -i, i, i), 12 + i, 12 + i);
         }
     }
-    p.setBrush(mix(AppColors::glassBackground, AppColors::whiteAt(0.12), t));
-    p.setPen(QPen(mix(AppColors::whiteAt(0.08), AppColors::selectionTeal, t), 1));
-    p.drawRoundedRect(box, 12, 12);
-    if (hasFocus()) {
-        p.setPen(QPen(AppColors::selectionTeal, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box, 12, 12);
-    }
+    paintGlassBox(p, box,
+                  {AppColors::glassBackground, AppColors::whiteAt(0.12), AppColors::whiteAt(0.08),
+                   AppColors::selectionTeal, 12});
 
     // The logo box: a teal gradient with the shop icon, covered by the picture once it is there.
     const QRectF logo = logoRect();
@@ -128,7 +87,7 @@ void CompanyCard::paintEvent(QPaintEvent *) {
     p.drawPixmap(QPointF(logo.center().x() - 11, logo.center().y() - 11), shop);
 
     // The arrow at the right end.
-    const QColor arrowColour = m_hovered ? AppColors::selectionTeal : AppColors::whiteAt(0.38);
+    const QColor arrowColour = isHovered() ? AppColors::selectionTeal : AppColors::whiteAt(0.38);
     const QPixmap arrow =
         DirectoryAssets::icon(QStringLiteral("arrow_forward"), kArrow, arrowColour, devicePixelRatioF());
     const qreal arrowX = box.right() - kPadding - kArrow;

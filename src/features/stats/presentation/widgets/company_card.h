@@ -2,14 +2,13 @@
 
 #include "features/stats/data/models/company_model.h"
 
-#include <QAbstractButton>
+#include "features/stats/presentation/widgets/hover_glass_button.h"
 
 class NetworkImageView;
-class QVariantAnimation;
 
 // One company of the companies page: its logo, its name over its category and district, and a forward
 // arrow. The mouse over it lightens it and gives it a teal rim and glow; a click opens its details.
-class CompanyCard : public QAbstractButton {
+class CompanyCard : public HoverGlassButton {
     Q_OBJECT
 public:
     static constexpr int kLogoSide = 40;
@@ -21,7 +20,6 @@ public:
     QString subtitle() const;
     // The logo's picture view; hidden until its picture is there (the shop icon shows meanwhile).
     NetworkImageView *logo() const { return m_logo; }
-    bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override { return {400, 80}; }
     QSize minimumSizeHint() const override { return {160, 56}; }
@@ -29,16 +27,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QRect logoRect() const;
-    void setHovered(bool hovered);
 
     Company m_company;
     NetworkImageView *m_logo;
-    bool m_hovered = false;
-    qreal m_progress = 0;
-    QVariantAnimation *m_animation;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QLayout;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// Small builders the directory pages share.
+namespace DirectoryParts {
+// A vertical scroll area without frame, ground or horizontal bar, over the page's own background.
+QScrollArea *transparentScroll(const QString &objectName);
+// The empty state's dimmed 56 px picture over its text, added to `box` of `owner`; gives the picture.
+QLabel *addEmptyState(QVBoxLayout *box, QWidget *owner, const QString &iconName, const QString &text,
+                      const QString &textObjectName);
+// Adds `count` loading blocks to `layout` of `owner`: `height` high (-1: as the layout makes them),
+// rounded by `radius`.
+void addShimmerBlocks(QLayout *layout, QWidget *owner, int count, int height, int radius);
+} // namespace DirectoryParts
