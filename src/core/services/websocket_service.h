@@ -20,7 +20,8 @@ class QWebSocket;
 //
 // Frames sent while the handshake runs wait and go out, in order, once it is done; without a socket a
 // frame is dropped. Inbound text is decoded by the replies' JSON decoder under its depth rule; what it
-// refuses, and anything that is not an object, is dropped and the socket stays open.
+// refuses, and anything that is not an object, is dropped and the socket stays open. A message larger
+// than kMaxChatMessageBytes is refused by the socket itself, which then ends (connectionEnded).
 class WebSocketService : public QObject {
     Q_OBJECT
 public:

@@ -56,7 +56,8 @@ struct ChatProviderDeps {
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent
-//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure
+//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure;
+//                              its message too is marked not sent when no socket takes its frame
 //   sendTypingStatus(flag)     the user's typing signal; true stops by itself after ChatTimings::typingStop
 //   setReplyTo(message), clearReply()
 //   translateText(text, code)  the translation, or the text itself with ok false when it failed
