@@ -4,7 +4,10 @@
 #include <QWebSocket>
 
 QWebSocket *createWebSocket(const QString &origin, QObject *parent) {
-    return new QWebSocket(origin, QWebSocketProtocol::VersionLatest, parent);
+    auto *socket = new QWebSocket(origin, QWebSocketProtocol::VersionLatest, parent);
+    socket->setMaxAllowedIncomingMessageSize(kMaxChatMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxChatMessageBytes);
+    return socket;
 }
 
 void openWebSocket(QWebSocket *socket, const QUrl &address, const HandshakeHeaders &headers) {

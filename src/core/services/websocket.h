@@ -15,7 +15,12 @@ class QWebSocket;
 
 using HandshakeHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// A WebSocket whose handshake will carry `origin` as its Origin header (Qt writes Host itself).
+// The largest inbound message (and frame) the chat socket takes. A chat frame is a few kilobytes; a
+// larger one is refused by the socket itself before it is buffered, which ends the connection.
+inline constexpr quint64 kMaxChatMessageBytes = 1024 * 1024;
+
+// A WebSocket whose handshake will carry `origin` as its Origin header (Qt writes Host itself), taking
+// inbound messages and frames of at most kMaxChatMessageBytes.
 QWebSocket *createWebSocket(const QString &origin, QObject *parent);
 // Starts the handshake to `address` with the extra headers, written as given. Returns at once: the
 // handshake runs in the background and a failure arrives as the socket's error.

@@ -2,6 +2,7 @@
 
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
+#include "core/services/reply_processing.h"
 #include "core/services/websocket.h"
 
 #include <QDebug>
@@ -82,8 +83,10 @@ void WebSocketService::attach(QWebSocket *socket, const QString &conversationId)
     m_socket = socket;
     m_conversationId = conversationId;
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
-        if (socket == m_socket)
-            flushQueue();
+        if (socket != m_socket)
+            return;
+        flushQueue();
+        emit opened(m_conversationId);
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                      [this, socket](const QString &text) { onText(socket, text); });
@@ -99,9 +102,10 @@ void WebSocketService::onText(QWebSocket *socket, const QString &text) {
     if (socket != m_socket) // a replaced socket publishes nothing
         return;
     const QByteArray bytes = text.toUtf8();
-    Json frame = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (frame.is_discarded() || !frame.is_object()) {
-        qDebug().noquote() << "🔌 Chat socket: a frame that is not a JSON object was dropped";
+    Json frame;
+    if (!JsonDecode::decode(bytes.constBegin(), bytes.constEnd(), frame) || !frame.is_object()) {
+        qDebug().noquote() << "🔌 Chat socket: a frame that is not a JSON object (or nested too deeply) "
+                              "was dropped";
         return;
     }
     emit frameReceived(frame, m_conversationId);
@@ -133,20 +137,25 @@ void WebSocketService::flushQueue() {
         m_socket->sendTextMessage(QString::fromUtf8(text));
 }
 
-void WebSocketService::sendMessage(const Json &frame) {
+WebSocketService::SendOutcome WebSocketService::sendMessage(const Json &frame) {
     if (!m_socket)
-        return; // no socket: the frame is lost, as the service would never see it
+        return SendOutcome::dropped; // no socket: the service would never see it
     QByteArray text;
     try {
         text = QByteArray::fromStdString(frame.dump());
     } catch (const std::exception &e) {
         qDebug().noquote() << "🔌 Chat frame not encoded:" << e.what();
-        return;
+        return SendOutcome::dropped;
     }
-    if (isOpen())
+    if (isOpen()) {
         m_socket->sendTextMessage(QString::fromUtf8(text));
-    else if (isConnecting())
+        return SendOutcome::sent;
+    }
+    if (isConnecting()) {
         m_queue.append(text);
+        return SendOutcome::waiting;
+    }
+    return SendOutcome::dropped;
 }
 
 void WebSocketService::sendTyping(bool isTyping) {

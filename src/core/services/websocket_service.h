@@ -19,7 +19,9 @@ class QWebSocket;
 // misses none of them. Nothing here reconnects or pings by itself, and nothing is shown to the user.
 //
 // Frames sent while the handshake runs wait and go out, in order, once it is done; without a socket a
-// frame is dropped.
+// frame is dropped. Inbound text is decoded by the replies' JSON decoder under its depth rule; what it
+// refuses, and anything that is not an object, is dropped and the socket stays open. A message larger
+// than kMaxChatMessageBytes is refused by the socket itself, which then ends (connectionEnded).
 class WebSocketService : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +38,13 @@ public:
     // Closes the socket, if any, and forgets it; frames still waiting are dropped.
     void disconnect();
 
+    enum class SendOutcome {
+        sent,    // handed to the open socket
+        waiting, // the handshake runs: it goes out once the socket is open (see opened())
+        dropped, // no socket (or the frame could not be written): the service never sees it
+    };
     // Sends one frame as JSON text (the object's own key order).
-    void sendMessage(const Json &frame);
+    SendOutcome sendMessage(const Json &frame);
     void sendTyping(bool isTyping);
     // One read frame for all ids; an empty list sends nothing.
     void markAsRead(const QStringList &messageIds);
@@ -54,6 +61,9 @@ public:
 signals:
     // One decoded inbound frame (a JSON object) of the current socket.
     void frameReceived(const Json &frame, const QString &conversationId);
+    // The handshake of the conversation's socket is done and the frames that waited for it have gone out.
+    // A socket that ends before this signal has dropped every frame that waited.
+    void opened(const QString &conversationId);
     // The socket of the conversation has ended (closed by either side or failed).
     void connectionEnded(const QString &conversationId);
 

@@ -166,6 +166,32 @@ private slots:
         QVERIFY(socket->isOpen()); // a bad frame does not end the socket
     }
 
+    void deepFramesAreDroppedAndOversizeOnesRefused() {
+        open(QStringLiteral("12"));
+        QSignalSpy ended(socket.get(), &WebSocketService::connectionEnded);
+        // 200 KB nested 100,000 levels deep: past the decoders' depth rule, dropped; the socket stays.
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        server->sendToChat(QStringLiteral("12"), R"({"type":"typing","data":{"x":)" + deep + "}}");
+        // Just under the size cap: a frame like any other.
+        Json message = Json::object();
+        message["id"] = "1";
+        message["sender_id"] = 9001;
+        message["content"] = std::string(kMaxChatMessageBytes - 200, 'x');
+        server->sendToChat(QStringLiteral("12"), standinChatFrame("new_message", message));
+        QTRY_COMPARE(received.size(), 1);
+        QVERIFY(received.first().first["type"] == "new_message");
+        QVERIFY(socket->isOpen());
+        QVERIFY(ended.isEmpty());
+
+        // Past the cap: refused by the socket before it is buffered.
+        message["content"] = std::string(2 * kMaxChatMessageBytes, 'x');
+        server->sendToChat(QStringLiteral("12"), standinChatFrame("new_message", message));
+        server->sendToChat(QStringLiteral("12"), standinTypingFrame(9001, true));
+        QTRY_COMPARE(ended.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(received.size(), 1);
+    }
+
     void twoQuickConnectsLeaveOneSocket() {
         auto first = socket->connect(QStringLiteral("12"));
         auto second = socket->connect(QStringLiteral("15"));

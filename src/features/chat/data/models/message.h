@@ -31,4 +31,16 @@ struct Message {
     bool isPending() const { return status == QLatin1String("sending"); }
     // The `local_path` of a pending upload's metadata when it is a non-empty text, else empty.
     QString localPath() const;
+
+    // A message this console made itself (ChatOutbox) and the service has not yet sent back. Nothing read
+    // from JSON is one, whatever its `is_me`, `status` or `file_meta` say: only such a message may be
+    // shown from a file of this machine.
+    bool isOwnDraft() const { return m_ownDraft; }
+    // An own draft whose frame never reached the service (there was no open socket).
+    bool isNotSent() const { return m_ownDraft && status == QLatin1String(kNotSent); }
+    static constexpr const char *kNotSent = "not_sent";
+
+private:
+    friend class ChatOutbox; // the one place that makes drafts
+    bool m_ownDraft = false;
 };

@@ -22,7 +22,14 @@ Message ChatOutbox::pending(Draft draft) const {
     message.createdAt = ChatTime::localTimestamp(m_now());
     message.isMe = true;
     message.replyTo = std::move(draft.replyTo);
+    message.m_ownDraft = true;
     return message;
+}
+
+Message ChatOutbox::notSent(const Message &draft) {
+    if (!draft.isOwnDraft())
+        return draft;
+    return draft.copyWith(QLatin1String(Message::kNotSent));
 }
 
 qint64 ChatOutbox::senderIdOf(const std::optional<QString> &userId) {

@@ -25,8 +25,10 @@ public:
         std::optional<Json> fileMeta;
         std::shared_ptr<const Message> replyTo;
     };
-    // A pending message from a draft, timed now.
+    // A pending message from a draft, timed now; the only way to an own draft (Message::isOwnDraft).
     Message pending(Draft draft) const;
+    // The draft marked as not sent: its frame never reached the service. Other messages stay as they are.
+    static Message notSent(const Message &draft);
 
     // The stored user id as a number; 0 when none is stored or it is not a number.
     static qint64 senderIdOf(const std::optional<QString> &userId);

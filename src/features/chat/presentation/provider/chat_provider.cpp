@@ -13,6 +13,7 @@
 #include "i18n/translations.h"
 
 #include <QDebug>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,12 @@ ChatProvider::ChatProvider(Deps deps, QObject *parent)
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_socket.sendTyping(false); });
     connect(&m_socket, &WebSocketService::frameReceived, this,
             [this](const Json &frame, const QString &conversationId) { handleFrame(frame, conversationId); });
+    // Frames that waited for a handshake went out with it, or were dropped with a socket that never opened.
+    connect(&m_socket, &WebSocketService::opened, this, [this] { m_waitingForSocket.clear(); });
+    connect(&m_socket, &WebSocketService::connectionEnded, this, [this](const QString &conversationId) {
+        if (m_currentConversationId == conversationId)
+            markNotSent(std::exchange(m_waitingForSocket, {}));
+    });
     if (AuthProvider *auth = deps.auth) {
         QPointer<AuthProvider> watched(auth);
         connect(auth, &ChangeNotifier::changed, this, [this, watched] {
@@ -140,6 +147,7 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
     if (m_currentConversationId != conversationId)
         m_replyTo.reset(); // a quote must not go to another customer
     m_socket.disconnect();
+    m_waitingForSocket.clear();
     m_historyLoading = true;
     m_messages = {};
     m_currentConversationId = conversationId;
@@ -176,6 +184,7 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
 void ChatProvider::closeConversation() {
     ++m_historyGeneration;
     m_socket.disconnect();
+    m_waitingForSocket.clear();
     m_currentConversationId.reset();
     m_messages = {};
     m_replyTo.reset();
@@ -191,6 +200,7 @@ void ChatProvider::reset() {
     ++m_sessionGeneration;
     ++m_historyGeneration;
     m_socket.disconnect();
+    m_waitingForSocket.clear();
     m_typingTimer.stop();
     m_typing->clear();
     m_conversations.clear();
@@ -351,8 +361,32 @@ void ChatProvider::markMessagesAsRead(const QStringList &ids) {
 
 // ---- sending ----
 
-void ChatProvider::_sendFrame(const Json &frame) {
-    m_socket.sendMessage(frame);
+// A draft's frame. There is no reconnection and no resending: a frame that no socket takes marks its
+// draft not sent, so the user sees it and can copy the text (opening the conversation again reconnects).
+void ChatProvider::_sendFrame(const Json &frame, const QString &temporaryId) {
+    switch (m_socket.sendMessage(frame)) {
+    case WebSocketService::SendOutcome::sent:
+        break;
+    case WebSocketService::SendOutcome::waiting:
+        m_waitingForSocket.append(temporaryId);
+        break;
+    case WebSocketService::SendOutcome::dropped:
+        markNotSent({temporaryId});
+        break;
+    }
+}
+
+void ChatProvider::markNotSent(const QStringList &temporaryIds) {
+    bool marked = false;
+    for (const QString &id : temporaryIds) {
+        const qsizetype index = indexOf(id);
+        if (index >= 0 && m_messages.at(index).isOwnDraft() && m_messages.at(index).isPending()) {
+            m_messages[index] = ChatOutbox::notSent(m_messages.at(index));
+            marked = true;
+        }
+    }
+    if (marked)
+        notifyListeners();
 }
 
 std::optional<QString> ChatProvider::takeReplyId() {
@@ -368,14 +402,15 @@ void ChatProvider::sendMessage(const QString &text) {
         return;
     sendTypingStatus(false);
     ChatOutbox::Draft draft;
-    draft.id = m_outbox.nextTemporaryId();
+    const QString temporaryId = m_outbox.nextTemporaryId();
+    draft.id = temporaryId;
     draft.senderId = ChatOutbox::senderIdOf(m_userId);
     draft.content = text;
     draft.replyTo = m_replyTo;
     m_messages.prepend(m_outbox.pending(std::move(draft)));
     notifyListeners();
     const std::optional<QString> replyId = takeReplyId();
-    _sendFrame(ChatFrames::sendText(text, replyId));
+    _sendFrame(ChatFrames::sendText(text, replyId), temporaryId);
 }
 
 QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QString kind,
@@ -452,7 +487,7 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
             notifyListeners();
         }
         const std::optional<QString> replyId = takeReplyId();
-        _sendFrame(ChatFrames::sendMedia(kind, fileUrl, meta, replyId));
+        _sendFrame(ChatFrames::sendMedia(kind, fileUrl, meta, replyId), temporaryId);
     }
     co_return result.data;
 }

@@ -54,8 +54,10 @@ struct ChatProviderDeps {
 //   loadConversations()        reloads the list
 //   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it
 //   closeConversation()        closes the open conversation and its socket
-//   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once
-//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure
+//   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
+//                              there is no open socket to take it, the message is marked not sent
+//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure;
+//                              its message too is marked not sent when no socket takes its frame
 //   sendTypingStatus(flag)     the user's typing signal; true stops by itself after ChatTimings::typingStop
 //   setReplyTo(message), clearReply()
 //   translateText(text, code)  the translation, or the text itself with ok false when it failed
@@ -120,7 +122,8 @@ private:
     void _handleStatus(const Json &frame);
     void _updateConversationLastMessage(const QString &conversationId, const QString &preview);
     void _updateConversationUnreadCount(const std::optional<QString> &conversationId);
-    void _sendFrame(const Json &frame);
+    void _sendFrame(const Json &frame, const QString &temporaryId);
+    void markNotSent(const QStringList &temporaryIds);
     std::optional<QString> takeReplyId();
     void fail(const QString &what);
     qsizetype indexOf(const QString &messageId) const;
@@ -140,6 +143,7 @@ private:
     std::optional<QString> m_userId;
     std::shared_ptr<const Message> m_replyTo;
     std::optional<QString> m_currentConversationId;
+    QStringList m_waitingForSocket; // drafts whose frames wait for the handshake of the open socket
     int m_conversationsLoading = 0;
     bool m_historyLoading = false;
     QString m_lastError;

@@ -151,9 +151,14 @@ QString statusIcon(const QString &status, QColor *color) {
     return QStringLiteral("check");
 }
 
+// Before the time of a message that never reached the service.
+int notSentWidth(const MessageRow &row) {
+    return row.notSent ? QFontMetrics(timeFont()).horizontalAdvance(t().chat.notSent) + 6 : 0;
+}
+
 int footerWidth(const MessageRow &row) {
     const int time = QFontMetrics(timeFont()).horizontalAdvance(row.timeText);
-    return time + (row.isMe ? 4 + 14 : 0);
+    return notSentWidth(row) + time + (row.isMe ? 4 + 14 : 0);
 }
 
 size_t signatureOf(const MessageRow &row) {
@@ -326,13 +331,20 @@ void MessageBubbleDelegate::paintFooter(QPainter &p, const MessageRow &row, cons
         p.drawRoundedRect(footer, 10, 10);
     }
     p.setFont(timeFont());
+    if (row.notSent) {
+        const int label = notSentWidth(row);
+        p.setPen(AppColors::errorRed);
+        p.drawText(QRect(x, footer.top(), label, footer.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   t().chat.notSent);
+        x += label;
+    }
     p.setPen(onMedia ? QColor(Qt::white) : AppColors::whiteAt(0.6));
     const int advance = QFontMetrics(timeFont()).horizontalAdvance(time);
     p.drawText(QRect(x, footer.top(), advance + 1, footer.height()), Qt::AlignVCenter | Qt::AlignLeft, time);
     x += advance;
     if (row.isMe) {
-        QColor color;
-        const QString icon = statusIcon(row.status, &color);
+        QColor color = AppColors::errorRed;
+        const QString icon = row.notSent ? QStringLiteral("error") : statusIcon(row.status, &color);
         p.drawPixmap(QRect(x + 4, footer.center().y() - 7, 14, 14),
                      MediaIcons::pixmap(icon, 14, color, p.device()->devicePixelRatioF()));
     }

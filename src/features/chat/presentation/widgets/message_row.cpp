@@ -11,15 +11,17 @@ MessageRow rowFromMessage(const Message &message, const QUrl &base) {
     row.kind = message.messageType;
     row.text = message.content.value_or(QString());
     row.status = message.status;
+    row.notSent = message.isNotSent();
     row.day = ChatTime::localDay(message.createdAt);
     row.timeText = ChatTime::timeText(message.createdAt);
     if (message.replyTo) {
         row.hasReply = true;
         row.replyText = quotedText(*message.replyTo);
     }
-    // A local file is read only for the user's own message that is still on its way: a path in a
-    // customer's message must never make the console open a file of this machine.
-    if (message.isMe && message.isPending())
+    // A local file is read only for the console's own draft that is still on its way: a path in any
+    // message of the service (a customer's, or one claiming to be the user's) must never make the
+    // console open a file of this machine.
+    if (message.isOwnDraft() && message.isPending())
         row.localPath = message.localPath();
     if (!row.localPath.isEmpty())
         row.mediaUrl = QUrl::fromLocalFile(row.localPath);

@@ -18,6 +18,7 @@ struct MessageRow {
     QString kind = QStringLiteral("text"); // "text", "image", "video", "audio", "document"
     QString text;                          // the content, empty when none
     QString status = QStringLiteral("sent");
+    bool notSent = false; // the console's own message that never reached the service
     std::optional<QDate> day; // the local day; none when the message has no readable time
     QString timeText;         // "HH:mm", empty when none
 
@@ -38,7 +39,7 @@ struct MessageRow {
     bool hasAddress() const { return !mediaUrl.isEmpty(); }
 };
 
-// A message as the list shows it. Only the user's own pending messages are shown from a local file; a
+// A message as the list shows it. Only the console's own pending drafts are shown from a local file; a
 // medium's address is completed against the service's base address `base`.
 MessageRow rowFromMessage(const Message &message, const QUrl &base);
 // The label of a message without text, by its kind: photo, video, audio, document, file.

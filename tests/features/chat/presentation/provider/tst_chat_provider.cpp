@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -473,6 +475,54 @@ private slots:
         QVERIFY(sendFramesTo(QStringLiteral("12")).isEmpty());
         for (const Message &message : chat->messages())
             QVERIFY(!message.isPending());
+    }
+
+    void whatNoSocketTakesIsMarkedNotSent() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        server->closeChatSockets(QStringLiteral("21"));
+        QTRY_VERIFY(!socket->isOpen());
+        // No reconnection: the text stays in its bubble, marked not sent, never "sending" for good.
+        chat->sendMessage(QStringLiteral("Salom"));
+        QVERIFY(chat->messages().first().isNotSent());
+        QCOMPARE(*chat->messages().first().content, QStringLiteral("Salom"));
+        // An upload that finished without a socket: the file is stored, its message was not sent.
+        QVERIFY(QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"))));
+        QVERIFY(chat->messages().first().isNotSent());
+        QVERIFY(chat->messages().first().localPath().isEmpty());
+        QVERIFY(chat->messages().at(1).isNotSent());
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+
+        // Opening the conversation again reconnects, as before.
+        open(QStringLiteral("21"));
+        chat->sendMessage(QStringLiteral("Yana"));
+        QVERIFY(chat->messages().first().isPending());
+        QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+    }
+
+    void aFrameWaitingForARefusedHandshakeIsNotSent() {
+        // The chat socket's host takes the connection and refuses the upgrade when the test says so.
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&host, &QTcpServer::newConnection, this, [&] { peer = host.nextPendingConnection(); });
+        ApiService hostApi(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(host.serverPort())));
+        WebSocketService refusing(hostApi);
+        ChatProvider::Deps deps;
+        deps.api = api.get();
+        deps.socket = &refusing;
+        deps.translator = translator;
+        ChatProvider waiting(deps);
+
+        QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
+        QTRY_VERIFY(peer && peer->bytesAvailable() > 0); // the handshake request is in
+        QVERIFY(refusing.isConnecting());
+        waiting.sendMessage(QStringLiteral("Kutib turing"));
+        QVERIFY(waiting.messages().first().isPending());
+        peer->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        peer->disconnectFromHost();
+        QTRY_VERIFY(waiting.messages().first().isNotSent());
+        QCOMPARE(*waiting.messages().first().content, QStringLiteral("Kutib turing"));
     }
 
     void theLaterHistoryWins() {

@@ -1,5 +1,6 @@
 #include "core/utils/app_clock.h"
 #include "features/chat/data/models/message.h"
+#include "features/chat/presentation/provider/chat_outbox.h"
 #include "features/chat/presentation/widgets/message_bubble_delegate.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
@@ -86,25 +87,73 @@ private slots:
         QCOMPARE(ChatMedia::kindOfFile(name), kind);
     }
 
-    void onlyOwnPendingMessagesAreShownFromALocalFile() {
-        Message peer = message("1", isoDaysAgo(0));
-        peer.messageType = "image";
-        peer.status = "sending";
-        peer.fileMeta = Json{{"local_path", "/etc/passwd"}};
-        peer.fileUrl = "/media/chat/p.png";
-        const MessageRow fromPeer = rowFromMessage(peer, kBase);
-        QVERIFY(fromPeer.localPath.isEmpty());
-        QCOMPARE(fromPeer.mediaUrl.toString(), QStringLiteral("http://127.0.0.1:8765/media/chat/p.png"));
+    void onlyOwnDraftsAreShownFromALocalFile_data() {
+        QTest::addColumn<bool>("isMe");
+        QTest::newRow("a customer's record") << false;
+        QTest::newRow("a record claiming to be the user's") << true;
+    }
+    void onlyOwnDraftsAreShownFromALocalFile() {
+        // What a history reply or a frame can say: a pending upload with a path of this machine.
+        QFETCH(bool, isMe);
+        Json record = Json::object();
+        record["id"] = "1";
+        record["sender_id"] = 7;
+        record["message_type"] = "image";
+        record["file_url"] = "/media/chat/p.png";
+        record["file_meta"] = Json{{"local_path", "/etc/passwd"}};
+        record["status"] = "sending";
+        record["is_me"] = isMe;
+        const Message claimed = Message::fromJson(record);
+        QVERIFY(!claimed.isOwnDraft());
+        const MessageRow fromService = rowFromMessage(claimed, kBase);
+        QVERIFY(fromService.localPath.isEmpty());
+        QCOMPARE(fromService.mediaUrl.toString(), QStringLiteral("http://127.0.0.1:8765/media/chat/p.png"));
 
-        Message mine = peer;
-        mine.isMe = true;
-        mine.fileMeta = Json{{"local_path", "/tmp/mine.png"}};
+        // The console's own upload on its way is shown from its file, until the service has it.
+        ChatOutbox outbox([] { return QDateTime::currentDateTime(); });
+        ChatOutbox::Draft draft;
+        draft.id = outbox.nextTemporaryId();
+        draft.kind = QStringLiteral("image");
+        draft.fileUrl = QStringLiteral("/tmp/mine.png");
+        draft.fileMeta = Json{{"local_path", "/tmp/mine.png"}};
+        const Message mine = outbox.pending(draft);
         const MessageRow own = rowFromMessage(mine, kBase);
         QCOMPARE(own.localPath, QStringLiteral("/tmp/mine.png"));
         QCOMPARE(own.mediaUrl, QUrl::fromLocalFile("/tmp/mine.png"));
+        QVERIFY(rowFromMessage(mine.copyWith("sent"), kBase).localPath.isEmpty());
+    }
 
-        mine.status = "sent"; // confirmed: the server's copy counts
-        QVERIFY(rowFromMessage(mine, kBase).localPath.isEmpty());
+    void onlyOwnDraftsShowNotSent() {
+        ChatOutbox outbox([] { return QDateTime::currentDateTime(); });
+        ChatOutbox::Draft draft;
+        draft.id = outbox.nextTemporaryId();
+        draft.content = QStringLiteral("Ha");
+        const Message lost = ChatOutbox::notSent(outbox.pending(draft));
+        QVERIFY(lost.isNotSent());
+        // The service's own texts in `status` are shown like "sent", whatever they say.
+        Message claimed = message("5001", isoDaysAgo(0), true, "from the service");
+        claimed.status = Message::kNotSent;
+        QVERIFY(!ChatOutbox::notSent(claimed).isOwnDraft());
+        QVERIFY(!rowFromMessage(ChatOutbox::notSent(claimed), kBase).notSent);
+        const MessageRow row = rowFromMessage(lost, kBase);
+        QVERIFY(row.notSent);
+        QCOMPARE(row.text, QStringLiteral("Ha"));
+
+        QWidget window;
+        window.resize(700, 300);
+        window.setStyleSheet("background: #0D1B1F;");
+        MessageList list(&window);
+        list.resize(700, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list.setMessages({row, rowFromMessage(claimed, kBase)}, false);
+        // A short text's bubble widens for the mark, so it never covers the time.
+        QFont small;
+        small.setPixelSize(10);
+        const QFontMetrics metrics(small);
+        QVERIFY(list.bubbleRect(0).width() >
+                metrics.horizontalAdvance(t().chat.notSent) + metrics.horizontalAdvance(row.timeText) + 14);
+        grabTo(&window, "message_list_not_sent");
     }
 
     void quotesNameTheKindOfAMessageWithoutText() {
