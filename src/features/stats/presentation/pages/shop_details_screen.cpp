@@ -131,7 +131,8 @@ QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optiona
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFocusPolicy(Qt::TabFocus);
-    text->setAccessibleName(label);
+    // A screen reader reads the caption with the value: a label exposes no more than its name.
+    text->setAccessibleName(label + QStringLiteral(": ") + *value);
     text->setStyleSheet(QStringLiteral("QLabel { font-size: 13pt; padding: 10px 12px; border-radius: 8px; "
                                        "background: transparent; border: 1px solid ") +
                         AppColors::whiteAt(0.24).name(QColor::HexArgb) +
