@@ -53,6 +53,8 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     const QGeoCoordinate point(m_lat, m_lng);
     map->moveTo(point, kInitialZoom);
     map->setMarker(point);
+    // Every gesture of the map: drag and fling, wheel, double click and pinch zoom, and the twist.
+    map->setRotationEnabled(true);
     m_map = map;
     boxLayout->addWidget(m_map);
     column->addWidget(box);
