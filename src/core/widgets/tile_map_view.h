@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QSet>
-#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>

@@ -32,7 +32,7 @@ private slots:
         auto *panel = new QFrame(&ground);
         panel->setProperty("panel", QStringLiteral("glass"));
         panel->setGeometry(100, 40, 200, 120); // across the seam at x = 200
-        auto *inner = new QFrame(panel); // a child of the panel is not beneath it
+        auto *inner = new QFrame(panel);       // a child of the panel is not beneath it
         inner->setStyleSheet(QStringLiteral("background: transparent;"));
         inner->setGeometry(10, 10, 20, 20);
         ground.show();

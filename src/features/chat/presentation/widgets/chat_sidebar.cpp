@@ -34,8 +34,7 @@ public:
     using QListView::QListView;
 
 protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &,
-                                                         const QEvent *) const override {
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &, const QEvent *) const override {
         return QItemSelectionModel::NoUpdate;
     }
     void keyPressEvent(QKeyEvent *event) override {

@@ -45,9 +45,8 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     m_box = box;
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
-    auto *map = new TileMapView(QString::fromUtf8(ZarnConfig::companyTileServerUrl) +
-                                    QStringLiteral("/{z}/{x}/{y}.png"),
-                                box);
+    auto *map = new TileMapView(
+        QString::fromUtf8(ZarnConfig::companyTileServerUrl) + QStringLiteral("/{z}/{x}/{y}.png"), box);
     map->setObjectName(QStringLiteral("companyMap"));
     map->setAccessibleName(t().shopDetails.mapTitle);
     const QGeoCoordinate point(m_lat, m_lng);

@@ -112,7 +112,8 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     // A faint shadow under the row, then the hover veil over it, faded in and out by the view.
     paintShadow(p, body);
     const auto *view = qobject_cast<const StockTableView *>(option.widget);
-    const qreal hover = view ? view->hoverLevel(index.row()) : ((option.state & QStyle::State_MouseOver) ? 1 : 0);
+    const qreal hover =
+        view ? view->hoverLevel(index.row()) : ((option.state & QStyle::State_MouseOver) ? 1 : 0);
     if (hover > 0)
         p->fillRect(body, AppColors::whiteAt(0.05 * hover));
 
@@ -167,7 +168,7 @@ void StockRowDelegate::paintShadow(QPainter *p, const QRectF &body) const {
         const QSize area = size + QSize(2 * kShadowSpread, 2 * kShadowSpread);
         QPainterPath shape;
         shape.addRect(QRectF(kShadowSpread, kShadowSpread, size.width(), size.height()));
-        m_shadow = SoftShadow::render(area, shape, QColor(0, 0, 0, 60), kShadowSpread, dpr);
+        m_shadow = SoftShadow::render(area, shape, QColor(0, 0, 0, 36), kShadowSpread, dpr);
         m_shadowSize = size;
     }
     p->drawImage(body.topLeft() + QPointF(-kShadowSpread, -kShadowSpread + 2), m_shadow);

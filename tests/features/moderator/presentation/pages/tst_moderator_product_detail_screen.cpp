@@ -117,7 +117,9 @@ private slots:
                  QStringList({"Meva", "3 " + t().moderator.pieces, "Kutilmoqda", "+998901234567", "-"}));
         QCOMPARE(page->findChild<QLabel *>("productReviewDescription")->text(), t().moderator.noDescription);
         // A screen reader reads a fact with its caption.
-        auto spoken = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        auto spoken = [](QWidget *w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
         QCOMPARE(spoken(page->findChildren<QLabel *>("productReviewValue")[3]),
                  t().moderator.sellerPhone + ": +998901234567");
         QCOMPARE(spoken(page->findChild<QLabel *>("productReviewDescription")),

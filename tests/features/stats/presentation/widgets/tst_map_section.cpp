@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QNetworkAccessManager>
-#include <QPointingDevice>
 #include <QNetworkReply>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,7 +64,8 @@ private slots:
         const QPointF shown = map->pixelOf(east);
         QVERIFY(shown.y() > middle.y() + 50 && qAbs(shown.x() - middle.x()) < 2);
         const QGeoCoordinate back = map->coordinateAt(shown);
-        QVERIFY(qAbs(back.latitude() - east.latitude()) < 1e-6 && qAbs(back.longitude() - east.longitude()) < 1e-6);
+        QVERIFY(qAbs(back.latitude() - east.latitude()) < 1e-6 &&
+                qAbs(back.longitude() - east.longitude()) < 1e-6);
         const QPointF pin = map->pixelOf(*map->marker()); // the marker stays on its point
         QVERIFY(qAbs(pin.x() - middle.x()) < 1.5 && qAbs(pin.y() - middle.y()) < 1.5);
         grabTo(&section, QStringLiteral("company_map_turned"));
@@ -92,8 +93,8 @@ private slots:
 
         // A map that does not allow the twist stays north up.
         TileMapView plain(QStringLiteral("https://tiles.example/{z}/{x}/{y}.png"));
-        QNativeGestureEvent twist(Qt::RotateNativeGesture, QPointingDevice::primaryPointingDevice(), 2, middle,
-                                  middle, middle, 45, QPointF());
+        QNativeGestureEvent twist(Qt::RotateNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                                  middle, middle, middle, 45, QPointF());
         QApplication::sendEvent(&plain, &twist);
         QCOMPARE(plain.bearing(), 0.0);
         TileSource::setInstance(nullptr);

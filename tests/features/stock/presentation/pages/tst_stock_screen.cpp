@@ -5,10 +5,10 @@
 #include "core/widgets/snackbar.h"
 #include "export_checks.h"
 #include "fake_file_picker.h"
+#include "features/product/presentation/pages/product_edit_screen.h"
 #include "features/stock/presentation/pages/stock_screen.h"
 #include "features/stock/presentation/widgets/date_range_picker.h"
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
-#include "features/product/presentation/pages/product_edit_screen.h"
 #include "features/stock/presentation/widgets/stock_row_controls.h"
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
@@ -18,9 +18,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QLabel>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -283,7 +283,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(view->currentIndex().row(), 2);
         QVERIFY(edit->isVisible() && remove->isVisible());
-        QCOMPARE(edit->geometry().center(), StockTableLayout::editArea(QRectF(view->rowRect(2))).toAlignedRect().center());
+        QCOMPARE(edit->geometry().center(),
+                 StockTableLayout::editArea(QRectF(view->rowRect(2))).toAlignedRect().center());
 
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(remove);
         QCOMPARE(reader->text(QAccessible::Name), t().stock.delete_);
