@@ -355,8 +355,12 @@ void TileMapView::mouseMoveEvent(QMouseEvent *event) {
     }
     const QPointF delta = event->position() - m_lastDrag;
     m_lastDrag = event->position();
-    const qreal elapsed = qMax<qint64>(1, m_dragClock.restart());
-    m_velocity = m_velocity * 0.2 + (delta / elapsed) * 0.8;
+    // The speed needs time between moves: moves within one millisecond (replayed input) add none.
+    const qint64 elapsed = m_dragClock.elapsed();
+    if (elapsed > 0) {
+        m_dragClock.restart();
+        m_velocity = m_velocity * 0.2 + (delta / qreal(elapsed)) * 0.8;
+    }
     panBy(delta);
     event->accept();
 }
