@@ -93,8 +93,12 @@ void GlassBackdrop::renderBackdrop(QWidget *panel) {
     image.fill(Qt::transparent);
     m_rendering = true;
     for (QWidget *ancestor : chain) {
+        // Only the part inside the ancestor is drawn, at its own place in the copy.
         const QRect area(panel->mapTo(ancestor, QPoint(-margin, -margin)), around);
-        ancestor->render(&image, QPoint(0, 0), QRegion(area), QWidget::DrawWindowBackground);
+        const QRect inside = area & ancestor->rect();
+        if (!inside.isEmpty())
+            ancestor->render(&image, inside.topLeft() - area.topLeft(), QRegion(inside),
+                             QWidget::DrawWindowBackground);
     }
     m_rendering = false;
     // A half-sized copy: a blur of 15 loses nothing at that resolution.
