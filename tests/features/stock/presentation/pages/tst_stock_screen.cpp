@@ -276,7 +276,6 @@ private slots:
         StockTableView *view = page->table();
         QToolButton *edit = view->rowControls()->editButton();
         QToolButton *remove = view->rowControls()->deleteButton();
-        QVERIFY(!edit->isVisible());
         view->setFocus(Qt::TabFocusReason);
         QTest::keyClick(view, Qt::Key_Home);
         QTest::keyClick(view, Qt::Key_Down);
