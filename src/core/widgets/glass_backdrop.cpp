@@ -50,9 +50,9 @@ void GlassBackdrop::paintBackdrop(QWidget *panel) {
     // A stale copy is made again after this paint, outside of any paint event.
     if (found->image.isNull() || !(found->key == keyOf(panel))) {
         schedule(panel);
-        if (found->image.isNull())
-            return;
-        if (found->image.deviceIndependentSize().toSize() != panel->size())
+        found = m_entries.find(panel);
+        // Meanwhile the old copy serves while it fits the panel.
+        if (found->image.isNull() || found->image.deviceIndependentSize().toSize() != panel->size())
             return;
     }
     QPainter p(panel);
