@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QWidget>
 #include <QtMath>
@@ -61,6 +63,12 @@ void GlassBackdrop::paintBackdrop(QWidget *panel) {
     shape.addRoundedRect(QRectF(panel->rect()), kRadius, kRadius);
     p.setClipPath(shape);
     p.drawImage(QPointF(0, 0), found->image);
+    // The style sheet painted the glass fill and rim before this paint event: paint them again over
+    // the copy.
+    p.setClipping(false);
+    QStyleOption option;
+    option.initFrom(panel);
+    panel->style()->drawPrimitive(QStyle::PE_Widget, &option, &p, panel);
 }
 
 void GlassBackdrop::schedule(QWidget *panel) {
