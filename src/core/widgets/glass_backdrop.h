@@ -10,9 +10,10 @@ class QApplication;
 class QWidget;
 
 // The frosted look of the consoles' glass panels (frames with the property panel="glass"): under the
-// theme's translucent fill each panel shows a blurred copy of what lies beneath it. The copy is made
-// once and kept; it is made again only when the panel's place or size in its window, the window's
-// size or the screen's pixel ratio change. Installed once by the theme for the whole application.
+// theme's translucent fill each panel shows a blurred copy of what lies beneath it (the backgrounds of
+// its window and of the widgets it sits in). The copy is made once and kept; it is made again only
+// when the panel's place or size in its window, the window's size or the screen's pixel ratio change.
+// Installed once by the theme for the whole application.
 class GlassBackdrop : public QObject {
     Q_OBJECT
 public:
@@ -38,16 +39,13 @@ private:
         Key key;
         QImage image;
         int renders = 0;
-        bool pending = false;
     };
 
     static GlassBackdrop &instance();
     static bool isGlass(const QObject *object);
     static Key keyOf(const QWidget *panel);
     void paintBackdrop(QWidget *panel);
-    void schedule(QWidget *panel);
-    void renderBackdrop(QWidget *panel);
+    static QImage renderBackdrop(const QWidget *panel, const Key &key);
 
     QHash<const QWidget *, Entry> m_entries;
-    bool m_rendering = false;
 };

@@ -8,15 +8,15 @@
 #include <QtTest>
 
 namespace {
-// A ground of two colours side by side, red on the left and blue on the right.
-class SplitGround : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(QRect(0, 0, width() / 2, height()), QColor(220, 0, 0));
-        p.fillRect(QRect(width() / 2, 0, width() - width() / 2, height()), QColor(0, 0, 220));
-    }
-};
+// A window's ground of two colours side by side: red up to x = 200, blue from there.
+void splitGround(QWidget &window) {
+    QLinearGradient split(QPointF(199.5, 0), QPointF(200.5, 0));
+    split.setColorAt(0, QColor(220, 0, 0));
+    split.setColorAt(1, QColor(0, 0, 220));
+    QPalette palette = window.palette();
+    palette.setBrush(QPalette::Window, split);
+    window.setPalette(palette);
+}
 } // namespace
 
 // Glass panels show a blurred copy of what lies beneath them, made once and made again only when the
@@ -27,7 +27,8 @@ private slots:
     void initTestCase() { AppTheme::apply(*qApp); }
 
     void theGroundShowsBlurredAndIsKept() {
-        SplitGround ground;
+        QWidget ground;
+        splitGround(ground);
         ground.resize(400, 200);
         auto *panel = new QFrame(&ground);
         panel->setProperty("panel", QStringLiteral("glass"));
@@ -38,6 +39,7 @@ private slots:
         ground.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ground));
         QTRY_COMPARE(GlassBackdrop::renderCount(panel), 1);
+        QCOMPARE(ground.grab().toImage().pixelColor(20, 20), QColor(220, 0, 0)); // the ground itself
         QVERIFY(grabTo(&ground, QStringLiteral("glass_backdrop")));
 
         // Beneath the panel the seam is soft: the middle mixes red and blue, the far ends keep theirs.
@@ -56,6 +58,8 @@ private slots:
         QCOMPARE(GlassBackdrop::renderCount(panel), 1);
         panel->resize(220, 120);
         QTRY_COMPARE(GlassBackdrop::renderCount(panel), 2);
+        panel->move(90, 40);
+        QTRY_COMPARE(GlassBackdrop::renderCount(panel), 3);
     }
 };
 

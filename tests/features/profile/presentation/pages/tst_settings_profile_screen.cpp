@@ -3,6 +3,7 @@
 #include "core/services/translation_service.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
+#include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/location_picker_screen.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/media_uploader_parts.h"
@@ -309,7 +310,7 @@ void TestSettingsProfileScreen::theLoadingOutlineShimmers() {
     // A reload whose regions never come keeps the outline on show.
     fx.server->script("GET", QStringLiteral("/api/users/regions/"),
                       ScriptedReply::json(Json::array()).delayed(ScriptedReply::kNeverReply).onlyOnce());
-    clickButton(page->findChild<QWidget *>(QStringLiteral("settingsProfileRefresh")));
+    clickButton(page->findChild<CustomRefreshButton *>(QStringLiteral("settingsProfileRefresh"))->button());
     QTRY_VERIFY(page->isShowingPlaceholder());
     QWidget *outline = page->findChild<QWidget *>(QStringLiteral("profileShimmer"));
     QVERIFY(outline);
