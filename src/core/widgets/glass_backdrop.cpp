@@ -77,7 +77,7 @@ QImage GlassBackdrop::renderBackdrop(const QWidget *panel, const Key &key) {
     QList<const QWidget *> chain;
     for (const QWidget *w = panel->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
         chain.prepend(w);
-    const int margin = 2 * kBlur;
+    const int margin = 32; // about twice the blur, a whole number of the copy's pixels
     const QSize around = key.size + QSize(2 * margin, 2 * margin);
     QImage image(around, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -97,10 +97,12 @@ QImage GlassBackdrop::renderBackdrop(const QWidget *panel, const Key &key) {
             p.restore();
         }
     }
-    // A half-sized copy: a blur of 15 loses nothing at that resolution.
-    image = image.scaled(around / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    SoftShadow::blur(image, kBlur / 2);
-    image = image.copy(QRect(QPoint(margin / 2, margin / 2), key.size / 2));
+    // A copy at a quarter of the size: a blur of 15 loses nothing at that resolution, and a large
+    // panel's copy is made in a moment.
+    constexpr int kShrink = 4;
+    image = image.scaled(around / kShrink, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    SoftShadow::blur(image, kBlur / kShrink);
+    image = image.copy(QRect(QPoint(margin / kShrink, margin / kShrink), key.size / kShrink));
     const QSize full(qMax(1, qCeil(key.size.width() * key.dpr)), qMax(1, qCeil(key.size.height() * key.dpr)));
     image = image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(key.dpr);
