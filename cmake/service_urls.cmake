@@ -1,6 +1,8 @@
-# The service and translation addresses carry the session's credentials and the user's texts: a build
-# that would send them in clear is refused. Plain http is accepted only for a loopback host (the
-# stand-in marketplace that the default settings point at).
+# Every service address of the build (the marketplace, translation, the two tile servers, the web map
+# search) is reached over https: the service and translation carry the session's credentials and the
+# user's texts, and the map requests tell where the user looks. A build that would send any of them in
+# clear is refused. Plain http is accepted only for a loopback host (the stand-in marketplace that the
+# default settings point at).
 #
 # zarn_require_secure_url(<setting name> <address>)
 function(zarn_require_secure_url name value)

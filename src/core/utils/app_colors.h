@@ -16,6 +16,8 @@ public:
 
     // The brand's orange: primary actions, the sign-in pages' buttons, accents.
     static inline const QColor brandOrange = QColor(0xEB, 0x62, 0x00);
+    // The orange of a chosen region on the statistics page, its rim and its glow.
+    static inline const QColor regionOrange = QColor(0xFF, 0x66, 0x00);
     // The selection teal: the chosen entry, focus rims, links, progress.
     static inline const QColor selectionTeal = QColor(0x00, 0xAD, 0xB5);
     // The window's dark ground behind the glass panels.

@@ -1,5 +1,7 @@
 #include "core/utils/app_theme.h"
 
+#include "core/widgets/glass_backdrop.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
@@ -29,8 +31,9 @@ QPalette AppTheme::palette() {
 }
 
 QString AppTheme::styleSheet() {
-    // Console pages: a panel is a QFrame with the property panel="glass"; titles are labels with
-    // textStyle "pageTitle" or "sectionTitle".
+    // Console pages: a panel is a QFrame with the property panel="glass" (the glass fill over a blurred
+    // backdrop, a white rim at 10 %, corners of 12); titles are labels with textStyle "pageTitle" or
+    // "sectionTitle".
     // Input fields: glass fill, white at 12 % outline, teal when focused, red for errors
     // (a field in error carries the dynamic property error=true).
     return QStringLiteral(R"(
@@ -64,7 +67,7 @@ QLabel[textStyle="labelSmall"] { font-size: 12pt; color: rgba(255, 255, 255, 138
 QFrame[panel="glass"] {
     background-color: rgba(45, 62, 68, 102);
     border: 1px solid rgba(255, 255, 255, 26);
-    border-radius: 16px;
+    border-radius: 12px;
 }
 QLabel[textStyle="pageTitle"] { font-size: 20pt; font-weight: bold; color: white; }
 QLabel[textStyle="sectionTitle"] { font-size: 16pt; font-weight: bold; color: white; }
@@ -77,4 +80,5 @@ void AppTheme::apply(QApplication &app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
+    GlassBackdrop::install(app);
 }

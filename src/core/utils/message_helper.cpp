@@ -381,8 +381,8 @@ QCoro::Task<bool> MessageHelper::showConfirmDialog(QWidget *context, QString tit
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    QPushButton *no =
-        textButton(t().core.no, name + QStringLiteral("No"), QStringLiteral("#9E9E9E"), false, card);
+    QPushButton *no = textButton(look.noLabel.isEmpty() ? t().core.no : look.noLabel,
+                                 name + QStringLiteral("No"), QStringLiteral("#9E9E9E"), false, card);
     QPushButton *confirm =
         textButton(confirmLabel, name + QStringLiteral("Confirm"), QStringLiteral("#F44336"), true, card);
     buttons->addWidget(no);

@@ -12,13 +12,14 @@ class QWidget;
 // A notice floats above everything in the context's window, 16 from its edges: an icon and the text on
 // the kind's colour. One notice at a time per window: a new one replaces the one shown. It goes by
 // itself after its time (error 4 s, the others 3 s) or when it is dragged away sideways.
-// How a confirmation dialog looks: its card's fill, whether the card has a faint white rim, and the
-// object name of the dialog (its parts are named after it: "<name>Card", "<name>Title", "<name>Content",
-// "<name>No", "<name>Confirm").
+// How a confirmation dialog looks: its card's fill, whether the card has a faint white rim, the object
+// name of the dialog (its parts are named after it: "<name>Card", "<name>Title", "<name>Content",
+// "<name>No", "<name>Confirm"), and the label of its "No" button (empty: `core.no`).
 struct ConfirmDialogLook {
     QColor cardColor = QColor(0x37, 0x4D, 0x54);
     bool rim = false;
     QString objectName = QStringLiteral("confirmDialog");
+    QString noLabel;
 };
 
 class MessageHelper {

@@ -50,9 +50,14 @@ void ShimmerBlock::hideEvent(QHideEvent *event) {
 void ShimmerBlock::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     p.setBrush(mix(AppColors::glassBackground, AppColors::whiteAt(0.1), m_phase));
-    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    if (m_rim.alpha() > 0) {
+        p.setPen(QPen(m_rim, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
 }
 
 BusySpinner::BusySpinner(int diameter, QWidget *parent)

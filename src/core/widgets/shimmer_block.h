@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -13,6 +14,11 @@ public:
     ShimmerBlock(int width, int height, int radius = 8, QWidget *parent = nullptr);
 
     qreal phase() const { return m_phase; }
+    // A thin rim around the block (none at first), as placeholder fields show.
+    void setRim(const QColor &color) {
+        m_rim = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,6 +29,7 @@ private:
     QVariantAnimation *m_animation;
     int m_radius;
     qreal m_phase = 0;
+    QColor m_rim = Qt::transparent;
 };
 
 // A turning ring: the busy look of a page body.

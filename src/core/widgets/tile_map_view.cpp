@@ -6,16 +6,25 @@
 #include "core/utils/web_mercator.h"
 #include "core/widgets/map_pin.h"
 
+#include <QGesture>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTransform>
 #include <QWheelEvent>
+#include <QtMath>
 #include <cmath>
 
 namespace {
 constexpr int kWheelStep = 120; // one notch of a mouse wheel
 constexpr qreal kMarkerSize = 40;
+// A fling starts above this speed (pixels per millisecond) and ends below the second; its speed halves
+// every kFlingHalfLifeMs.
+constexpr qreal kFlingStartSpeed = 0.3;
+constexpr qreal kFlingStopSpeed = 0.02;
+constexpr qreal kFlingHalfLifeMs = 120;
 
 // Where a tile is missing: light grey, a shade of the quiet grey.
 QColor missingTileColor() {
@@ -38,6 +47,57 @@ TileMapView::TileMapView(const QString &urlTemplate, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
     setMinimumSize(64, 64);
+    grabGesture(Qt::PinchGesture);
+    m_fling.setInterval(16);
+    connect(&m_fling, &QTimer::timeout, this, &TileMapView::flingStep);
+}
+
+void TileMapView::setRotationEnabled(bool enabled) {
+    m_rotationEnabled = enabled;
+    if (!enabled && m_bearing != 0) {
+        m_bearing = 0;
+        requestTiles();
+        update();
+    }
+}
+
+void TileMapView::rotateBy(qreal degrees) {
+    if (!m_rotationEnabled || degrees == 0)
+        return;
+    m_bearing = std::fmod(m_bearing + degrees, 360.0);
+    if (m_bearing < 0)
+        m_bearing += 360.0;
+    requestTiles();
+    update();
+    emit cameraMoved(center());
+}
+
+QPointF TileMapView::unrotated(const QPointF &pixel) const {
+    if (m_bearing == 0)
+        return pixel;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    QTransform back;
+    back.rotate(-m_bearing);
+    return c + back.map(pixel - c);
+}
+
+void TileMapView::pinchBy(qreal scaleFactor, const QPointF &anchor) {
+    if (scaleFactor <= 0)
+        return;
+    m_pinchLog += std::log2(scaleFactor);
+    const int steps = int(m_pinchLog); // toward zero: a level once the scale has doubled or halved
+    if (steps == 0)
+        return;
+    m_pinchLog -= steps;
+    zoomBy(steps, anchor);
+}
+
+void TileMapView::flingStep() {
+    const qreal elapsed = qMax<qint64>(1, m_flingClock.restart());
+    panBy(m_velocity * elapsed);
+    m_velocity *= std::pow(0.5, elapsed / kFlingHalfLifeMs);
+    if (std::hypot(m_velocity.x(), m_velocity.y()) < kFlingStopSpeed)
+        m_fling.stop();
 }
 
 void TileMapView::setUrlTemplate(const QString &urlTemplate) {
@@ -106,13 +166,19 @@ QPointF TileMapView::pixelOf(const QGeoCoordinate &point) const {
     double dx = world.x() - m_world.x();
     dx -= std::floor(dx + 0.5); // the copy of the world nearest the centre
     const QPointF origin = originOf(m_world, m_zoom, size());
-    return {(m_world.x() + dx) * side - origin.x(), world.y() * side - origin.y()};
+    const QPointF flat((m_world.x() + dx) * side - origin.x(), world.y() * side - origin.y());
+    if (m_bearing == 0)
+        return flat;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    QTransform turn;
+    turn.rotate(m_bearing);
+    return c + turn.map(flat - c);
 }
 
 QGeoCoordinate TileMapView::coordinateAt(const QPointF &pixel) const {
     const double side = WebMercator::worldSize(m_zoom);
     const QPointF origin = originOf(m_world, m_zoom, size());
-    return WebMercator::fromWorld((origin + pixel) / side);
+    return WebMercator::fromWorld((origin + unrotated(pixel)) / side);
 }
 
 QList<TileMapView::VisibleTile> TileMapView::visibleTiles() const {
@@ -122,10 +188,12 @@ QList<TileMapView::VisibleTile> TileMapView::visibleTiles() const {
     const int count = WebMercator::tileCount(m_zoom);
     const int side = WebMercator::kTileSize;
     const QPointF origin = originOf(m_world, m_zoom, size());
-    const int x0 = int(std::floor(origin.x() / side));
-    const int x1 = int(std::floor((origin.x() + width()) / side));
-    const int y0 = qMax(0, int(std::floor(origin.y() / side)));
-    const int y1 = qMin(count - 1, int(std::floor((origin.y() + height()) / side)));
+    // A turned map shows the corners of a larger square: cover the circle around the view.
+    const double reach = m_bearing == 0 ? 0 : (std::hypot(width(), height()) - qMin(width(), height())) / 2.0;
+    const int x0 = int(std::floor((origin.x() - reach) / side));
+    const int x1 = int(std::floor((origin.x() + width() + reach) / side));
+    const int y0 = qMax(0, int(std::floor((origin.y() - reach) / side)));
+    const int y1 = qMin(count - 1, int(std::floor((origin.y() + height() + reach) / side)));
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const int column = WebMercator::wrapColumn(x, m_zoom);
@@ -216,7 +284,13 @@ void TileMapView::setCamera(const QPointF &world, int zoom) {
 
 void TileMapView::panBy(const QPointF &pixels) {
     const double side = WebMercator::worldSize(m_zoom);
-    setCamera(m_world - pixels / side, m_zoom);
+    QPointF flat = pixels;
+    if (m_bearing != 0) {
+        QTransform back;
+        back.rotate(-m_bearing);
+        flat = back.map(pixels);
+    }
+    setCamera(m_world - flat / side, m_zoom);
 }
 
 void TileMapView::zoomBy(int steps, const QPointF &anchor) {
@@ -224,7 +298,7 @@ void TileMapView::zoomBy(int steps, const QPointF &anchor) {
     if (nextZoom == m_zoom)
         return;
     // The world position under the anchor stays under it.
-    const QPointF fromCentre = anchor - QPointF(width() / 2.0, height() / 2.0);
+    const QPointF fromCentre = unrotated(anchor) - QPointF(width() / 2.0, height() / 2.0);
     const QPointF anchorWorld = m_world + fromCentre / WebMercator::worldSize(m_zoom);
     setCamera(anchorWorld - fromCentre / WebMercator::worldSize(nextZoom), nextZoom);
 }
@@ -233,11 +307,18 @@ void TileMapView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), missingTileColor());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.save();
+    if (m_bearing != 0) {
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.rotate(m_bearing);
+        painter.translate(-width() / 2.0, -height() / 2.0);
+    }
     for (const VisibleTile &tile : visibleTiles()) {
         const auto it = m_tiles.constFind(tile.key);
         if (it != m_tiles.constEnd())
             painter.drawImage(tile.target, *it);
     }
+    painter.restore();
     if (m_marker)
         MapPin::paint(painter, pixelOf(*m_marker), kMarkerSize, AppColors::errorRed);
 }
@@ -258,8 +339,11 @@ void TileMapView::mousePressEvent(QMouseEvent *event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    m_fling.stop(); // a press catches a flung map
     m_dragging = true;
     m_lastDrag = event->position();
+    m_velocity = QPointF();
+    m_dragClock.start();
     setCursor(Qt::ClosedHandCursor);
     event->accept();
 }
@@ -271,6 +355,12 @@ void TileMapView::mouseMoveEvent(QMouseEvent *event) {
     }
     const QPointF delta = event->position() - m_lastDrag;
     m_lastDrag = event->position();
+    // The speed needs time between moves: moves within one millisecond (replayed input) add none.
+    const qint64 elapsed = m_dragClock.elapsed();
+    if (elapsed > 0) {
+        m_dragClock.restart();
+        m_velocity = m_velocity * 0.2 + (delta / qreal(elapsed)) * 0.8;
+    }
     panBy(delta);
     event->accept();
 }
@@ -279,6 +369,12 @@ void TileMapView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && m_dragging) {
         m_dragging = false;
         setCursor(Qt::OpenHandCursor);
+        // Released while still moving (not after a pause): the map flies on and slows down.
+        const bool moving = m_dragClock.isValid() && m_dragClock.elapsed() < 80;
+        if (moving && std::hypot(m_velocity.x(), m_velocity.y()) > kFlingStartSpeed) {
+            m_flingClock.start();
+            m_fling.start();
+        }
         event->accept();
         return;
     }
@@ -331,4 +427,35 @@ void TileMapView::keyPressEvent(QKeyEvent *event) {
         return;
     }
     event->accept();
+}
+
+bool TileMapView::event(QEvent *event) {
+    if (event->type() == QEvent::NativeGesture) { // touch pads
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        switch (gesture->gestureType()) {
+        case Qt::ZoomNativeGesture:
+            pinchBy(1.0 + gesture->value(), gesture->position());
+            return true;
+        case Qt::RotateNativeGesture:
+            rotateBy(gesture->value());
+            return true;
+        case Qt::SmartZoomNativeGesture:
+            zoomBy(1, gesture->position());
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::Gesture) { // touch screens
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture))) {
+            const QPointF anchor = mapFromGlobal(pinch->centerPoint());
+            if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
+                pinchBy(pinch->scaleFactor(), anchor);
+            if (pinch->changeFlags() & QPinchGesture::RotationAngleChanged)
+                rotateBy(pinch->rotationAngle() - pinch->lastRotationAngle());
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QHash>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QPointF>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <optional>
@@ -15,9 +17,11 @@ class ITileSource;
 
 // A slippy map of raster tiles in web Mercator: the tiles come from an address template of its own
 // ("…{x}…{y}…{z}…", filled with the tile's column, row and zoom level) through the tile source of the
-// run. The user drags it with the mouse, zooms with the wheel (about the point under the cursor) or a
-// double click, pans with the arrow keys and zooms with + and −. Where a tile is missing (not loaded
-// yet, refused, beyond the poles) the map is light grey. An optional marker pin shows one point.
+// run. The user drags it with the mouse (a quick drag flings it on, slowing down), zooms with the wheel
+// (about the point under the cursor), a double click or a pinch on a touch pad or screen, pans with the
+// arrow keys and zooms with + and −. A map that allows it also turns with a two-finger twist. Where a
+// tile is missing (not loaded yet, refused, beyond the poles) the map is light grey. An optional marker
+// pin shows one point, always upright.
 class TileMapView : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +42,14 @@ public:
     void moveTo(const QGeoCoordinate &point) { moveTo(point, m_zoom); }
     QGeoCoordinate center() const;
     int zoom() const { return m_zoom; }
+
+    // Turning by a twist gesture: off at first. Turned off, the map stands north up again.
+    void setRotationEnabled(bool enabled);
+    bool isRotationEnabled() const { return m_rotationEnabled; }
+    // The map's turn in degrees, clockwise, 0 to 360 (0: north up).
+    qreal bearing() const { return m_bearing; }
+    // Whether a fling still carries the map on.
+    bool isFlinging() const { return m_fling.isActive(); }
 
     void setMarker(const std::optional<QGeoCoordinate> &point);
     std::optional<QGeoCoordinate> marker() const { return m_marker; }
@@ -69,6 +81,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     struct VisibleTile {
@@ -84,6 +97,12 @@ private:
     // Changes the zoom by `steps` levels, keeping the point under `anchor` where it is.
     void zoomBy(int steps, const QPointF &anchor);
     void setCamera(const QPointF &world, int zoom);
+    void rotateBy(qreal degrees);
+    // A pinch's scale, gathered until it makes whole zoom levels (a doubling is one level).
+    void pinchBy(qreal scaleFactor, const QPointF &anchor);
+    void flingStep();
+    // A widget point turned back to the map's north-up frame, about the centre.
+    QPointF unrotated(const QPointF &pixel) const;
 
     QString m_template;
     QPointF m_world; // the centre as world fractions
@@ -99,4 +118,13 @@ private:
     bool m_dragging = false;
     QPointF m_lastDrag;
     int m_wheelRemainder = 0;
+
+    bool m_rotationEnabled = false;
+    qreal m_bearing = 0;
+    qreal m_pinchLog = 0; // log2 of the pinch scale not yet turned into zoom levels
+
+    QElapsedTimer m_dragClock;
+    QPointF m_velocity; // pixels per millisecond, smoothed over the last moves of a drag
+    QTimer m_fling;
+    QElapsedTimer m_flingClock;
 };

@@ -14,8 +14,10 @@ SignOutFlow::Texts SignOutFlow::sellerTexts() {
 }
 
 QCoro::Task<bool> SignOutFlow::run(QWidget *context, Texts texts, std::function<void()> onConfirmed) {
-    const bool confirmed = co_await MessageHelper::showConfirmDialog(
-        context, texts.title, texts.content, texts.confirm, MessageHelper::signOutLook());
+    MessageHelper::ConfirmLook look = MessageHelper::signOutLook();
+    look.noLabel = texts.no;
+    const bool confirmed =
+        co_await MessageHelper::showConfirmDialog(context, texts.title, texts.content, texts.confirm, look);
     if (!confirmed)
         co_return false;
     if (onConfirmed)

@@ -13,6 +13,7 @@ public:
         QString title;
         QString content;
         QString confirm;
+        QString no; // empty: `core.no`
     };
     // The seller console's question ("core" texts).
     static Texts sellerTexts();

@@ -6,6 +6,8 @@
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +25,26 @@ QFont sized(int pixels, int weight) {
     font.setWeight(QFont::Weight(weight));
     return font;
 }
+
+// The conversation list: the arrows move the current row, Return, Enter or Space opens it. A screen
+// reader's press on a row (its select action) opens it too; the list keeps no selection of its own,
+// the highlight follows the open conversation.
+class ConversationListView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &, const QEvent *) const override {
+        return QItemSelectionModel::NoUpdate;
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && currentIndex().isValid()) {
+            emit activated(currentIndex());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
 } // namespace
 
 // ---- model ------------------------------------------------------------------------------------------
@@ -89,6 +111,11 @@ void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->fillRect(r, colorAt(ChatPalette::deepTeal, 0.3));
     else if (option.state & QStyle::State_MouseOver)
         painter->fillRect(r, AppColors::whiteAt(0.04));
+    if (option.state & QStyle::State_HasFocus) { // the keyboard's current row
+        painter->setPen(QPen(AppColors::selectionTeal, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 6, 6);
+    }
 
     const QRect avatar(r.left() + 14, r.center().y() - 20, 40, 40);
     painter->setPen(QPen(AppColors::selectionTeal, 1.2));
@@ -138,7 +165,7 @@ ChatSidebar::ChatSidebar(QWidget *parent)
     , m_search(new QLineEdit(this))
     , m_model(new ConversationListModel(this))
     , m_filter(new QSortFilterProxyModel(this))
-    , m_list(new QListView(this))
+    , m_list(new ConversationListView(this))
     , m_empty(new QLabel(t().chat.noConversations, this))
     , m_spinner(new ProgressRing(this)) {
     setObjectName(QStringLiteral("chatSidebar"));
@@ -183,7 +210,8 @@ ChatSidebar::ChatSidebar(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -199,6 +227,17 @@ ChatSidebar::ChatSidebar(QWidget *parent)
     };
     connect(m_list, &QListView::clicked, this, report);
     connect(m_list, &QListView::activated, this, report);
+    // Only a screen reader's select action selects a row: it opens the row, and the selection is
+    // cleared again so that the next press selects (and opens) anew.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, report](const QItemSelection &selected) {
+                if (selected.indexes().isEmpty())
+                    return;
+                const QModelIndex index = selected.indexes().first();
+                m_list->setCurrentIndex(index);
+                m_list->selectionModel()->clearSelection();
+                report(index);
+            });
     showState();
 }
 

@@ -154,6 +154,7 @@ void ModeratorProductDetailScreen::rebuild() {
         ModeratorUi::label(m_product.description.isEmpty() ? texts.noDescription : m_product.description,
                            QStringLiteral("color: white; font-size: 16pt;"), details);
     description->setObjectName(QStringLiteral("productReviewDescription"));
+    description->setAccessibleName(descriptionTitle->text() + u' ' + description->text());
     description->setWordWrap(true);
     description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     descriptionTitle->setBuddy(description);
@@ -205,6 +206,8 @@ QWidget *ModeratorProductDetailScreen::_buildInfoRow(const QString &label, const
         value, QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + ModeratorUi::css(color) + u';',
         row);
     text->setObjectName(QStringLiteral("productReviewValue"));
+    // A screen reader reads the caption with the value: a label exposes no more than its name.
+    text->setAccessibleName(label + u' ' + value);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     key->setBuddy(text);

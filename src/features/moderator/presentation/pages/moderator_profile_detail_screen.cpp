@@ -205,6 +205,8 @@ QWidget *ModeratorProfileDetailScreen::_buildRow(const QString &label, const std
     key->setWordWrap(true); // a long label wraps inside its column
     auto *text = ModeratorUi::label(orDash(value), QStringLiteral("color: white; font-weight: bold;"), row);
     text->setObjectName(QStringLiteral("profileReviewValue"));
+    // A screen reader reads the caption with the value: a label exposes no more than its name.
+    text->setAccessibleName(label + QStringLiteral(": ") + text->text());
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     key->setBuddy(text);

@@ -129,7 +129,8 @@ ModeratorMenuItem *ModeratorSidebar::_buildMenuItem(const QString &iconName, con
 
 QCoro::Task<> ModeratorSidebar::_showLogoutDialog() {
     const auto &texts = t().moderator;
-    co_await SignOutFlow::run(this, {texts.logout, texts.logoutConfirm, texts.yes});
+    SignOutFlow::Texts question{texts.logout, texts.logoutConfirm, texts.yes, texts.no};
+    co_await SignOutFlow::run(this, std::move(question));
 }
 
 void ModeratorSidebar::paintEvent(QPaintEvent *) {

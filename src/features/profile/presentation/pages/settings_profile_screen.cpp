@@ -5,7 +5,6 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
-#include "core/utils/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/custom_refresh_button.h"
@@ -133,11 +132,8 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     m_address = input(texts.legalAddress, QStringLiteral("profileLegalAddress"));
     m_inn = input(texts.inn, QStringLiteral("profileInn"));
     m_mfo = input(texts.mfo, QStringLiteral("profileMfo"));
-    m_phone = new AppInput(texts.phone, QString(), 1,
-                           Validators::phone(lookupByKey(u"validators.phoneLength").text()),
-                           AppInputKeyboard::phone, m_form);
-    m_phone->setObjectName(QStringLiteral("profilePhone"));
-    m_phone->field()->setAccessibleName(texts.phone);
+    // Free text like the others: a stored phone written in any form is sent back as it stands.
+    m_phone = input(texts.phone, QStringLiteral("profilePhone"));
     m_director = input(texts.directorName, QStringLiteral("profileDirector"));
 
     connect(m_category, &ProfileDropdown::chosen, this, [this](qint64 id) {
@@ -169,7 +165,6 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     m_mediaPanel = new QFrame(m_form);
     m_mediaPanel->setObjectName(QStringLiteral("profileMediaPanel"));
     m_mediaPanel->setProperty("panel", QStringLiteral("glass"));
-    m_mediaPanel->setStyleSheet(QStringLiteral("#profileMediaPanel { border-radius: 12px; }"));
     m_mediaBox = new QVBoxLayout(m_mediaPanel);
     m_mediaBox->setContentsMargins(20, 20, 20, 20);
     right->addWidget(m_mediaPanel);
@@ -213,7 +208,6 @@ QFrame *SettingsProfileScreen::_buildSectionContainer(const QString &title,
     const QString name = QStringLiteral("profileSection") + QString::number(++counter);
     panel->setObjectName(name);
     panel->setProperty("panel", QStringLiteral("glass"));
-    panel->setStyleSheet(QStringLiteral("#") + name + QStringLiteral(" { border-radius: 12px; }"));
     auto *box = new QVBoxLayout(panel);
     box->setContentsMargins(20, 20, 20, 20);
     box->setSpacing(0);
@@ -388,13 +382,6 @@ QCoro::Task<> SettingsProfileScreen::_saveProfile() {
     };
     if (!m_selectedCategoryId || !m_selectedActivityTypeId || !m_selectedRegionId || !m_selectedDistrictId) {
         MessageHelper::showError(this, texts.fillAllFields);
-        stop();
-        co_return;
-    }
-    // A phone number that was typed must be one; an empty one is sent as it is.
-    if (!m_phone->text().trimmed().isEmpty() && !m_phone->validate()) {
-        MessageHelper::showError(this, m_phone->errorText().value_or(texts.phone));
-        m_phone->field()->setFocus(Qt::OtherFocusReason);
         stop();
         co_return;
     }

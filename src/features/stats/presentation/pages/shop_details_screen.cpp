@@ -5,9 +5,9 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/hoverable_button.h"
+#include "core/widgets/shimmer_block.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
 #include "features/stats/presentation/provider/companies_provider.h"
-#include "core/widgets/shimmer_block.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
 #include "features/stats/presentation/widgets/map_section.h"
 #include "features/stats/presentation/widgets/media_card.h"
@@ -131,7 +131,8 @@ QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optiona
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFocusPolicy(Qt::TabFocus);
-    text->setAccessibleName(label);
+    // A screen reader reads the caption with the value: a label exposes no more than its name.
+    text->setAccessibleName(label + QStringLiteral(": ") + *value);
     text->setStyleSheet(QStringLiteral("QLabel { font-size: 13pt; padding: 10px 12px; border-radius: 8px; "
                                        "background: transparent; border: 1px solid ") +
                         AppColors::whiteAt(0.24).name(QColor::HexArgb) +

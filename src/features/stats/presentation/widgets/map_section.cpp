@@ -45,14 +45,15 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     m_box = box;
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
-    auto *map = new TileMapView(QString::fromUtf8(ZarnConfig::companyTileServerUrl) +
-                                    QStringLiteral("/{z}/{x}/{y}.png"),
-                                box);
+    auto *map = new TileMapView(
+        QString::fromUtf8(ZarnConfig::companyTileServerUrl) + QStringLiteral("/{z}/{x}/{y}.png"), box);
     map->setObjectName(QStringLiteral("companyMap"));
     map->setAccessibleName(t().shopDetails.mapTitle);
     const QGeoCoordinate point(m_lat, m_lng);
     map->moveTo(point, kInitialZoom);
     map->setMarker(point);
+    // Every gesture of the map: drag and fling, wheel, double click and pinch zoom, and the twist.
+    map->setRotationEnabled(true);
     m_map = map;
     boxLayout->addWidget(m_map);
     column->addWidget(box);

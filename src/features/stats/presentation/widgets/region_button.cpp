@@ -1,5 +1,6 @@
 #include "features/stats/presentation/widgets/region_button.h"
 
+#include "core/utils/app_clock.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/plain_text.h"
 
@@ -29,7 +30,7 @@ RegionButton::RegionButton(const QString &label, bool selected, QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    m_animation->setDuration(200);
+    m_animation->setDuration(AppClock::ms(200));
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
@@ -72,7 +73,7 @@ void RegionButton::paintEvent(QPaintEvent *) {
     if (t > 0) {
         p.setBrush(Qt::NoBrush);
         for (int i = 1; i <= 3; ++i) {
-            QColor glow = AppColors::brandOrange;
+            QColor glow = AppColors::regionOrange;
             glow.setAlphaF(0.18 * t / i);
             p.setPen(QPen(glow, 2));
             const QRectF rim = pill.adjusted(-i, -i, i, i);
@@ -81,8 +82,8 @@ void RegionButton::paintEvent(QPaintEvent *) {
     }
 
     QColor fill =
-        m_selected ? AppColors::brandOrange : mix(QColor(255, 255, 255, 0), AppColors::whiteAt(0.1), t);
-    const QColor rimColour = mix(AppColors::whiteAt(0.12), AppColors::brandOrange, t);
+        m_selected ? AppColors::regionOrange : mix(QColor(255, 255, 255, 0), AppColors::whiteAt(0.1), t);
+    const QColor rimColour = mix(AppColors::whiteAt(0.12), AppColors::regionOrange, t);
     const qreal rimWidth = 1.0 + t;
     p.setPen(QPen(rimColour, rimWidth));
     p.setBrush(fill);

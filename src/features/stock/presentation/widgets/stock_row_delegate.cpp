@@ -2,8 +2,10 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/flex_columns.h"
+#include "core/widgets/soft_shadow.h"
 #include "features/stock/presentation/pages/stock_filter.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
+#include "features/stock/presentation/widgets/stock_table_view.h"
 #include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
 
@@ -11,6 +13,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
 
 namespace {
@@ -106,10 +109,13 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
 
     const QRectF body(row.left(), row.top(), row.width(), kRowHeight);
-    // A faint shadow under the row, then the hover veil over it.
-    p->fillRect(body.translated(0, 2), QColor(0, 0, 0, 28));
-    if (option.state & QStyle::State_MouseOver)
-        p->fillRect(body, AppColors::whiteAt(0.05));
+    // A faint shadow under the row, then the hover veil over it, faded in and out by the view.
+    paintShadow(p, body);
+    const auto *view = qobject_cast<const StockTableView *>(option.widget);
+    const qreal hover =
+        view ? view->hoverLevel(index.row()) : ((option.state & QStyle::State_MouseOver) ? 1 : 0);
+    if (hover > 0)
+        p->fillRect(body, AppColors::whiteAt(0.05 * hover));
 
     const StockRowTexts texts = StockRowTexts::of(index.row(), *product);
     const QList<QRectF> boxes = cells(row);
@@ -146,7 +152,26 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         drawIcon(p, remove, QStringLiteral("delete"), kRejected);
     }
     textCell(quantity, texts.quantity);
+    if (option.state & QStyle::State_HasFocus) { // the keyboard's current row
+        p->setPen(QPen(AppColors::whiteAt(0.8), 1.5));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(body.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
     p->restore();
+}
+
+void StockRowDelegate::paintShadow(QPainter *p, const QRectF &body) const {
+    const QSize size = body.size().toSize();
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // All rows have one size: one shadow image serves them all until the width changes.
+    if (m_shadow.isNull() || m_shadowSize != size || !qFuzzyCompare(m_shadow.devicePixelRatio(), dpr)) {
+        const QSize area = size + QSize(2 * kShadowSpread, 2 * kShadowSpread);
+        QPainterPath shape;
+        shape.addRect(QRectF(kShadowSpread, kShadowSpread, size.width(), size.height()));
+        m_shadow = SoftShadow::render(area, shape, QColor(0, 0, 0, 36), kShadowSpread, dpr);
+        m_shadowSize = size;
+    }
+    p->drawImage(body.topLeft() + QPointF(-kShadowSpread, -kShadowSpread + 2), m_shadow);
 }
 
 void StockRowDelegate::paintPlaceholder(QPainter *p, const QRectF &row) const {

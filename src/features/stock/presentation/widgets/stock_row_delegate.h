@@ -3,6 +3,7 @@
 #include "features/product/data/models/product_model.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QStyledItemDelegate>
@@ -58,6 +59,10 @@ signals:
     void deleteRequested(int row);
 
 private:
+    static constexpr int kShadowSpread = 6;
     void paintPlaceholder(QPainter *painter, const QRectF &row) const;
+    void paintShadow(QPainter *painter, const QRectF &body) const;
     qreal m_shimmer = 0;
+    mutable QImage m_shadow; // the rows' soft shadow, made once per row size
+    mutable QSize m_shadowSize;
 };

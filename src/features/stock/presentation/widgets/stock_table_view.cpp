@@ -1,10 +1,13 @@
 #include "features/stock/presentation/widgets/stock_table_view.h"
 
+#include "core/utils/app_clock.h"
 #include "core/utils/app_colors.h"
+#include "features/stock/presentation/widgets/stock_row_controls.h"
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
 #include "i18n/translations.h"
 
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -55,7 +58,8 @@ StockTableView::StockTableView(StockTableModel *model, QWidget *parent)
     : QListView(parent)
     , m_model(model)
     , m_delegate(new StockRowDelegate(this))
-    , m_shimmer(new QVariantAnimation(this)) {
+    , m_shimmer(new QVariantAnimation(this))
+    , m_controls(new StockRowControls(this)) {
     setObjectName(QStringLiteral("stockTable"));
     setModel(model);
     setItemDelegate(m_delegate);
@@ -87,7 +91,101 @@ StockTableView::StockTableView(StockTableModel *model, QWidget *parent)
         viewport()->update();
     });
     connect(model, &QAbstractItemModel::modelReset, this, &StockTableView::updateShimmer);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_fades.clear();
+        m_hoveredRow = -1;
+        m_controls->place();
+    });
+    m_fadeTick.setInterval(16);
+    connect(&m_fadeTick, &QTimer::timeout, this, &StockTableView::stepFades);
     updateShimmer();
+}
+
+qreal StockTableView::levelOf(const Fade &fade) const {
+    const qreal t = qMin<qreal>(1.0, fade.clock.elapsed() / qreal(AppClock::ms(kHoverFadeMs)));
+    return fade.from + (fade.to - fade.from) * t;
+}
+
+qreal StockTableView::hoverLevel(int row) const {
+    const auto found = m_fades.constFind(row);
+    if (found != m_fades.constEnd())
+        return levelOf(*found);
+    return 0;
+}
+
+void StockTableView::setHoveredRow(int row) {
+    if (row == m_hoveredRow)
+        return;
+    auto fadeTo = [this](int r, qreal target) {
+        if (r < 0)
+            return;
+        Fade fade;
+        fade.from = hoverLevel(r);
+        fade.to = target;
+        fade.clock.start();
+        m_fades.insert(r, fade);
+    };
+    fadeTo(m_hoveredRow, 0);
+    fadeTo(row, 1);
+    m_hoveredRow = row;
+    if (!m_fadeTick.isActive())
+        m_fadeTick.start();
+    viewport()->update();
+}
+
+// Repaints while a fade runs; a row that has faded out is forgotten.
+void StockTableView::stepFades() {
+    for (auto it = m_fades.begin(); it != m_fades.end();) {
+        const bool done = it->clock.elapsed() >= AppClock::ms(kHoverFadeMs);
+        if (done && it->to == 0)
+            it = m_fades.erase(it);
+        else
+            ++it;
+    }
+    bool running = false;
+    for (const Fade &fade : std::as_const(m_fades))
+        running = running || fade.clock.elapsed() < AppClock::ms(kHoverFadeMs);
+    if (!running)
+        m_fadeTick.stop();
+    viewport()->update();
+}
+
+bool StockTableView::viewportEvent(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: {
+        const QModelIndex index = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+        setHoveredRow(index.isValid() && m_model->productAt(index.row()) ? index.row() : -1);
+        break;
+    }
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHoveredRow(-1);
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void StockTableView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    m_controls->place();
+}
+
+void StockTableView::resizeEvent(QResizeEvent *event) {
+    QListView::resizeEvent(event);
+    m_controls->place();
+}
+
+void StockTableView::updateGeometries() {
+    QListView::updateGeometries();
+    m_controls->place();
+}
+
+void StockTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QListView::currentChanged(current, previous);
+    m_controls->place();
 }
 
 QRect StockTableView::rowRect(int row) const {

@@ -9,6 +9,7 @@
 #include "prefs_fixture.h"
 #include "test_pictures.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -174,6 +175,39 @@ private slots:
         QTest::keyClicks(sidebar->search(), "DIL");
         QCOMPARE(sidebar->list()->model()->rowCount(), 1);
         QVERIFY(!sidebar->rowRect("2").isEmpty());
+    }
+
+    // A row opens from the keyboard (the arrows choose, Return or Space open) and by a screen reader's
+    // press, every time it is pressed.
+    void aRowOpensFromTheKeyboardAndAScreenReader() {
+        QWidget window;
+        window.resize(360, 520);
+        auto *sidebar = new ChatSidebar(&window);
+        sidebar->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        sidebar->setConversations({conversation("1", "Aziz Karimov", 3), conversation("2", "Dilnoza", 0)},
+                                  false);
+        QSignalSpy chosen(sidebar, &ChatSidebar::conversationSelected);
+        QListView *list = sidebar->list();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(chosen.size(), 0); // moving does not open
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("2"));
+
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(reader && reader->tableInterface());
+        QAccessibleInterface *first = reader->tableInterface()->cellAt(0, 0);
+        QVERIFY(first && first->actionInterface());
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Aziz Karimov, salom"));
+        for (int press = 0; press < 2; ++press)
+            first->actionInterface()->doAction(first->actionInterface()->actionNames().first());
+        QCOMPARE(chosen.size(), 4);
+        QCOMPARE(chosen.at(3).at(0).toString(), QStringLiteral("1"));
     }
 
     void theHeaderPrefersTheTypingMark() {

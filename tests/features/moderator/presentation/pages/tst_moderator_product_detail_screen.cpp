@@ -12,6 +12,7 @@
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "i18n/translations.h"
 
+#include <QAccessible>
 #include <QPushButton>
 
 namespace {
@@ -115,6 +116,14 @@ private slots:
         QCOMPARE(values,
                  QStringList({"Meva", "3 " + t().moderator.pieces, "Kutilmoqda", "+998901234567", "-"}));
         QCOMPARE(page->findChild<QLabel *>("productReviewDescription")->text(), t().moderator.noDescription);
+        // A screen reader reads a fact with its caption.
+        auto spoken = [](QWidget *w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(spoken(page->findChildren<QLabel *>("productReviewValue")[3]),
+                 t().moderator.sellerPhone + ": +998901234567");
+        QCOMPARE(spoken(page->findChild<QLabel *>("productReviewDescription")),
+                 t().moderator.description + ": " + t().moderator.noDescription);
         QVERIFY(page->findChild<QLabel *>("productReviewNoPhoto"));
         QVERIFY(page->findChildren<QLabel *>("productReviewValue")[2]->styleSheet().contains(
             ModeratorUi::css(AppColors::warningOrange)));

@@ -7,6 +7,7 @@
 #include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "i18n/translations.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -54,6 +55,10 @@ private slots:
         QCOMPARE(values.size(), 6);
         QCOMPARE(values[0], QStringLiteral("Rahimov Bekzod"));
         QCOMPARE(values[5], QStringLiteral("2019-06-01"));
+        // A screen reader reads a row's caption with its value.
+        QLabel *manager = page->findChildren<QLabel *>("profileReviewValue").first();
+        QCOMPARE(QAccessible::queryAccessibleInterface(manager)->text(QAccessible::Name),
+                 t().moderator.manager + ": Rahimov Bekzod");
         // The avatar shows the first photo; the grid all four, as one row of three and one cell.
         auto *avatar = qobject_cast<NetworkImageView *>(page->findChild<QWidget *>("profileReviewAvatar"));
         QVERIFY(avatar);

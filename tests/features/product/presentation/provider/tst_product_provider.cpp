@@ -152,6 +152,13 @@ private slots:
         messageSeen.clear();
         QVERIFY(QCoro::waitFor(provider->addProduct("Olma", 1, "100", "2", "d", "", {}, std::nullopt)));
         QCOMPARE(messageSeen, QList<bool>({false, false}));
+
+        // A refusal that carries no text of its own gives the unknown-error text.
+        server->script("POST", "/api/products/" + QString::number(id) + "/update/",
+                       ScriptedReply::json(Json::object(), 400).onlyOnce());
+        QVERIFY(!QCoro::waitFor(
+            provider->updateProduct(id, "Olma", 1, "100", "3", "d", "", {}, std::nullopt, {})));
+        QCOMPARE(provider->message(), std::optional<QString>(t().core.errorUnknown));
     }
 };
 

@@ -3,9 +3,11 @@
 #include "core/services/translation_service.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
+#include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/location_picker_screen.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/shimmer_block.h"
 #include "core/widgets/tile_map_view.h"
 #include "fake_file_picker.h"
 #include "fake_geolocator.h"
@@ -58,7 +60,8 @@ private slots:
     void aDistrictOutsideItsRegionIsNotChosen();
     void aCategoryMissingFromTheListIsStillSent();
     void aRefusedSaveKeepsTheForm();
-    void aTypedPhoneMustBeAPhoneNumber();
+    void aPhoneInAnyFormIsSentTrimmed();
+    void theLoadingOutlineShimmers();
     void pickAPlaceOnTheMap();
     void pickAFoundingDate();
     void photosAndVideoAreSentOnce();
@@ -290,20 +293,36 @@ void TestSettingsProfileScreen::aRefusedSaveKeepsTheForm() {
     QCOMPARE(page->addressField()->text(), QStringLiteral("Yangi manzil"));
 }
 
-void TestSettingsProfileScreen::aTypedPhoneMustBeAPhoneNumber() {
+void TestSettingsProfileScreen::aPhoneInAnyFormIsSentTrimmed() {
+    // A phone is free text: a short one in another form is neither flagged nor refused.
     SettingsProfileScreen *page = openPage();
-    replaceText(page->phoneField()->lineEdit(), QStringLiteral("90 123"));
-    QVERIFY(page->phoneField()->errorText());
-    clickButton(page->saveButton()->button());
-    QTRY_COMPARE(fx.noticeKind(), QStringLiteral("error"));
-    QVERIFY(saves().isEmpty());
-    QVERIFY(!page->isSaving());
-    replaceText(page->phoneField()->lineEdit(), QStringLiteral("+998 (90) 765-43-21"));
-    QVERIFY(!page->phoneField()->errorText());
-    fx.closeNotice();
+    replaceText(page->phoneField()->lineEdit(), QStringLiteral("  +998 (90) 123 "));
     clickButton(page->saveButton()->button());
     QTRY_COMPARE(saves().size(), 1);
-    QCOMPARE(saves().first().field("contact_phone"), QStringLiteral("+998 (90) 765-43-21"));
+    QCOMPARE(saves().first().field("contact_phone"), QStringLiteral("+998 (90) 123"));
+    QVERIFY(!page->phoneField()->errorText());
+    QTRY_VERIFY(!page->isSaving());
+    QCOMPARE(fx.noticeKind(), QString());
+}
+
+void TestSettingsProfileScreen::theLoadingOutlineShimmers() {
+    SettingsProfileScreen *page = openPage();
+    // A reload whose regions never come keeps the outline on show.
+    fx.server->script("GET", QStringLiteral("/api/users/regions/"),
+                      ScriptedReply::json(Json::array()).delayed(ScriptedReply::kNeverReply).onlyOnce());
+    clickButton(page->findChild<CustomRefreshButton *>(QStringLiteral("settingsProfileRefresh"))->button());
+    QTRY_VERIFY(page->isShowingPlaceholder());
+    QWidget *outline = page->findChild<QWidget *>(QStringLiteral("profileShimmer"));
+    QVERIFY(outline);
+    // The header's two blocks, 4 + 1 and 6 + 1 in the panels, the media square and the button bar.
+    QCOMPARE(outline->findChildren<ShimmerBlock *>().size(), 16);
+    auto *media = outline->findChild<ShimmerBlock *>(QStringLiteral("profileShimmerMedia"));
+    QVERIFY(media);
+    QTRY_VERIFY(media->width() > 100);
+    QCOMPARE(media->height(), media->width());
+    const qreal before = media->phase();
+    QTRY_VERIFY(media->phase() != before);
+    QVERIFY(grabTo(fx.window.get(), QStringLiteral("settings_profile_loading")));
 }
 
 void TestSettingsProfileScreen::pickAPlaceOnTheMap() {

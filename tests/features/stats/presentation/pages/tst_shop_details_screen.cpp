@@ -14,6 +14,7 @@
 
 #include "i18n/translations.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +60,8 @@ class TestShopDetailsScreen : public QObject {
         QStringList texts;
         for (QLabel *value : screen()->findChildren<QLabel *>("detailFieldValue")) {
             if (value->isVisible())
-                texts.append(value->accessibleName() + "=" + value->text());
+                texts.append(value->parentWidget()->findChild<QLabel *>("detailFieldLabel")->text() + "=" +
+                             value->text());
         }
         return texts;
     }
@@ -114,6 +116,13 @@ private slots:
         QVERIFY(fields.contains("Direktor nomi=Karimov Aziz Rustamovich"));
         QVERIFY(fields.contains("Faoliyat turi=Ishlab chiqarish"));
         QVERIFY(fields.contains("Joylashuvi=41.366528, 69.288917"));
+        // A screen reader reads every field as its caption and its value.
+        for (QLabel *value : screen()->findChildren<QLabel *>("detailFieldValue")) {
+            const QString caption = value->parentWidget()->findChild<QLabel *>("detailFieldLabel")->text();
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(value);
+            QVERIFY(reader);
+            QCOMPARE(reader->text(QAccessible::Name), caption + ": " + value->text());
+        }
 
         auto *media = screen()->findChild<MediaCard *>();
         QVERIFY(media);

@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(screen()->flagView()->assetPath(), QString::fromLatin1(RegionFlags::allRegions));
         QVERIFY(screen()->flagView()->hasBackdrop());
         // The demo's activities fill three columns; the one no type carries has no id.
+        QTRY_COMPARE(screen()->activityColumns().size(), 3);
         const QList<QWidget *> columns = screen()->activityColumns();
-        QCOMPARE(columns.size(), 3);
         QVERIFY(activityRow("Ishlab chiqarish"));
         QCOMPARE(activityRow("Ishlab chiqarish")->countText(), QStringLiteral("6 ta"));
         QVERIFY(grabTo(app.window.get(), "stats_uz"));
@@ -255,10 +255,8 @@ private slots:
         QCOMPARE(screen()->flagView()->assetPath(), QStringLiteral("assets/images/flag_uzb/buxoro.png"));
         QCOMPARE(screen()->flagView()->key(), QStringLiteral("Bukhara Region"));
         QTRY_VERIFY(!screen()->flagView()->isAnimating());
-        QStringList rows;
-        for (ActivityItem *row : screen()->findChildren<ActivityItem *>())
-            rows.append(row->item().name + (row->isVisible() ? "" : " (hidden)"));
-        QVERIFY2(activityRow("[en] Hunarmandchilik"), qPrintable(rows.join(" | ")));
+        // The new rows show once the event loop has run after the load.
+        QTRY_VERIFY(activityRow("[en] Hunarmandchilik"));
         QVERIFY(activityRow("Tourism and Hospitality"));
         QCOMPARE(activityRow("Tourism and Hospitality")->countText(), QStringLiteral("1 pcs."));
         QVERIFY(grabTo(app.window.get(), "stats_en_buxoro"));

@@ -1,20 +1,26 @@
 #include "app_fixture.h"
 #include "core/utils/detached.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/snackbar.h"
 #include "export_checks.h"
 #include "fake_file_picker.h"
+#include "features/product/presentation/pages/product_edit_screen.h"
 #include "features/stock/presentation/pages/stock_screen.h"
 #include "features/stock/presentation/widgets/date_range_picker.h"
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
+#include "features/stock/presentation/widgets/stock_row_controls.h"
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
 #include "features/stock/presentation/widgets/stock_table_view.h"
 #include "i18n/translations.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -260,6 +266,51 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(int(f.server->requestsTo(kList).size()), loads);
         QVERIFY(!page->isLoading());
+    }
+
+    // The current row's edit and delete controls are real buttons: the keyboard reaches them with Tab
+    // and presses them with Space, a screen reader finds and presses them; a saved edit reloads the list.
+    void rowControlsFromTheKeyboardAndAScreenReader() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        StockTableView *view = page->table();
+        QToolButton *edit = view->rowControls()->editButton();
+        QToolButton *remove = view->rowControls()->deleteButton();
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 2);
+        QVERIFY(edit->isVisible() && remove->isVisible());
+        QCOMPARE(edit->geometry().center(),
+                 StockTableLayout::editArea(QRectF(view->rowRect(2))).toAlignedRect().center());
+
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(remove);
+        QCOMPARE(reader->text(QAccessible::Name), t().stock.delete_);
+        QCOMPARE(reader->text(QAccessible::Description), QStringLiteral("Nok"));
+        QVERIFY(reader->actionInterface());
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QPushButton *no = nullptr;
+        QTRY_VERIFY((no = f.window->findChild<QPushButton *>(QStringLiteral("confirmDialogNo"))));
+        QVERIFY(f.window->findChild<QLabel *>(QStringLiteral("confirmDialogTitle")));
+        no->click();
+        QTRY_VERIFY(!f.window->findChild<QPushButton *>(QStringLiteral("confirmDialogNo")));
+
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        f.server->script("POST", QStringLiteral("/api/products/3/update/"),
+                         ScriptedReply::json({{"id", 3}}).onlyOnce());
+        const int loads = int(f.server->requestsTo(kList).size());
+        QTest::keyClick(edit, Qt::Key_Space);
+        ProductEditScreen *editor = nullptr;
+        QTRY_VERIFY((editor = f.page<ProductEditScreen>()));
+        QCOMPARE(editor->product().id, 3);
+        QTRY_VERIFY(!editor->isShowingSpinner());
+        clickButton(editor->saveButton()->button());
+        QTRY_COMPARE(int(f.server->requestsTo(kList).size()), loads + 1);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->tableModel()->rowCount(), 4);
     }
 
     void exportsTakeTheShownRows() {
