@@ -1,11 +1,11 @@
 // Reply processing on the result-map path.
 //
 // Figures to read (the ratios are printed after the table; --benchmark_repetitions=5 gives medians):
-// - BM_JsonListBody against BM_ParseAlone: processing the 1 MB list against parsing the same body alone
-//   with the same JSON library (goal: within 1.1x). BM_DecodeAlone is the order-keeping decode by
-//   itself, so the rest is the result map's share.
-// - BM_AsyncListBody against BM_ParseAlone: the wall time from the raw reply to the result map back on
-//   the calling thread, the decode on a worker (goal: within 1.1x).
+// - BM_ProcessingAgainstParse: processing the 1 MB list (BM_JsonListBody) against parsing the same body
+//   alone with the same JSON library (BM_ParseAlone), the two run alternately (goal: within 1.1x).
+//   BM_DecodeAlone is the order-keeping decode by itself, so the rest is the result map's share.
+// - BM_WorkerRoadAgainstParse: the wall time from the raw reply to the result map back on the calling
+//   thread, the decode on a worker (BM_AsyncListBody), against the parse alone (goal: within 1.1x).
 // - BM_UiThreadBusy1MB: the user-interface thread's own CPU time for a 1 MB reply, which is decoded on
 //   a worker (goal: under 2 ms). The decoded value is released outside the measured time: that is the
 //   caller's work.
@@ -110,6 +110,20 @@ void BM_AsyncListBody(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
 
+void BM_ProcessingAgainstParse(benchmark::State &state) {
+    const QByteArray body = largeList();
+    FloorRatio::measureAgainstFloor(
+        state, 1.1, [&] { benchmark::DoNotOptimize(Json::parse(body.constBegin(), body.constEnd())); },
+        [&] { benchmark::DoNotOptimize(processReply(200, ReplyBody::fromRaw("application/json", body))); });
+}
+
+void BM_WorkerRoadAgainstParse(benchmark::State &state) {
+    const QByteArray body = largeList();
+    FloorRatio::measureAgainstFloor(
+        state, 1.1, [&] { benchmark::DoNotOptimize(Json::parse(body.constBegin(), body.constEnd())); },
+        [&] { benchmark::DoNotOptimize(processedOnWorker(body)); });
+}
+
 void BM_UiThreadBusy1MB(benchmark::State &state) {
     const QByteArray body = largeList();
     for (auto _ : state) {
@@ -153,6 +167,8 @@ BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonListBody)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsyncListBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessingAgainstParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerRoadAgainstParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiThreadBusy1MB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyKeys)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ErrorObject)->Unit(benchmark::kMicrosecond);
@@ -162,8 +178,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    FloorRatioReporter reporter(
-        {{"BM_JsonListBody", "BM_ParseAlone", 1.1}, {"BM_AsyncListBody", "BM_ParseAlone", 1.1}});
+    FloorRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

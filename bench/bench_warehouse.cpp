@@ -2,9 +2,9 @@
 // workbook of 10,000 rows. Run offscreen: the PDF needs fonts, hence a QGuiApplication.
 //
 // Figures to read: the PDF export against its floor, the same rows painted straight onto the PDF writer
-// in the plainest way (goal: within 1.3x; printed as a ratio after the table). Run with
-// --benchmark_repetitions=5 for medians. With ZARN_BENCH_PDF set to a folder, the export's and the
-// floor's documents of the 1,000 rows are written there to be looked at.
+// in the plainest way, the two run alternately (BM_PdfAgainstFloor, goal: within 1.3x; the ratio is
+// printed after the table). Run with --benchmark_repetitions=5 for medians. With ZARN_BENCH_PDF set to a
+// folder, the export's and the floor's documents of the 1,000 rows are written there to be looked at.
 #include "core/services/excel_service.h"
 #include "core/services/pdf_service.h"
 #include "features/stock/presentation/pages/stock_filter.h"
@@ -133,6 +133,14 @@ void BM_PdfThousandRows(benchmark::State &state) {
     }
 }
 
+// The export and its floor alternately, the ratio of the two (goal: within 1.3x).
+void BM_PdfAgainstFloor(benchmark::State &state) {
+    const PdfService::Document document = PdfService::stockDocument(products(1000));
+    FloorRatio::measureAgainstFloor(
+        state, 1.3, [&] { benchmark::DoNotOptimize(plainPainterTable(document.table)); },
+        [&] { benchmark::DoNotOptimize(PdfService::documentBytes(document)); });
+}
+
 void BM_XlsxTenThousandRows(benchmark::State &state) {
     const ExportTable table = ExcelService::stockTable(products(10000));
     for (auto _ : state) {
@@ -146,6 +154,7 @@ BENCHMARK(BM_FilterTenThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterIndexTenThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfFloorThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAgainstFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxTenThousandRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
@@ -165,7 +174,7 @@ int main(int argc, char **argv) {
         exported.write(PdfService::documentBytes(document));
         floor.write(plainPainterTable(document.table));
     }
-    FloorRatioReporter reporter({{"BM_PdfThousandRows", "BM_PdfFloorThousandRows", 1.3}});
+    FloorRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
