@@ -1,13 +1,17 @@
 // Reply processing on the result-map path.
 //
-// Figures to read:
-// - BM_JsonListBody against BM_ParseAlone: processing the 1 MB list against parsing the same body alone
-//   with the same JSON library (goal: within 1.1x).
+// Figures to read (the ratios are printed after the table; --benchmark_repetitions=5 gives medians):
+// - BM_ProcessingAgainstParse: processing the 1 MB list (BM_JsonListBody) against parsing the same body
+//   alone with the same JSON library (BM_ParseAlone), the two run alternately (goal: within 1.1x).
+//   BM_DecodeAlone is the order-keeping decode by itself, so the rest is the result map's share.
+// - BM_WorkerRoadAgainstParse: the wall time from the raw reply to the result map back on the calling
+//   thread, the decode on a worker (BM_AsyncListBody), against the parse alone (goal: within 1.1x).
 // - BM_UiThreadBusy1MB: the user-interface thread's own CPU time for a 1 MB reply, which is decoded on
 //   a worker (goal: under 2 ms). The decoded value is released outside the measured time: that is the
 //   caller's work.
 // - BM_ManyKeys: one object with 200,000 keys (goal: 50 ms at most).
 #include "core/services/reply_processing.h"
+#include "floor_ratio.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -72,6 +76,54 @@ void BM_JsonListBody(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
 
+void BM_DecodeAlone(benchmark::State &state) {
+    const QByteArray body = largeList();
+    for (auto _ : state) {
+        Json decoded;
+        if (!JsonDecode::decode(body.constBegin(), body.constEnd(), decoded))
+            state.SkipWithError("the list did not decode");
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+
+// Awaits the result map of the raw reply; the event loop runs until it is back on this thread.
+ProcessedReply processedOnWorker(const QByteArray &body) {
+    std::optional<ProcessedReply> result;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await processRawReplyAsync(200, "application/json", body);
+        loop.quit();
+    };
+    auto task = run();
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+void BM_AsyncListBody(benchmark::State &state) {
+    const QByteArray body = largeList();
+    for (auto _ : state) {
+        ProcessedReply r = processedOnWorker(body);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+
+void BM_ProcessingAgainstParse(benchmark::State &state) {
+    const QByteArray body = largeList();
+    FloorRatio::measureAgainstFloor(
+        state, 1.1, [&] { benchmark::DoNotOptimize(Json::parse(body.constBegin(), body.constEnd())); },
+        [&] { benchmark::DoNotOptimize(processReply(200, ReplyBody::fromRaw("application/json", body))); });
+}
+
+void BM_WorkerRoadAgainstParse(benchmark::State &state) {
+    const QByteArray body = largeList();
+    FloorRatio::measureAgainstFloor(
+        state, 1.1, [&] { benchmark::DoNotOptimize(Json::parse(body.constBegin(), body.constEnd())); },
+        [&] { benchmark::DoNotOptimize(processedOnWorker(body)); });
+}
+
 void BM_UiThreadBusy1MB(benchmark::State &state) {
     const QByteArray body = largeList();
     for (auto _ : state) {
@@ -112,7 +164,11 @@ void BM_ErrorObject(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonListBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsyncListBody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessingAgainstParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerRoadAgainstParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiThreadBusy1MB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyKeys)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ErrorObject)->Unit(benchmark::kMicrosecond);
@@ -122,7 +178,8 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QStringList>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -176,6 +177,22 @@ private:
     Json *m_member = nullptr;
 };
 
+// Whether the body holds nothing but the blanks QByteArray::trimmed removes (space, tab, line feed,
+// vertical tab, form feed, return), without making a trimmed copy of it.
+bool isBlankBody(const QByteArray &raw) {
+    return std::all_of(raw.cbegin(), raw.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+// The first character after the leading white space (as QString::trimmed counts it), or 0 when there
+// is none; the text is not copied.
+char16_t firstNonBlank(const QString &text) {
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return c.unicode();
+    }
+    return 0;
+}
+
 } // namespace
 
 bool JsonDecode::decode(const char *begin, const char *end, Json &out) {
@@ -190,7 +207,7 @@ ReplyBody ReplyBody::fromRaw(const QByteArray &contentType, const QByteArray &ra
     ReplyBody body;
     const QByteArray type = contentType.toLower();
     const bool json = type.startsWith("application/json") || type.contains("+json");
-    if (json && !raw.trimmed().isEmpty()) {
+    if (json && !isBlankBody(raw)) {
         Json parsed;
         if (JsonDecode::decode(raw.constBegin(), raw.constEnd(), parsed)) {
             // A decoded JSON text is a text body like any other.
@@ -213,7 +230,7 @@ ProcessedReply processReply(int status, ReplyBody body) {
         if (body.isText) {
             if (body.text.isEmpty())
                 return {ApiResult::failure(QStringLiteral("Bo'sh javob")), false};
-            if (body.text.trimmed().startsWith(u'<')) {
+            if (firstNonBlank(body.text) == u'<') {
                 if (status == 404) {
                     ApiResult r = ApiResult::failure(QStringLiteral("Sessiya tugadi. Iltimos qayta kiring."));
                     r.statusCode = 401;

@@ -93,6 +93,31 @@ private slots:
         QVERIFY(ExportChecks::pdfText(path, false).simplified().count(t().pdf.fullName) >= 2);
     }
 
+    // A cell taller than a page goes on over the next pages, whole lines on each, below the label row:
+    // nothing of it is lost or printed twice. A line break in a text starts a new line of its cell.
+    void cellTallerThanAPage() {
+        PdfService::Document document{QStringLiteral("T"), QColor(0x00, 0x96, 0x88), {}};
+        document.table.labels = {t().pdf.no, t().pdf.name};
+        QStringList words;
+        for (int i = 0; i < 1500; ++i)
+            words.append(QStringLiteral("w") + QString::number(10000 + i));
+        document.table.rows = {{QStringLiteral("1"), words.join(u' ')},
+                               {QStringLiteral("2"), QStringLiteral("first\nsecond")}};
+        const QString path = written(document, QStringLiteral("tall.pdf"));
+        QVERIFY(pages(ExportChecks::pdfInfo(path)) >= 3);
+        const QStringList read = ExportChecks::pdfText(path, false).simplified().split(u' ');
+        QStringList found;
+        for (const QString &word : read) {
+            if (QRegularExpression(QStringLiteral("^w\\d{5}$")).match(word).hasMatch())
+                found.append(word);
+        }
+        QCOMPARE(found, words);
+        QVERIFY(read.count(t().pdf.name) >= 3);
+        const QString layout = ExportChecks::pdfText(path);
+        QVERIFY2(QRegularExpression(QStringLiteral("first\\s*\\n.*second")).match(layout).hasMatch(),
+                 qPrintable(layout.right(300)));
+    }
+
     void chineseTitleExtracts() {
         LocaleSettings::instance().setLocale(AppLocale::zh);
         PdfService::Document document{t().pdf.warehouseStock, QColor(0x00, 0x96, 0x88), {}};

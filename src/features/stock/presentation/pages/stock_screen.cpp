@@ -332,6 +332,15 @@ void StockScreen::exportExcel() {
 }
 
 void StockScreen::exportPdf() {
-    startDetached(PdfService::exportStockToPdf(this, _filteredProducts),
+    // One export at a time: the button is busy until its document is made and the dialog opens.
+    if (m_pdf->isBusy())
+        return;
+    m_pdf->setBusy(true);
+    QPointer<ExportButton> button(m_pdf);
+    startDetached(PdfService::exportStockToPdf(this, _filteredProducts,
+                                               [button] {
+                                                   if (button)
+                                                       button->setBusy(false);
+                                               }),
                   QStringLiteral("Warehouse PDF export"));
 }

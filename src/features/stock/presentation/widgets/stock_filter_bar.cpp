@@ -1,6 +1,7 @@
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
 
 #include "core/utils/app_colors.h"
+#include "core/widgets/progress_ring.h"
 #include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
 
@@ -8,8 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <cmath>
 
 namespace {
 QString rgba(const QColor &c) {
@@ -156,7 +160,9 @@ ExportButton::ExportButton(const QString &text, const QString &iconName, const Q
     setToolTip(tooltip);
     setAccessibleName(text);
     setAccessibleDescription(tooltip);
-    setIcon(warehouseIcon(iconName, 18, Qt::white));
+    m_icon = warehouseIcon(iconName, 18, Qt::white);
+    m_tooltip = tooltip;
+    setIcon(m_icon);
     setIconSize(QSize(18, 18));
     setStyleSheet(
         QStringLiteral("QPushButton { color: white; font-weight: bold; font-size: 12pt; border: none;"
@@ -165,4 +171,37 @@ ExportButton::ExportButton(const QString &text, const QString &iconName, const Q
         rgba(from) + QStringLiteral(", stop:1 ") + rgba(to) +
         QStringLiteral("); }"
                        "QPushButton:focus { border: 2px solid white; }"));
+}
+
+void ExportButton::setBusy(bool busy) {
+    if (busy == isBusy())
+        return;
+    if (!busy) {
+        delete m_turn;
+        m_turn = nullptr;
+        setIcon(m_icon);
+        setAccessibleDescription(m_tooltip);
+        return;
+    }
+    m_turn = new QTimer(this);
+    m_turn->setInterval(40);
+    connect(m_turn, &QTimer::timeout, this, [this] {
+        m_phase = std::fmod(m_phase + 0.04, 1.0);
+        paintTurn();
+    });
+    m_turn->start();
+    m_phase = 0;
+    paintTurn();
+    setAccessibleDescription(t().core.loading);
+}
+
+void ExportButton::paintTurn() {
+    const qreal ratio = devicePixelRatioF();
+    QPixmap frame(QSize(18, 18) * ratio);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    ProgressRing::paint(painter, QRectF(1, 1, 16, 16), -1, m_phase, Qt::white, AppColors::whiteAt(0.35), 2);
+    painter.end();
+    setIcon(QIcon(frame));
 }

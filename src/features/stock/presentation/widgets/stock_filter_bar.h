@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QIcon>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolButton;
 
 // The status control: shows the chosen value's label and a down arrow; its menu lists the four
@@ -56,10 +58,22 @@ private:
     QToolButton *m_clear;
 };
 
-// An export button: an icon and a bold white label on a gradient.
+// An export button: an icon and a bold white label on a gradient. While busy (its export is under way)
+// a turning ring stands in for the icon and the screen reader hears the loading text; it stays enabled.
 class ExportButton : public QPushButton {
     Q_OBJECT
 public:
     ExportButton(const QString &text, const QString &iconName, const QColor &from, const QColor &to,
                  const QString &tooltip, QWidget *parent = nullptr);
+
+    void setBusy(bool busy);
+    bool isBusy() const { return m_turn != nullptr; }
+
+private:
+    void paintTurn();
+
+    QIcon m_icon;
+    QString m_tooltip;
+    QTimer *m_turn = nullptr;
+    double m_phase = 0;
 };

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "core/services/pdf_service.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/custom_refresh_button.h"
@@ -26,7 +27,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 const QString kList = QStringLiteral("/api/products/my-products/");
@@ -76,6 +81,7 @@ private slots:
     void cleanup() {
         f.stop();
         FilePicker::setInstance(nullptr);
+        PdfService::setRenderer({});
     }
 
     void showsTheLoadedRows() {
@@ -311,6 +317,49 @@ private slots:
         QTRY_COMPARE(int(f.server->requestsTo(kList).size()), loads + 1);
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->tableModel()->rowCount(), 4);
+    }
+
+    // The PDF button is busy, and takes no second export, until the document is made and the dialog
+    // opens; a build that fails shows the red notice and opens no dialog.
+    void pdfButtonBusyUntilTheDialog() {
+        StockScreen *page = open();
+        QVERIFY(page);
+        FakeFilePicker *picker = FakeFilePicker::install(); // answers nothing: the dialog is cancelled
+        auto *button = page->findChild<ExportButton *>(QStringLiteral("stockPdfButton"));
+        QVERIFY(button);
+        // The document waits for the test (5 s at most, so a failed check leaves no thread behind).
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        PdfService::setRenderer([release](const PdfService::Document &document) {
+            for (int i = 0; i < 1000 && !*release; ++i)
+                QThread::msleep(5);
+            return PdfService::documentBytes(document);
+        });
+        clickButton(button);
+        QVERIFY(button->isBusy());
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->accessibleDescription(), t().core.loading);
+        QVERIFY(grabTo(button, "stock_pdf_busy"));
+        clickButton(button);
+        QTest::qWait(50);
+        QVERIFY(picker->calls.isEmpty());
+        *release = true;
+        QTRY_COMPARE(picker->calls.size(), 1);
+        QVERIFY(!button->isBusy());
+        QCOMPARE(button->accessibleDescription(), t().stock.downloadPdf);
+        QTest::qWait(100);
+        QCOMPARE(picker->calls.size(), 1);
+        QVERIFY(!Snackbar::current(page)); // the cancelled dialog: nothing written, nothing said
+
+        PdfService::setRenderer([](const PdfService::Document &) -> QByteArray {
+            throw std::runtime_error("the writer ran out of room");
+        });
+        clickButton(button);
+        QTRY_VERIFY(Snackbar::current(page));
+        QCOMPARE(Snackbar::current(page)->kind(), Snackbar::Kind::error);
+        QCOMPARE(Snackbar::current(page)->text(),
+                 t().core.error + QStringLiteral(" the writer ran out of room"));
+        QCOMPARE(picker->calls.size(), 1);
+        QVERIFY(!button->isBusy());
     }
 
     void exportsTakeTheShownRows() {
