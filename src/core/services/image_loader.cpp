@@ -171,13 +171,15 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
         if (length.isValid())
             check(length.toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) { check(received); });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [check](qint64 received, qint64) { check(received); });
     co_await qCoro(reply).waitForFinished();
     disconnect(reply, nullptr, reply, nullptr);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (*tooLarge || reply->bytesAvailable() > limit) {
-        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") + shownAddress(url);
+        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") +
+                                  shownAddress(url);
         co_return QByteArray();
     }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {

@@ -112,7 +112,8 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
         if (length.isValid())
             check(length.toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) { check(received); });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [check](qint64 received, qint64) { check(received); });
     co_await qCoro(reply).waitForFinished();
     disconnect(reply, nullptr, reply, nullptr);
     reply->deleteLater();

@@ -250,8 +250,8 @@ private slots:
         const QDir dir(folder->path());
         const QString name = MediaCache::fileNameFor(url);
         const QByteArray bytes = server->state().media.value(StandinMediaPaths::demoPhoto).bytes;
-        for (const QString &file : {name, name + QStringLiteral(".Ab12Cd"),
-                                    MediaCache::hashOf(url) + QStringLiteral(".xY7k2q")}) {
+        for (const QString &file :
+             {name, name + QStringLiteral(".Ab12Cd"), MediaCache::hashOf(url) + QStringLiteral(".xY7k2q")}) {
             QFile out(dir.filePath(file));
             QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
         }
@@ -275,7 +275,8 @@ private slots:
             MediaCache cache(folder->path());
             QVERIFY(cache.isPersistent());
             const QStringList left = filesIn(folder->path());
-            QCOMPARE(QSet<QString>(left.begin(), left.end()), (QSet<QString>{QStringLiteral("index.sqlite"), name}));
+            QCOMPARE(QSet<QString>(left.begin(), left.end()),
+                     (QSet<QString>{QStringLiteral("index.sqlite"), name}));
             QCOMPARE(QCoro::waitFor(cache.file(url)), dir.filePath(name));
             QCOMPARE(cache.downloadCount(), 0);
             QCOMPARE(cache.storedBytes(), bytes.size());

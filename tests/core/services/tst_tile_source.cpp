@@ -4,8 +4,8 @@
 #include "zarn_config.h"
 
 #include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
 #include <QDirIterator>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
 
