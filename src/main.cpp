@@ -4,6 +4,7 @@
 #include "zarn_config.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -11,6 +12,9 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("zarn"));
     QApplication::setApplicationVersion(QString::fromLatin1(ZarnConfig::appVersion));
     AppTheme::apply(app);
+    // Qt's raster painter spreads large fills over the shared pool of workers; idle ones leave after a
+    // second instead of Qt's thirty, so a window at rest holds none.
+    QThreadPool::globalInstance()->setExpiryTimeout(1000);
 
     AppContext context;
     // Closing the window quits once the credential store has taken the writes already started (about a

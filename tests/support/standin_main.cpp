@@ -1,5 +1,6 @@
-// zarn-standin [--port N] [--demo]: the stand-in marketplace as a program of its own, for running the
-// console against it by hand.
+// zarn-standin [--port N] [--demo [--bulk]]: the stand-in marketplace as a program of its own, for running
+// the console against it by hand.
+#include "standin_bulk.h"
 #include "standin_server.h"
 
 #include <QCommandLineParser>
@@ -18,8 +19,13 @@ int main(int argc, char **argv) {
                                         QStringLiteral("N"), QStringLiteral("8765"));
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Seed the demo accounts, reference lists and profile."));
+    const QCommandLineOption bulkOption(
+        QStringLiteral("bulk"),
+        QStringLiteral("With --demo: 10,000 more products for the demo seller, 5,000 more messages in one "
+                       "conversation."));
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(bulkOption);
     parser.process(app);
 
     bool portOk = false;
@@ -30,8 +36,11 @@ int main(int argc, char **argv) {
     }
 
     StandinServer server;
-    if (parser.isSet(demoOption))
+    if (parser.isSet(demoOption)) {
         server.seedDemoData();
+        if (parser.isSet(bulkOption))
+            seedBulkData(server.state());
+    }
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "zarn-standin: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

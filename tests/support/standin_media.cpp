@@ -130,6 +130,10 @@ void registerMediaRoutes(StandinRoutes &routes, StandinState &state) {
         if (media.stallAll || media.stalled.contains(request.path))
             return ScriptedReply::raw(QByteArray(), "application/octet-stream")
                 .delayed(ScriptedReply::kNeverReply);
+        if (request.path == StandinMediaPaths::hugePicture)
+            return ScriptedReply::streamed(
+                QByteArray("\x89PNG\r\n\x1a\n", 8), 2LL * 1024 * 1024 * 1024, "image/png",
+                request.queryItem(QStringLiteral("length")) != QStringLiteral("no"));
         const auto it = s->media.constFind(request.path);
         if (it == s->media.constEnd())
             return ScriptedReply::notFound();

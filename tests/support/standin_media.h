@@ -20,6 +20,9 @@ namespace StandinMediaPaths {
 inline const QString demoClip = QStringLiteral("/media/chat/demo_clip.avi");
 // A demo photo of the chat.
 inline const QString demoPhoto = QStringLiteral("/media/chat/demo_photo.png");
+// A 2 GiB "picture" (a PNG signature, then zeros), made as it is sent; with "?length=no" it comes without
+// its Content-Length.
+inline const QString hugePicture = QStringLiteral("/media/chat/huge_picture.png");
 // A file whose name tries to climb out of a folder it is saved in.
 inline const QString hostileName = QStringLiteral("/media/chat/..%2F..%2Fx.sh");
 } // namespace StandinMediaPaths

@@ -32,6 +32,14 @@ ScriptedReply ScriptedReply::raw(const QByteArray &body, const QByteArray &conte
     return reply;
 }
 
+ScriptedReply ScriptedReply::streamed(const QByteArray &head, qint64 size, const QByteArray &contentType,
+                                      bool withLength) {
+    ScriptedReply reply = raw(head.left(size), contentType);
+    reply.streamedSize = size;
+    reply.sendsLength = withLength;
+    return reply;
+}
+
 ScriptedReply ScriptedReply::detail(const QString &text, int status) {
     Json body = Json::object();
     body["detail"] = toStd(text);

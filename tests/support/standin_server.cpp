@@ -201,8 +201,40 @@ void StandinServer::respond(QHttpServerResponder &&responder, const ScriptedRepl
         responder.writeHeader("Set-Cookie", line);
     for (const auto &[name, value] : reply.headers)
         responder.writeHeader(name, value);
+    if (reply.streamedSize >= 0) {
+        streamBody(std::move(responder), reply);
+        return;
+    }
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
+}
+
+void StandinServer::streamBody(QHttpServerResponder &&responder, const ScriptedReply &reply) {
+    if (reply.sendsLength)
+        responder.writeHeader("Content-Length", QByteArray::number(reply.streamedSize));
+    else
+        responder.writeHeader("Connection", "close");
+    responder.writeBody(reply.body);
+    QTcpSocket *socket = responder.socket();
+    // The rest goes out in pieces while the client keeps reading; a client that stops or hangs up ends it.
+    auto remaining = std::make_shared<qint64>(reply.streamedSize - reply.body.size());
+    const bool closeAtEnd = !reply.sendsLength;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto feed = [socket, remaining, closeAtEnd, connection] {
+        static const QByteArray zeros(64 * 1024, '\0');
+        while (*remaining > 0 && socket->bytesToWrite() < 4 * zeros.size()) {
+            const qint64 piece = qMin<qint64>(*remaining, zeros.size());
+            socket->write(zeros.constData(), piece);
+            *remaining -= piece;
+        }
+        if (*remaining == 0) {
+            QObject::disconnect(*connection);
+            if (closeAtEnd)
+                socket->disconnectFromHost();
+        }
+    };
+    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }
 
 void StandinServer::acceptChatSockets() {

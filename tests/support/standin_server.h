@@ -90,6 +90,7 @@ private:
     ScriptedReply replyFor(const StandinRequest &request);
     std::optional<ScriptedReply> takeScripted(const StandinRequest &request);
     void respond(QHttpServerResponder &&responder, const ScriptedReply &reply);
+    void streamBody(QHttpServerResponder &&responder, const ScriptedReply &reply);
     void acceptChatSockets();
     void record(const StandinRequest &request);
 

@@ -2,10 +2,13 @@
 
 #include "core/services/media_cache.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/off_thread.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,7 +16,7 @@
 
 struct ImageLoader::Pending {
     CoWaitList waiters;
-    QByteArray bytes;
+    QImage image;
 };
 
 namespace {
@@ -21,6 +24,26 @@ constexpr qint64 kDefaultCacheBytes = 64LL * 1024 * 1024;
 // The cache counts in kibibytes so that large limits fit its int costs.
 int costOf(const QImage &image) {
     return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
+}
+
+QString shownAddress(const QUrl &url) {
+    return url.host() + url.path(); // never the query: it may carry a token
+}
+
+// The file's bytes when it is a plain file no larger than `limit`; run on a worker.
+QByteArray readBounded(const QString &path, qint64 limit) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > limit)
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.read(limit + 1);
+    return bytes.size() > limit ? QByteArray() : bytes;
+}
+
+QImage decode(const QByteArray &bytes) {
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 } // namespace
 
@@ -35,7 +58,8 @@ ImageLoader &ImageLoader::instance() {
 
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this)) {
+    , m_network(new QNetworkAccessManager(this))
+    , m_sizeLimit(MediaCache::kPictureLimit) {
     m_network->setCookieJar(nullptr);
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     setCacheLimit(kDefaultCacheBytes);
@@ -64,62 +88,103 @@ void ImageLoader::clearCache() {
 }
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {
+    if (!isLoadable(url))
+        co_return QImage();
     const QString key = url.toString();
     if (const QImage *image = m_cache.object(key))
         co_return *image;
-    const QByteArray bytes = co_await fetch(url);
-    if (bytes.isEmpty())
-        co_return QImage();
-    if (const QImage *image = m_cache.object(key)) // a caller sharing the request decoded it first
-        co_return *image;
-    QImage image = QImage::fromData(bytes);
-    if (image.isNull()) {
-        qDebug().noquote() << QStringLiteral("🖼️ Not a picture: ") + url.host() + url.path();
-        co_return QImage();
+    if (auto it = m_pending.find(key); it != m_pending.end()) {
+        std::shared_ptr<Pending> pending = *it;
+        co_await pending->waiters.wait();
+        co_return QImage(pending->image); // a copy: co_return of a shared lvalue would move it away
     }
-    m_cache.insert(key, new QImage(image), costOf(image));
+    auto pending = std::make_shared<Pending>();
+    m_pending.insert(key, pending);
+    pending->image = co_await loadOnce(url);
+    m_pending.remove(key);
+    if (!pending->image.isNull())
+        m_cache.insert(key, new QImage(pending->image), costOf(pending->image));
+    pending->waiters.wakeAll();
+    co_return QImage(pending->image);
+}
+
+QCoro::Task<QImage> ImageLoader::loadOnce(QUrl url) {
+    QImage image;
+    if (m_diskCache) {
+        const QString path = co_await cachedPath(url);
+        if (path.isEmpty())
+            co_return QImage();
+        // Named before the wait: a temporary inside a co_await expression is not safe with this compiler.
+        QFuture<QImage> decoded =
+            runOffThread([path, limit = m_sizeLimit] { return decode(readBounded(path, limit)); });
+        image = co_await decoded;
+    } else {
+        const QByteArray bytes = co_await download(url);
+        if (bytes.isEmpty())
+            co_return QImage();
+        QFuture<QImage> decoded = runOffThread([bytes] { return decode(bytes); });
+        image = co_await decoded;
+    }
+    if (image.isNull())
+        qDebug().noquote() << QStringLiteral("🖼️ Not a picture: ") + shownAddress(url);
     co_return image;
 }
 
 QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
     if (!isLoadable(url))
         co_return QByteArray();
-    const QString key = url.toString();
-    if (auto it = m_pending.find(key); it != m_pending.end()) {
-        std::shared_ptr<Pending> pending = *it;
-        co_await pending->waiters.wait();
-        co_return std::as_const(pending->bytes); // a non-const lvalue would be moved from by co_return
-    }
-    auto pending = std::make_shared<Pending>();
-    m_pending.insert(key, pending);
-    pending->bytes = co_await download(url);
-    m_pending.remove(key);
-    pending->waiters.wakeAll();
-    co_return std::as_const(pending->bytes);
+    if (!m_diskCache)
+        co_return co_await download(url);
+    const QString path = co_await cachedPath(url);
+    if (path.isEmpty())
+        co_return QByteArray();
+    QFuture<QByteArray> read = runOffThread([path, limit = m_sizeLimit] { return readBounded(path, limit); });
+    co_return co_await read;
+}
+
+QCoro::Task<QString> ImageLoader::cachedPath(QUrl url) {
+    if (m_diskCache->cachedFile(url).isEmpty())
+        ++m_requestCount;
+    co_return co_await m_diskCache->file(url, MediaCache::Kind::picture);
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
-    if (m_diskCache) {
-        if (m_diskCache->cachedFile(url).isEmpty())
-            ++m_requestCount;
-        const QString path = co_await m_diskCache->file(url);
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            co_return QByteArray();
-        co_return file.readAll();
-    }
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     ++m_requestCount;
-    QNetworkReply *reply = co_await m_network->get(request);
+    QNetworkReply *reply = m_network->get(request);
+    const qint64 limit = m_sizeLimit;
+    // Past the limit (announced or received) the reply is aborted on the next turn; the flag is shared
+    // with the handlers, which may still run after this frame has gone.
+    auto tooLarge = std::make_shared<bool>(false);
+    auto check = [reply, limit, tooLarge](qint64 size) {
+        if (*tooLarge || size <= limit)
+            return;
+        *tooLarge = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            check(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [check](qint64 received, qint64) { check(received); });
+    co_await qCoro(reply).waitForFinished();
+    disconnect(reply, nullptr, reply, nullptr);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (*tooLarge || reply->bytesAvailable() > limit) {
+        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") +
+                                  shownAddress(url);
+        co_return QByteArray();
+    }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         qDebug().noquote() << QStringLiteral("🖼️ Media download failed (") + QString::number(status) +
-                                  QStringLiteral("): ") + url.host() + url.path();
+                                  QStringLiteral("): ") + shownAddress(url);
         co_return QByteArray();
     }
     co_return reply->readAll();

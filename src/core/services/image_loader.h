@@ -18,8 +18,10 @@ class QNetworkAccessManager;
 // session reaches a media host; redirects stay on the same origin. Only http and https addresses with a
 // host are fetched. Two callers of one address share one request; decoded pictures stay in a bounded
 // memory cache. With a disk cache set beneath it (the run's loader has the run's MediaCache), bytes come
-// from that cache, which downloads each address once and keeps it between runs. A failure (refused address,
-// network error, a status other than 2xx, not a picture, time-out) gives a null image and is not cached, so a
+// from that cache, which downloads each address once and keeps it between runs. No picture is larger than
+// the size limit (a longer reply is cut off and refused, a longer cached file is not read), and files are
+// read and decoded on a worker, never on the interface thread. A failure (refused address, network error, a
+// status other than 2xx, too large, not a picture, time-out) gives a null image and is not cached, so a
 // later call tries again.
 class ImageLoader : public QObject {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     static bool isLoadable(const QUrl &url);
 
     QCoro::Task<QImage> load(QUrl url);
-    // The bytes at the address, as received (a video, a file to cache); empty on any failure.
+    // The bytes at the address, as received, up to the size limit; empty on any failure.
     QCoro::Task<QByteArray> fetch(QUrl url);
 
     // A picture already in memory, or a null image.
@@ -40,6 +42,9 @@ public:
     void clearCache();
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The largest picture file, in bytes (the disk cache's picture cap by default).
+    qint64 sizeLimit() const { return m_sizeLimit; }
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     // The memory cache's limit in bytes of decoded pixels (64 MiB by default).
     void setCacheLimit(qint64 bytes);
     // Requests sent so far (tests); with a disk cache, the downloads this loader asked it for.
@@ -51,6 +56,9 @@ public:
 
 private:
     struct Pending;
+    QCoro::Task<QImage> loadOnce(QUrl url);
+    // The local file of the address in the disk cache, or the empty text.
+    QCoro::Task<QString> cachedPath(QUrl url);
     QCoro::Task<QByteArray> download(QUrl url);
 
     QNetworkAccessManager *m_network;
@@ -58,5 +66,6 @@ private:
     QCache<QString, QImage> m_cache;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
     int m_timeoutMs = 30000;
+    qint64 m_sizeLimit;
     int m_requestCount = 0;
 };

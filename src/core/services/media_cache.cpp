@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -27,13 +28,25 @@ namespace {
 const QStringList kKnownExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                    QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp4"),
                                    QStringLiteral("mov"), QStringLiteral("avi"),  QStringLiteral("mkv")};
+const QString kIndexName = QStringLiteral("index.sqlite");
 
 QString keyOf(const QUrl &url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
+QString hashOfKey(const QString &key) {
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 QString shownAddress(const QUrl &url) {
     return url.host() + url.path(); // never the query: it may carry a token
+}
+
+// A name this cache makes: the hash, then a known extension or nothing.
+bool isOwnFileName(const QString &name) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}(?:\\.([a-z0-9]+))?$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() && (match.captured(1).isEmpty() || kKnownExtensions.contains(match.captured(1)));
 }
 } // namespace
 
@@ -56,12 +69,14 @@ MediaCache::MediaCache(const QString &folder, QObject *parent)
         m_folder = m_runFolder->path();
         qWarning().noquote() << QStringLiteral(
             "🗂️ Media cache folder unavailable, caching for this run only");
-        return;
+    } else {
+        removeLeftovers();
+        m_persistent = openIndex(QDir(m_folder).filePath(kIndexName));
+        if (!m_persistent)
+            qWarning().noquote() << QStringLiteral(
+                "🗂️ Media cache index unavailable, caching for this run only");
     }
-    m_persistent = openIndex();
-    if (!m_persistent)
-        qWarning().noquote() << QStringLiteral(
-            "🗂️ Media cache index unavailable, caching for this run only");
+    m_indexed = m_persistent || openIndex(QStringLiteral(":memory:"));
 }
 
 MediaCache::~MediaCache() {
@@ -71,21 +86,74 @@ MediaCache::~MediaCache() {
     }
 }
 
-bool MediaCache::openIndex() {
+bool MediaCache::openIndex(const QString &databaseName) {
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(QDir(m_folder).filePath(QStringLiteral("index.sqlite")));
+    db.setDatabaseName(databaseName);
     if (!db.open())
         return false;
     QSqlQuery create(db);
-    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cached_objects ("
-                                    "url TEXT PRIMARY KEY NOT NULL, "
+    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS media_files ("
+                                    "url_hash TEXT PRIMARY KEY NOT NULL, "
                                     "file_name TEXT NOT NULL, "
                                     "byte_size INTEGER NOT NULL, "
-                                    "stored_at INTEGER NOT NULL)"))) {
+                                    "stored_at INTEGER NOT NULL)")) ||
+        !migrateAddressIndex()) {
         db.close();
         return false;
     }
     return true;
+}
+
+// Earlier versions keyed the index by the address itself. Its entries move to their hashes, then the old
+// table goes and the file is compacted, so no address text stays behind in free pages.
+bool MediaCache::migrateAddressIndex() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.tables().contains(QStringLiteral("cached_objects")))
+        return true;
+    if (!db.transaction())
+        return false;
+    QSqlQuery old(db);
+    old.setForwardOnly(true);
+    if (!old.exec(QStringLiteral("SELECT url, file_name, byte_size, stored_at FROM cached_objects"))) {
+        db.rollback();
+        return false;
+    }
+    QSqlQuery insert(db);
+    insert.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO media_files (url_hash, file_name, byte_size, stored_at) "
+                       "VALUES (?, ?, ?, ?)"));
+    while (old.next()) {
+        insert.addBindValue(hashOfKey(old.value(0).toString()));
+        insert.addBindValue(old.value(1).toString());
+        insert.addBindValue(old.value(2).toLongLong());
+        insert.addBindValue(old.value(3).toLongLong());
+        if (!insert.exec()) {
+            db.rollback();
+            return false;
+        }
+    }
+    old.finish();
+    QSqlQuery drop(db);
+    if (!drop.exec(QStringLiteral("DROP TABLE cached_objects")) || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    QSqlQuery(db).exec(QStringLiteral("VACUUM"));
+    return true;
+}
+
+// Temporary files of a download that a run did not finish (and anything else that is not ours).
+void MediaCache::removeLeftovers() {
+    QDir dir(m_folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (isOwnFileName(name) || name.startsWith(kIndexName))
+            continue;
+        if (!dir.remove(name))
+            qWarning().noquote() << QStringLiteral("🗂️ Media cache cannot remove a stale file");
+    }
 }
 
 bool MediaCache::isLoadable(const QUrl &url) {
@@ -95,9 +163,12 @@ bool MediaCache::isLoadable(const QUrl &url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+QString MediaCache::hashOf(const QUrl &url) {
+    return hashOfKey(keyOf(url));
+}
+
 QString MediaCache::fileNameFor(const QUrl &url) {
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(keyOf(url).toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString hash = hashOf(url);
     const QString last = url.path().section(QLatin1Char('/'), -1);
     const int dot = last.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -106,27 +177,29 @@ QString MediaCache::fileNameFor(const QUrl &url) {
     return kKnownExtensions.contains(extension) ? hash + QLatin1Char('.') + extension : hash;
 }
 
-QString MediaCache::lookUp(const QString &key) {
-    if (!m_persistent)
-        return m_runIndex.value(key);
+void MediaCache::setLimit(Kind kind, qint64 bytes) {
+    (kind == Kind::video ? m_videoLimit : m_pictureLimit) = bytes;
+}
+
+QString MediaCache::lookUp(const QString &hash) const {
+    if (!m_indexed)
+        return QString();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT file_name FROM cached_objects WHERE url = ?"));
-    query.addBindValue(key);
+    query.prepare(QStringLiteral("SELECT file_name FROM media_files WHERE url_hash = ?"));
+    query.addBindValue(hash);
     if (!query.exec() || !query.next())
         return QString();
     return query.value(0).toString();
 }
 
-void MediaCache::remember(const QString &key, const QString &fileName, qint64 size) {
-    if (!m_persistent) {
-        m_runIndex.insert(key, fileName);
+void MediaCache::remember(const QString &hash, const QString &fileName, qint64 size) {
+    if (!m_indexed)
         return;
-    }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO cached_objects (url, file_name, byte_size, stored_at) "
+        QStringLiteral("INSERT OR REPLACE INTO media_files (url_hash, file_name, byte_size, stored_at) "
                        "VALUES (?, ?, ?, ?)"));
-    query.addBindValue(key);
+    query.addBindValue(hash);
     query.addBindValue(fileName);
     query.addBindValue(size);
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
@@ -135,38 +208,72 @@ void MediaCache::remember(const QString &key, const QString &fileName, qint64 si
                                     query.lastError().text();
 }
 
-void MediaCache::forget(const QString &key) {
-    if (!m_persistent) {
-        m_runIndex.remove(key);
+void MediaCache::forget(const QString &hash) {
+    if (!m_indexed)
         return;
-    }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("DELETE FROM cached_objects WHERE url = ?"));
-    query.addBindValue(key);
+    query.prepare(QStringLiteral("DELETE FROM media_files WHERE url_hash = ?"));
+    query.addBindValue(hash);
     query.exec();
+}
+
+qint64 MediaCache::storedBytes() const {
+    if (!m_indexed)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT COALESCE(SUM(byte_size), 0) FROM media_files")) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+// Oldest entries first, until the files of the index fit the budget; the file just stored stays.
+void MediaCache::trimToBudget(const QString &keptHash) {
+    qint64 total = storedBytes();
+    if (total <= m_budget)
+        return;
+    QSqlQuery oldest(QSqlDatabase::database(m_connection, false));
+    oldest.setForwardOnly(true);
+    oldest.prepare(QStringLiteral("SELECT url_hash, file_name, byte_size FROM media_files "
+                                  "WHERE url_hash <> ? ORDER BY stored_at, rowid"));
+    oldest.addBindValue(keptHash);
+    if (!oldest.exec())
+        return;
+    QStringList evicted;
+    const QDir dir(m_folder);
+    while (total > m_budget && oldest.next()) {
+        const QString fileName = oldest.value(1).toString();
+        // Only names of our own making are removed, even when our own index says otherwise.
+        if (isOwnFileName(fileName) && dir.exists(fileName) && !QFile::remove(dir.filePath(fileName)))
+            continue; // still there: it still takes its room
+        evicted.append(oldest.value(0).toString());
+        total -= oldest.value(2).toLongLong();
+    }
+    oldest.finish();
+    for (const QString &hash : std::as_const(evicted))
+        forget(hash);
 }
 
 QString MediaCache::cachedFile(const QUrl &url) {
     if (!isLoadable(url))
         return QString();
-    const QString key = keyOf(url);
-    const QString fileName = lookUp(key);
+    const QString hash = hashOf(url);
+    const QString fileName = lookUp(hash);
     if (fileName.isEmpty())
         return QString();
     // Only names of our own making are trusted, even from our own index.
     if (fileName != fileNameFor(url)) {
-        forget(key);
+        forget(hash);
         return QString();
     }
     const QString path = QDir(m_folder).filePath(fileName);
-    if (!QFileInfo::exists(path)) {
-        forget(key); // removed behind our back: fetch it again
+    if (!QFileInfo(path).isFile()) {
+        forget(hash); // removed behind our back: fetch it again
         return QString();
     }
     return path;
 }
 
-QCoro::Task<QString> MediaCache::file(QUrl url) {
+QCoro::Task<QString> MediaCache::file(QUrl url, Kind kind) {
     if (!isLoadable(url))
         co_return QString();
     const QString known = cachedFile(url);
@@ -182,14 +289,14 @@ QCoro::Task<QString> MediaCache::file(QUrl url) {
     }
     pending = std::make_shared<Pending>();
     m_pending.insert(key, pending);
-    pending->path = co_await download(url);
+    pending->path = co_await download(url, kind);
     m_pending.remove(key);
     pending->waiters.wakeAll();
     const QString path = pending->path;
     co_return path;
 }
 
-QCoro::Task<QString> MediaCache::download(QUrl url) {
+QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
     const QString fileName = fileNameFor(url);
     const QString path = QDir(m_folder).filePath(fileName);
     auto target = std::make_unique<QSaveFile>(path);
@@ -206,32 +313,62 @@ QCoro::Task<QString> MediaCache::download(QUrl url) {
     ++m_downloadCount;
     QNetworkReply *reply = m_network->get(request);
     QSaveFile *sink = target.get();
-    bool writeFailed = false;
-    qint64 written = 0;
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, &writeFailed, &written] {
-        const QByteArray chunk = reply->readAll();
+    const qint64 cap = limit(kind);
+    // The state the reply's handlers share with this frame; they may run after an abort, so they only
+    // touch it, never the reply's outcome.
+    struct Transfer {
+        qint64 written = 0;
+        bool writeFailed = false;
+        bool tooLarge = false;
+    };
+    auto transfer = std::make_shared<Transfer>();
+    auto refuse = [reply, transfer] {
+        if (transfer->tooLarge)
+            return;
+        transfer->tooLarge = true;
+        // Aborted on the next turn: aborting inside the reply's own signal would resume this frame there.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    auto take = [sink, transfer, cap, refuse](const QByteArray &chunk) {
+        if (transfer->tooLarge || chunk.isEmpty())
+            return;
+        if (transfer->written + chunk.size() > cap) {
+            refuse();
+            return;
+        }
         if (sink->write(chunk) != chunk.size())
-            writeFailed = true;
-        written += chunk.size();
+            transfer->writeFailed = true;
+        transfer->written += chunk.size();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, refuse] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap)
+            refuse();
     });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, take] { take(reply->readAll()); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, url](qint64 received, qint64 total) {
         emit progress(url, received, total > 0 ? total : -1);
     });
     co_await qCoro(reply).waitForFinished();
     disconnect(reply, nullptr, this, nullptr);
     disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
+    disconnect(reply, &QNetworkReply::metaDataChanged, nullptr, nullptr);
     reply->deleteLater();
-    const QByteArray rest = reply->readAll();
-    if (!rest.isEmpty()) {
-        if (sink->write(rest) != rest.size())
-            writeFailed = true;
-        written += rest.size();
-    }
+    if (reply->isOpen())
+        take(reply->readAll());
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool cut = length.isValid() && length.toLongLong() != written;
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || cut || writeFailed) {
+    const bool cut = length.isValid() && length.toLongLong() != transfer->written;
+    if (transfer->tooLarge) {
+        target->cancelWriting();
+        qDebug().noquote() << QStringLiteral("🗂️ Media download refused, larger than ") +
+                                  QString::number(cap / (1024 * 1024)) + QStringLiteral(" MiB: ") +
+                                  shownAddress(url);
+        co_return QString();
+    }
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || cut ||
+        transfer->writeFailed) {
         target->cancelWriting();
         qDebug().noquote() << QStringLiteral("🗂️ Media download failed (") + QString::number(status) +
                                   QStringLiteral("): ") + shownAddress(url);
@@ -241,6 +378,8 @@ QCoro::Task<QString> MediaCache::download(QUrl url) {
         qWarning().noquote() << QStringLiteral("🗂️ Media cache cannot store: ") + shownAddress(url);
         co_return QString();
     }
-    remember(keyOf(url), fileName, written);
+    const QString hash = hashOf(url);
+    remember(hash, fileName, transfer->written);
+    trimToBudget(hash);
     co_return path;
 }

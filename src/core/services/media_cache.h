@@ -15,10 +15,14 @@ class QTemporaryDir;
 //
 // Files live in one folder, each named by the SHA-256 of its address plus the address's extension when
 // that is a known picture or video extension, so no name ever comes from the server. An SQLite index
-// (one table, fixed statements, bound values only) records which address is held in which file. Bytes go
-// to a temporary file that is renamed into place only once the whole reply has arrived, so a cut or
-// stalled download leaves nothing behind. When the index cannot be opened, the cache still works for the
-// run, with its index in memory.
+// (one table, fixed statements, bound values only) records which file holds the address of which hash;
+// the address itself is never stored, since its query may carry a token. Bytes go to a temporary file
+// that is renamed into place only once the whole reply has arrived, so a cut, stalled or oversized
+// download leaves nothing behind; what an interrupted run left is removed when the cache opens. When the
+// index cannot be opened, the cache still works for the run, with its index in memory.
+//
+// Everything is bounded: a download stops as soon as its announced length or the bytes received pass
+// the cap of its kind, and after each new file the oldest entries go until the folder fits its budget.
 //
 // It has a network manager of its own: no cookie jar, no session header, redirects on the same origin
 // only. Only http and https addresses with a host are fetched; two callers of one address share one
@@ -26,13 +30,22 @@ class QTemporaryDir;
 class MediaCache : public QObject {
     Q_OBJECT
 public:
-    // The cache of the run, in the user's cache folder.
+    // What is downloaded; each kind has a cap of its own.
+    enum class Kind { picture, video };
+    static constexpr qint64 kPictureLimit = 20LL * 1024 * 1024;
+    static constexpr qint64 kVideoLimit = 300LL * 1024 * 1024;
+    // The folder's budget: the files of the index together.
+    static constexpr qint64 kFolderBudget = 600LL * 1024 * 1024;
+
+    // The cache of the run, in the user's cache folder; made on first use.
     static MediaCache &instance();
 
     explicit MediaCache(const QString &folder, QObject *parent = nullptr);
     ~MediaCache() override;
 
     static bool isLoadable(const QUrl &url);
+    // The SHA-256 of the address, 64 hex digits: the index's key and the stem of the file name.
+    static QString hashOf(const QUrl &url);
     // The file name the address is stored under: 64 hex digits and, for a known extension, "." and it.
     static QString fileNameFor(const QUrl &url);
 
@@ -43,10 +56,17 @@ public:
     // The local file of an address already held, or the empty text.
     QString cachedFile(const QUrl &url);
     // The local file of an address, downloaded first when the cache does not hold it; the empty text on
-    // any failure (refused address, network error, a status other than 2xx, a cut reply, time-out).
-    QCoro::Task<QString> file(QUrl url);
+    // any failure (refused address, network error, a status other than 2xx, a cut reply, a reply larger
+    // than the kind's cap, time-out). Two callers of one address share the first caller's download.
+    QCoro::Task<QString> file(QUrl url, Kind kind = Kind::picture);
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    qint64 limit(Kind kind) const { return kind == Kind::video ? m_videoLimit : m_pictureLimit; }
+    void setLimit(Kind kind, qint64 bytes);
+    qint64 budget() const { return m_budget; }
+    void setBudget(qint64 bytes) { m_budget = bytes; }
+    // Bytes of the files in the index.
+    qint64 storedBytes() const;
     // Downloads started so far (tests).
     int downloadCount() const { return m_downloadCount; }
 
@@ -56,19 +76,25 @@ signals:
 
 private:
     struct Pending;
-    bool openIndex();
-    QString lookUp(const QString &key);
-    void remember(const QString &key, const QString &fileName, qint64 size);
-    void forget(const QString &key);
-    QCoro::Task<QString> download(QUrl url);
+    bool openIndex(const QString &databaseName);
+    bool migrateAddressIndex();
+    void removeLeftovers();
+    QString lookUp(const QString &hash) const;
+    void remember(const QString &hash, const QString &fileName, qint64 size);
+    void forget(const QString &hash);
+    void trimToBudget(const QString &keptHash);
+    QCoro::Task<QString> download(QUrl url, Kind kind);
 
     QString m_folder;
     QString m_connection;
     bool m_persistent = false;
+    bool m_indexed = false; // an index, on disk or in memory, is open
     std::unique_ptr<QTemporaryDir> m_runFolder;
-    QHash<QString, QString> m_runIndex; // address -> file name, when the index is not on disk
     QNetworkAccessManager *m_network;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
     int m_timeoutMs = 30000;
+    qint64 m_pictureLimit = kPictureLimit;
+    qint64 m_videoLimit = kVideoLimit;
+    qint64 m_budget = kFolderBudget;
     int m_downloadCount = 0;
 };

@@ -95,10 +95,34 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     ++m_requestCount;
-    QNetworkReply *reply = co_await m_network->get(request);
+    QNetworkReply *reply = m_network->get(request);
+    const qint64 limit = m_sizeLimit;
+    // Past the limit (announced or received) the reply is aborted on the next turn, which also drops
+    // what the disk cache had begun to store; the flag is shared with the handlers, which may run after
+    // this frame has gone.
+    auto tooLarge = std::make_shared<bool>(false);
+    auto check = [reply, limit, tooLarge](qint64 size) {
+        if (*tooLarge || size <= limit)
+            return;
+        *tooLarge = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            check(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [check](qint64 received, qint64) { check(received); });
+    co_await qCoro(reply).waitForFinished();
+    disconnect(reply, nullptr, reply, nullptr);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The query is left out of the line: some tile services put a key there.
+    // The query is left out of the lines: some tile services put a key there.
+    if (*tooLarge || reply->bytesAvailable() > limit) {
+        qDebug().noquote() << QStringLiteral("🗺️ Tile refused, too large: ") + url.host() + url.path();
+        co_return QImage();
+    }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         qDebug().noquote() << QStringLiteral("🗺️ Tile download failed (") + QString::number(status) +
                                   QStringLiteral("): ") + url.host() + url.path();

@@ -27,8 +27,8 @@ public:
 // It has a network manager of its own, so no cookie, token or CSRF header of the marketplace session
 // ever reaches a tile host; every request names the map view in its User-Agent, as tile services ask.
 // Replies go to a disk cache that outlasts the run (and follows the server's caching headers); decoded
-// tiles stay in a bounded memory cache. Two callers of one address share one request. A failure is not
-// remembered, so a later call tries again.
+// tiles stay in a bounded memory cache. A reply larger than the size limit is cut off and refused. Two
+// callers of one address share one request. A failure is not remembered, so a later call tries again.
 class NetworkTileSource : public QObject, public ITileSource {
     Q_OBJECT
 public:
@@ -47,6 +47,9 @@ public:
     QString cacheDirectory() const { return m_cacheDirectory; }
     void clearMemoryCache() { m_memory.clear(); }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The largest tile, in bytes of the reply (4 MiB by default).
+    static constexpr qint64 kSizeLimit = 4LL * 1024 * 1024;
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     // Requests handed to the network manager so far (a disk-cache hit counts too; tests).
     int requestCount() const { return m_requestCount; }
 
@@ -59,6 +62,7 @@ private:
     QCache<QString, QImage> m_memory;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
     int m_timeoutMs = 30000;
+    qint64 m_sizeLimit = kSizeLimit;
     int m_requestCount = 0;
 };
 

@@ -135,26 +135,23 @@ QCoro::Task<> AuthPageFrame::pause(std::chrono::milliseconds duration) {
 
 void AuthPageFrame::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const QPixmap background = ImageAssets::load(QString::fromLatin1(ImageAssets::background));
-    if (background.isNull()) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = size() * ratio;
+    if (!m_background || m_background->size() != target) {
+        // The pages of one window size share one picture, kept while a page shows it.
+        static std::weak_ptr<const QImage> shared;
+        m_background = shared.lock();
+        if (!m_background || m_background->size() != target) {
+            auto made = std::make_shared<QImage>(
+                ImageAssets::covering(QString::fromLatin1(ImageAssets::background), target));
+            made->setDevicePixelRatio(ratio);
+            m_background = made;
+            shared = m_background;
+        }
+    }
+    if (m_background->isNull()) {
         p.fillRect(rect(), QColor(0x0F, 0x2A, 0x33));
         return;
     }
-    // Scaled to cover the page, centred; the pages of one window size share the scaled picture.
-    const QSize target = size() * devicePixelRatioF();
-    if (m_scaledBackground.isNull() || m_scaledBackground.size() != target ||
-        m_scaledBackground.devicePixelRatio() != devicePixelRatioF()) {
-        // The last size asked for: the pages of one window share it. Kept for the run.
-        static auto *shared = new QPixmap;
-        if (shared->size() != target || shared->devicePixelRatio() != devicePixelRatioF()) {
-            const QPixmap covering =
-                background.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            const QRect crop((covering.width() - target.width()) / 2,
-                             (covering.height() - target.height()) / 2, target.width(), target.height());
-            *shared = covering.copy(crop);
-            shared->setDevicePixelRatio(devicePixelRatioF());
-        }
-        m_scaledBackground = *shared;
-    }
-    p.drawPixmap(0, 0, m_scaledBackground);
+    p.drawImage(0, 0, *m_background);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 #include <chrono>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class CustomLinearProgressIndicator;
@@ -44,5 +45,5 @@ private:
     QWidget *m_card;
     QVBoxLayout *m_cardLayout;
     CustomLinearProgressIndicator *m_progress;
-    QPixmap m_scaledBackground;
+    std::shared_ptr<const QImage> m_background;
 };

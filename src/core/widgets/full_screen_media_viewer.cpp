@@ -217,12 +217,11 @@ QCoro::Task<> FullScreenMediaViewer::loadImage() {
                 if (of == url)
                     m_imageRing->setValue(total > 0 && got <= total ? double(got) / double(total) : -1);
             });
-    const QString path = co_await MediaCache::instance().file(url);
+    const QImage image = co_await ImageLoader::instance().load(url);
     if (!self)
         co_return;
     disconnect(&MediaCache::instance(), &MediaCache::progress, this, nullptr);
     m_isLoading = false;
-    const QImage image = path.isEmpty() ? QImage() : QImage(path);
     if (image.isNull()) {
         m_imageStack->setCurrentWidget(m_broken);
         co_return;
@@ -362,7 +361,7 @@ QCoro::Task<> FullScreenMediaViewer::initializeVideo() {
     showVideoState();
 
     QString failure;
-    const QString path = co_await MediaCache::instance().file(m_url);
+    const QString path = co_await MediaCache::instance().file(m_url, MediaCache::Kind::video);
     if (!self || attempt != m_attempt)
         co_return; // closed meanwhile: nothing is made, nothing plays
     if (path.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "core/widgets/image_assets.h"
 
 #include <QHash>
+#include <QImageReader>
 
 static void initImageResources() {
     Q_INIT_RESOURCE(images);
@@ -36,4 +37,22 @@ QPixmap ImageAssets::fitted(const QString &resource, const QSize &size, qreal de
     QPixmap scaled = source.scaled(size * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;
+}
+
+QImage ImageAssets::covering(const QString &resource, const QSize &pixels) {
+    ensureResources();
+    if (pixels.isEmpty())
+        return QImage();
+    QImageReader reader(resource);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return QImage();
+    // Decoded straight to the covering size and cut to the target: the JPEG reader scales line by line,
+    // so neither the whole-size picture nor a second whole-window copy is ever held, and no worker thread
+    // is started for the scaling.
+    const QSize drawn = full.scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(drawn);
+    reader.setScaledClipRect(
+        QRect(QPoint((drawn.width() - pixels.width()) / 2, (drawn.height() - pixels.height()) / 2), pixels));
+    return reader.read();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -17,6 +18,11 @@ public:
     static QPixmap load(const QString &resource);
     // The picture fitted into `size` logical pixels (aspect kept), sharp at the device pixel ratio.
     static QPixmap fitted(const QString &resource, const QSize &size, qreal devicePixelRatio);
+
+    // The picture scaled to cover `pixels` (aspect kept) and cut to it around its centre; the source is
+    // read for this call only and not kept (the background is larger than the window it fills). A null
+    // image when it cannot be read.
+    static QImage covering(const QString &resource, const QSize &pixels);
 
     // Makes the resources of the static library available.
     static void ensureResources();

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,6 +167,123 @@ private slots:
         QCOMPARE(cache.cachedFile(url), QString());
         QCOMPARE(QCoro::waitFor(cache.file(url)), path);
         QCOMPARE(cache.downloadCount(), 2);
+    }
+
+    // A 2 GiB body: refused once the announced length or the bytes received pass the picture cap, with
+    // no file left behind.
+    void aTooLargeReplyIsRefusedAndLeavesNothing_data() {
+        QTest::addColumn<bool>("withLength");
+        QTest::addColumn<bool>("throughTheCache");
+        QTest::newRow("announced length") << true << true;
+        QTest::newRow("no length") << false << true;
+        QTest::newRow("no length, loader alone") << false << false;
+    }
+    void aTooLargeReplyIsRefusedAndLeavesNothing() {
+        QFETCH(bool, withLength);
+        QFETCH(bool, throughTheCache);
+        const QUrl url = address(StandinMediaPaths::hugePicture + (withLength ? "" : "?length=no"));
+        MediaCache cache(folder->path());
+        ImageLoader loader;
+        if (throughTheCache) {
+            QCOMPARE(QCoro::waitFor(cache.file(url)), QString());
+            loader.setDiskCache(&cache);
+        }
+        QVERIFY(QCoro::waitFor(loader.load(url)).isNull());
+        QVERIFY(QCoro::waitFor(loader.fetch(url)).isEmpty());
+        QCOMPARE(filesIn(folder->path()), QStringList{QStringLiteral("index.sqlite")});
+        QCOMPARE(cache.storedBytes(), 0);
+    }
+
+    void aCachedFileLargerThanTheCapIsNotRead() {
+        const QUrl url = address(StandinMediaPaths::demoPhoto);
+        MediaCache cache(folder->path());
+        QVERIFY(!QCoro::waitFor(cache.file(url)).isEmpty());
+        ImageLoader loader;
+        loader.setDiskCache(&cache);
+        loader.setSizeLimit(1024); // the photo is larger
+        QVERIFY(QCoro::waitFor(loader.load(url)).isNull());
+        loader.setSizeLimit(MediaCache::kPictureLimit);
+        QVERIFY(!QCoro::waitFor(loader.load(url)).isNull());
+    }
+
+    void theOldestEntriesGoWhenTheFolderPassesItsBudget() {
+        MediaCache cache(folder->path());
+        const QByteArray body(40 * 1024, 'x');
+        const QStringList paths{QStringLiteral("/media/a.mp4"), QStringLiteral("/media/b.mp4"),
+                                QStringLiteral("/media/c.mp4")};
+        for (const QString &path : paths)
+            server->state().media.insert(path, {"video/mp4", body});
+        cache.setBudget(2 * body.size() + 100);
+        QStringList files;
+        for (const QString &path : paths) {
+            files.append(QCoro::waitFor(cache.file(address(path), MediaCache::Kind::video)));
+            QVERIFY(!files.last().isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(files[0]));
+        QCOMPARE(cache.cachedFile(address(paths[0])), QString());
+        QVERIFY(QFileInfo::exists(files[1]) && QFileInfo::exists(files[2]));
+        QCOMPARE(cache.storedBytes(), 2 * body.size());
+        // A video past its own cap is refused like a picture past its.
+        cache.setLimit(MediaCache::Kind::video, body.size() - 1);
+        QCOMPARE(QCoro::waitFor(cache.file(address(paths[0]), MediaCache::Kind::video)), QString());
+        QCOMPARE(filesIn(folder->path()).size(), 3); // the two kept files and the index
+    }
+
+    void theIndexHoldsNoAddressText() {
+        const QUrl url = address(StandinMediaPaths::demoPhoto + QStringLiteral("?token=secret-4711"));
+        {
+            MediaCache cache(folder->path());
+            QVERIFY(!QCoro::waitFor(cache.file(url)).isEmpty());
+            QVERIFY(!cache.cachedFile(url).isEmpty());
+        }
+        QFile index(QDir(folder->path()).filePath(QStringLiteral("index.sqlite")));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QByteArray stored = index.readAll();
+        QVERIFY(!stored.contains("secret-4711"));
+        QVERIFY(!stored.contains("demo_photo"));
+        QVERIFY(stored.contains(MediaCache::hashOf(url).toLatin1()));
+    }
+
+    // What an earlier version left: an index keyed by addresses, and a download cut by the end of its run.
+    void anEarlierIndexMovesToHashesAndLeftoversGo() {
+        const QUrl url = address(StandinMediaPaths::demoPhoto + QStringLiteral("?token=old-secret"));
+        const QDir dir(folder->path());
+        const QString name = MediaCache::fileNameFor(url);
+        const QByteArray bytes = server->state().media.value(StandinMediaPaths::demoPhoto).bytes;
+        for (const QString &file :
+             {name, name + QStringLiteral(".Ab12Cd"), MediaCache::hashOf(url) + QStringLiteral(".xY7k2q")}) {
+            QFile out(dir.filePath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("index.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE cached_objects (url TEXT PRIMARY KEY NOT NULL, "
+                                              "file_name TEXT NOT NULL, byte_size INTEGER NOT NULL, "
+                                              "stored_at INTEGER NOT NULL)")));
+            query.prepare(QStringLiteral("INSERT INTO cached_objects VALUES (?, ?, ?, 1)"));
+            query.addBindValue(url.toString(QUrl::FullyEncoded));
+            query.addBindValue(name);
+            query.addBindValue(bytes.size());
+            QVERIFY(query.exec());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        {
+            MediaCache cache(folder->path());
+            QVERIFY(cache.isPersistent());
+            const QStringList left = filesIn(folder->path());
+            QCOMPARE(QSet<QString>(left.begin(), left.end()),
+                     (QSet<QString>{QStringLiteral("index.sqlite"), name}));
+            QCOMPARE(QCoro::waitFor(cache.file(url)), dir.filePath(name));
+            QCOMPARE(cache.downloadCount(), 0);
+            QCOMPARE(cache.storedBytes(), bytes.size());
+        }
+        QFile index(dir.filePath(QStringLiteral("index.sqlite")));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(!index.readAll().contains("old-secret"));
     }
 
     void theImageLoaderReadsThroughTheCache() {

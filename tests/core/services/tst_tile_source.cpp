@@ -4,6 +4,7 @@
 #include "zarn_config.h"
 
 #include <QCoroNetworkReply>
+#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +22,7 @@ class TestTileSource : public QObject {
 private slots:
     void tilesCarryTheMapsNameAndNothingOfTheSession();
     void standinTilesAndRefusals();
+    void aTooLargeTileIsRefusedAndNotStored();
 };
 
 void TestTileSource::tilesCarryTheMapsNameAndNothingOfTheSession() {
@@ -108,6 +110,25 @@ void TestTileSource::standinTilesAndRefusals() {
     QVERIFY(QCoro::waitFor(source.load(QUrl(QStringLiteral("file:///etc/passwd")))).isNull());
     QVERIFY(QCoro::waitFor(source.load(QUrl(QStringLiteral("/tiles?x=0")))).isNull());
     QCOMPARE(source.requestCount(), sent);
+}
+
+void TestTileSource::aTooLargeTileIsRefusedAndNotStored() {
+    StandinServer server;
+    QVERIFY(server.listen());
+    QTemporaryDir cache;
+    NetworkTileSource source(cache.path());
+    const QString base = server.baseUrl().toString() + QStringLiteral("/tiles?l=map&scale=1&z=3&y=1&x=");
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (const bool withLength : {true, false}) {
+        server.script("GET", QStringLiteral("/tiles"),
+                      ScriptedReply::streamed(png, 2LL * 1024 * 1024 * 1024, "image/png", withLength));
+        QVERIFY(QCoro::waitFor(source.load(QUrl(base + QString::number(withLength)))).isNull());
+    }
+    qint64 stored = 0;
+    QDirIterator files(cache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        stored += QFileInfo(files.next()).size();
+    QVERIFY2(stored < NetworkTileSource::kSizeLimit, qPrintable(QString::number(stored)));
 }
 
 QTEST_MAIN(TestTileSource)
