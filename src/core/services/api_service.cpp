@@ -232,7 +232,8 @@ QCoro::Task<ApiResult> ApiService::dispatch(QString path, QByteArray label, Requ
     QNetworkReply *reply = nullptr;
     try {
         QNetworkRequest request = co_await prepareRequest(path);
-        reply = co_await start(std::move(request));
+        auto starting = start(std::move(request));
+        reply = co_await std::move(starting);
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
@@ -241,7 +242,8 @@ QCoro::Task<ApiResult> ApiService::dispatch(QString path, QByteArray label, Requ
 }
 
 QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody) {
-    co_return co_await dispatch(
+    // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto sending = dispatch(
         path, verb, [this, &verb, &jsonBody](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
             if (jsonBody)
                 request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -251,10 +253,11 @@ QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::opti
                 co_return m_http->deleteResource(request);
             co_return m_http->post(request, jsonBody.value_or(QByteArray()));
         });
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, MultipartOptions options) {
-    co_return co_await dispatch(
+    auto sending = dispatch(
         path, "POST (form)",
         [this, &fields, &options](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
             auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -283,6 +286,7 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
             }
             co_return reply;
         });
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormFields fields,

@@ -73,14 +73,15 @@ void ForgotPasswordScreen::submit() {
 
 QCoro::Task<> ForgotPasswordScreen::sendCode() {
     const QString phone = PhoneNumber::withCountryCode(m_phone->text());
-    const bool stillShown = co_await SignInParts::sendRecoveryRequest(
+    // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto sending = SignInParts::sendRecoveryRequest(
         this, [this, phone] { return m_service.forgotPasswordSendCode(phone); },
         [this, phone] {
             // The new-password page goes straight onto the navigator, without a route of its own.
             if (Navigator *nav = Navigator::of(this))
                 nav->pushPage(new ResetPasswordScreen(phone));
         });
-    if (!stillShown)
+    if (!co_await std::move(sending))
         co_return;
     m_sending = false;
     refreshButton();

@@ -95,7 +95,8 @@ void ResetPasswordScreen::submit() {
 }
 
 QCoro::Task<> ResetPasswordScreen::changePassword() {
-    const bool stillShown = co_await SignInParts::sendRecoveryRequest(
+    // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto sending = SignInParts::sendRecoveryRequest(
         this,
         [this] {
             return m_service.forgotPasswordVerify(m_phoneText, m_code->code(), m_newPassword->text(),
@@ -106,7 +107,7 @@ QCoro::Task<> ResetPasswordScreen::changePassword() {
             if (Navigator *nav = Navigator::of(this))
                 nav->go(QStringLiteral("/login"));
         });
-    if (!stillShown)
+    if (!co_await std::move(sending))
         co_return;
     m_submitting = false;
     refreshButton();
