@@ -33,7 +33,7 @@ PinCodeField *addCodeField(QVBoxLayout *column, QWidget *page, const QString &hi
 // The submit button: usable while the input is `ready` and no request is out; spinning while `busy`.
 void showSubmitState(AuthSubmitButton *button, bool ready, bool busy);
 
-// False after the error notice "passwords do not match" when the two texts differ.
+// False, after the error notice of auth.passwordsNotMatch, when the two texts differ.
 bool passwordsMatch(QWidget *page, const QString &password, const QString &confirmation);
 
 // A password recovery request: the progress bar at 0.3, the focus away, 0.6, then `request`. A success
