@@ -225,64 +225,68 @@ QCoro::Task<ApiResult> ApiService::post(QString path, Json body) {
     co_return co_await send("POST", std::move(path), QByteArray::fromStdString(encoded));
 }
 
-QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody) {
+QCoro::Task<ApiResult> ApiService::dispatch(QString path, QByteArray label, RequestStart start) {
     if (auto refused = refusePath(path))
         co_return *refused;
     const quint64 epoch = g_sessionEpoch;
     QNetworkReply *reply = nullptr;
     try {
         QNetworkRequest request = co_await prepareRequest(path);
-        if (jsonBody)
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        if (verb == "GET")
-            reply = m_http->get(request);
-        else if (verb == "DELETE")
-            reply = m_http->deleteResource(request);
-        else
-            reply = m_http->post(request, jsonBody.value_or(QByteArray()));
+        auto starting = start(std::move(request));
+        reply = co_await std::move(starting);
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
-    qDebug().noquote() << "🌐" << verb << path;
+    qDebug().noquote() << "🌐" << label << path;
     co_return co_await finish(reply, epoch);
 }
 
+QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody) {
+    // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto sending = dispatch(
+        path, verb, [this, &verb, &jsonBody](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
+            if (jsonBody)
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            if (verb == "GET")
+                co_return m_http->get(request);
+            if (verb == "DELETE")
+                co_return m_http->deleteResource(request);
+            co_return m_http->post(request, jsonBody.value_or(QByteArray()));
+        });
+    co_return co_await std::move(sending);
+}
+
 QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, MultipartOptions options) {
-    if (auto refused = refusePath(path))
-        co_return *refused;
-    const quint64 epoch = g_sessionEpoch;
-    QNetworkReply *reply = nullptr;
-    try {
-        QNetworkRequest request = co_await prepareRequest(path);
-        auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-        for (const auto &[name, value] : fields)
-            form->append(textPart(name, value));
-        // Read again here: the token may have changed while the headers were built.
-        if (const std::optional<QString> csrf = co_await PrefsService::getCsrfToken())
-            form->append(textPart(QStringLiteral("csrfmiddlewaretoken"), *csrf));
-        for (qint64 id : options.deletedImageIds)
-            form->append(textPart(QStringLiteral("delete_image_ids"), QString::number(id)));
-        for (const PickedFile &image : options.images)
-            form->append(filePart(options.imageField, image, form.get()));
-        if (options.video)
-            form->append(filePart(options.videoField, *options.video, form.get()));
-        if (options.onSendProgress)
-            request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-        reply = m_http->post(request, form.get());
-        form.release()->setParent(reply);
-        if (options.onSendProgress) {
-            auto progress = options.onSendProgress;
-            connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
-                // The manager ends with a (0, 0) report once the reply is in; it carries nothing.
-                if (total > 0)
-                    progress(sent, total);
-            });
-        }
-    } catch (const std::exception &e) {
-        co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
-    }
-    qDebug().noquote() << "🌐 POST (form)" << path;
-    co_return co_await finish(reply, epoch);
+    auto sending = dispatch(
+        path, "POST (form)",
+        [this, &fields, &options](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
+            auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+            for (const auto &[name, value] : fields)
+                form->append(textPart(name, value));
+            // Read again here: the token may have changed while the headers were built.
+            if (const std::optional<QString> csrf = co_await PrefsService::getCsrfToken())
+                form->append(textPart(QStringLiteral("csrfmiddlewaretoken"), *csrf));
+            for (qint64 id : options.deletedImageIds)
+                form->append(textPart(QStringLiteral("delete_image_ids"), QString::number(id)));
+            for (const PickedFile &image : options.images)
+                form->append(filePart(options.imageField, image, form.get()));
+            if (options.video)
+                form->append(filePart(options.videoField, *options.video, form.get()));
+            if (options.onSendProgress)
+                request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+            QNetworkReply *reply = m_http->post(request, form.get());
+            form.release()->setParent(reply);
+            if (options.onSendProgress) {
+                auto progress = options.onSendProgress;
+                connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+                    // The manager ends with a (0, 0) report once the reply is in; it carries nothing.
+                    if (total > 0)
+                        progress(sent, total);
+                });
+            }
+            co_return reply;
+        });
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormFields fields,

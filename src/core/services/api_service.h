@@ -95,6 +95,11 @@ public:
 
 private:
     QCoro::Task<ApiResult> send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody);
+    // Starts the request on the prepared request and gives its reply; it may throw.
+    using RequestStart = std::function<QCoro::Task<QNetworkReply *>(QNetworkRequest)>;
+    // The road every request takes: the path check, the session headers, `start`, the log line (`label`
+    // and the path) and the reply. A failure to build or start it becomes a failed result.
+    QCoro::Task<ApiResult> dispatch(QString path, QByteArray label, RequestStart start);
     QCoro::Task<QNetworkRequest> prepareRequest(QString path);
     QCoro::Task<ApiResult> finish(QNetworkReply *reply, quint64 epoch);
     ApiResult _processResponse(ProcessedReply processed, const QUrl &url,

@@ -27,17 +27,13 @@ std::optional<QString> ModeratorProfileDetail::nameOf(const std::optional<Json> 
 }
 
 ModeratorProfileDetail ModeratorProfileDetail::fromJson(const Json &json) {
-    requireObject(json);
     ModeratorProfileDetail detail;
-    optionalWholeNumber(json, "profile_id");
+    detail.readSharedFields(json); // the profile id is checked, not kept
     optionalWholeNumber(json, "user_id");
-    detail.organizationName = optionalText(json, "organization_name");
     detail.category = optionalObject(json, "category");
     detail.activityType = optionalObject(json, "activity_type");
-    detail.region = optionalText(json, "region");
     detail.district = optionalText(json, "district");
     detail.address = optionalText(json, "address");
-    detail.phone = optionalText(json, "phone");
     detail.director = optionalText(json, "director");
     detail.foundingYear = optionalText(json, "founding_year");
     optionalText(json, "description");

@@ -2,20 +2,19 @@
 
 #include "core/utils/json.h"
 #include "features/auth/data/models/user_model.h"
+#include "features/moderator/data/models/moderation_profile_fields.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
-// One seller profile as the moderator's review page shows it (the company detail reply).
-struct ModeratorProfileDetail {
-    std::optional<QString> organizationName;
+// One seller profile as the moderator's review page shows it (the company detail reply): the shared
+// organisation name, region and phone, and the fields below.
+struct ModeratorProfileDetail : ModerationProfileFields {
     std::optional<Json> category;     // the object as received; shown by its "name"
     std::optional<Json> activityType; // the same
-    std::optional<QString> region;
     std::optional<QString> district;
     std::optional<QString> address;
-    std::optional<QString> phone;
     std::optional<QString> director;
     std::optional<QString> foundingYear;
     QList<ProfileImage> images; // addresses as received

@@ -23,74 +23,19 @@ void ModeratorProvider::setLoading(bool loading) {
     notifyListeners();
 }
 
-QCoro::Task<> ModeratorProvider::fetchPendingProducts() {
-    QPointer<ModeratorProvider> self(this);
-    m_isLoading = true;
-    m_message.reset();
-    notifyListeners();
-    try {
-        QList<Product> products = co_await m_service.getPendingProducts();
-        if (!self)
-            co_return;
-        m_pendingProducts = std::move(products);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        m_message = failureText(e);
-    }
-    setLoading(false);
-}
-
-QCoro::Task<std::optional<Product>> ModeratorProvider::getProductDetail(qint64 productId) {
-    QPointer<ModeratorProvider> self(this);
-    setLoading(true);
-    std::optional<Product> product;
-    try {
-        product = co_await m_products.getProductById(productId);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return std::nullopt;
-        m_message = failureText(e);
-    }
-    if (!self)
-        co_return std::nullopt;
-    setLoading(false);
-    co_return product;
-}
-
-QCoro::Task<bool> ModeratorProvider::actionProduct(qint64 productId, QString action) {
-    QPointer<ModeratorProvider> self(this);
-    setLoading(true);
-    bool accepted = false;
-    try {
-        const ApiResult result = co_await m_service.actionProduct(productId, action);
-        if (!self)
-            co_return false;
-        accepted = result.success;
-        if (accepted)
-            m_pendingProducts.removeIf([productId](const Product &p) { return p.id == productId; });
-        else
-            m_message = refusalText(result);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return false;
-        m_message = failureText(e);
-    }
-    setLoading(false);
-    co_return accepted;
-}
-
-QCoro::Task<> ModeratorProvider::fetchPendingProfiles() {
+template <typename Record>
+QCoro::Task<> ModeratorProvider::loadList(QCoro::Task<QList<Record>> (ModeratorService::*read)(),
+                                          QList<Record> &target) {
     // The state lives for the run; the guard covers test runs that end it while a call is out.
     QPointer<ModeratorProvider> self(this);
     m_isLoading = true;
     m_message.reset();
     notifyListeners();
     try {
-        QList<PendingProfile> profiles = co_await m_service.getPendingProfiles();
+        QList<Record> records = co_await (m_service.*read)();
         if (!self)
             co_return;
-        m_pendingProfiles = std::move(profiles);
+        target = std::move(records);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -99,12 +44,13 @@ QCoro::Task<> ModeratorProvider::fetchPendingProfiles() {
     setLoading(false);
 }
 
-QCoro::Task<std::optional<ModeratorProfileDetail>> ModeratorProvider::getProfileDetail(qint64 profileId) {
+template <typename Record, typename Read>
+QCoro::Task<std::optional<Record>> ModeratorProvider::loadDetail(Read read) {
     QPointer<ModeratorProvider> self(this);
     setLoading(true);
-    std::optional<ModeratorProfileDetail> detail;
+    std::optional<Record> record;
     try {
-        detail = co_await m_service.getProfileDetail(profileId);
+        record = co_await read();
     } catch (const std::exception &e) {
         if (!self)
             co_return std::nullopt;
@@ -113,21 +59,21 @@ QCoro::Task<std::optional<ModeratorProfileDetail>> ModeratorProvider::getProfile
     if (!self)
         co_return std::nullopt;
     setLoading(false);
-    co_return detail;
+    co_return record;
 }
 
-QCoro::Task<bool> ModeratorProvider::actionProfile(qint64 profileId, QString action) {
+template <typename Record, typename Send, typename Decided>
+QCoro::Task<bool> ModeratorProvider::decide(Send send, QList<Record> &queue, Decided decided) {
     QPointer<ModeratorProvider> self(this);
     setLoading(true);
     bool accepted = false;
     try {
-        const ApiResult result = co_await m_service.actionProfile(profileId, action);
+        const ApiResult result = co_await send();
         if (!self)
             co_return false;
         accepted = result.success;
         if (accepted)
-            m_pendingProfiles.removeIf(
-                [profileId](const PendingProfile &p) { return p.profileId == profileId; });
+            queue.removeIf(decided);
         else
             m_message = refusalText(result);
     } catch (const std::exception &e) {
@@ -137,4 +83,31 @@ QCoro::Task<bool> ModeratorProvider::actionProfile(qint64 profileId, QString act
     }
     setLoading(false);
     co_return accepted;
+}
+
+QCoro::Task<> ModeratorProvider::fetchPendingProducts() {
+    return loadList(&ModeratorService::getPendingProducts, m_pendingProducts);
+}
+
+QCoro::Task<std::optional<Product>> ModeratorProvider::getProductDetail(qint64 productId) {
+    return loadDetail<Product>([this, productId] { return m_products.getProductById(productId); });
+}
+
+QCoro::Task<bool> ModeratorProvider::actionProduct(qint64 productId, QString action) {
+    return decide([this, productId, action] { return m_service.actionProduct(productId, action); },
+                  m_pendingProducts, [productId](const Product &p) { return p.id == productId; });
+}
+
+QCoro::Task<> ModeratorProvider::fetchPendingProfiles() {
+    return loadList(&ModeratorService::getPendingProfiles, m_pendingProfiles);
+}
+
+QCoro::Task<std::optional<ModeratorProfileDetail>> ModeratorProvider::getProfileDetail(qint64 profileId) {
+    return loadDetail<ModeratorProfileDetail>(
+        [this, profileId] { return m_service.getProfileDetail(profileId); });
+}
+
+QCoro::Task<bool> ModeratorProvider::actionProfile(qint64 profileId, QString action) {
+    return decide([this, profileId, action] { return m_service.actionProfile(profileId, action); },
+                  m_pendingProfiles, [profileId](const PendingProfile &p) { return p.profileId == profileId; });
 }

@@ -42,6 +42,17 @@ public:
 
 private:
     void setLoading(bool loading);
+    // The list loads: `read` is the service's reader of one queue, `target` the list it replaces. A
+    // failure keeps the list as it was and sets the message.
+    template <typename Record>
+    QCoro::Task<> loadList(QCoro::Task<QList<Record>> (ModeratorService::*read)(), QList<Record> &target);
+    // The detail loads: `read` starts the request; none on failure (the message then holds its text).
+    template <typename Record, typename Read>
+    QCoro::Task<std::optional<Record>> loadDetail(Read read);
+    // The decisions: `send` starts the request; an accepted one takes the entries `decided` names out
+    // of `queue`, a refused or failed one sets the message.
+    template <typename Record, typename Send, typename Decided>
+    QCoro::Task<bool> decide(Send send, QList<Record> &queue, Decided decided);
     // The refusal text of a decision's result map: its message, else the generic error text.
     static QString refusalText(const ApiResult &result);
 

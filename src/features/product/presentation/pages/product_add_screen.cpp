@@ -1,10 +1,7 @@
 #include "features/product/presentation/pages/product_add_screen.h"
 
-#include "core/providers/providers.h"
-#include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
-#include "core/utils/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/custom_refresh_button.h"
@@ -15,7 +12,6 @@
 #include "features/product/presentation/widgets/product_form_parts.h"
 #include "i18n/translations.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
@@ -23,8 +19,7 @@
 #include <QVBoxLayout>
 
 ProductAddScreen::ProductAddScreen(QWidget *parent)
-    : QWidget(parent)
-    , m_provider(Providers::of<ProductProvider>())
+    : ProductFormPage(parent)
     , m_stack(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("productAddScreen"));
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -51,14 +46,15 @@ void ProductAddScreen::_updateState() {
     QTimer::singleShot(0, this, &ProductAddScreen::build);
 }
 
+void ProductAddScreen::formChanged(FormChange change) {
+    if (change != FormChange::category)
+        m_mediaChanged = true;
+    _updateState();
+}
+
 void ProductAddScreen::storeTexts() {
-    if (!m_form)
-        return;
-    m_nameText = m_name->text();
-    m_priceText = m_price->text();
-    m_quantityText = m_quantity->text();
-    m_descriptionText = m_description->text();
-    m_phoneText = m_phone->text();
+    if (m_form)
+        m_texts = formTexts();
 }
 
 void ProductAddScreen::dropForm() {
@@ -69,11 +65,7 @@ void ProductAddScreen::dropForm() {
     m_form->hide();
     m_form->deleteLater();
     m_form = nullptr;
-    m_name = m_price = m_quantity = m_description = m_phone = nullptr;
-    m_category = nullptr;
-    m_uploader = nullptr;
-    m_publish = nullptr;
-    m_photoHint = nullptr;
+    forgetFormWidgets();
 }
 
 void ProductAddScreen::build() {
@@ -105,7 +97,7 @@ void ProductAddScreen::build() {
 
     m_lastValid = !firstOnScreen && _isFormValid();
     QPointer<ProductAddScreen> self(this);
-    m_publish->setOnPressed(m_lastValid ? std::function<void()>([self] {
+    m_button->setOnPressed(m_lastValid ? std::function<void()>([self] {
         if (self)
             startDetached(self->_submitProduct(), QStringLiteral("Publishing a product"));
     })
@@ -115,7 +107,7 @@ void ProductAddScreen::build() {
 bool ProductAddScreen::_isFormValid() {
     // Every field is checked, so each one that fails shows its message.
     bool valid = true;
-    for (AppInput *input : {m_name, m_price, m_quantity, m_description, m_phone})
+    for (AppInput *input : formInputs())
         valid = input->validate() && valid;
     return valid && m_categoryId.has_value() && !m_photos.isEmpty();
 }
@@ -149,84 +141,20 @@ QWidget *ProductAddScreen::_buildForm() {
 
     auto *panels = new QHBoxLayout;
     panels->setSpacing(20);
-    QFrame *left = ProductFormParts::panel(form, QStringLiteral("productAddMediaPanel"), true);
-    m_uploader = new MediaUploader(left);
-    m_uploader->setOnPhotosChanged([this](const QList<PickedFile> &photos) {
-        m_photos = photos;
-        m_mediaChanged = true;
-        _updateState();
-    });
-    m_uploader->setOnVideoChanged([this](const std::optional<PickedFile> &video) {
-        m_video = video;
-        m_mediaChanged = true;
-        _updateState();
-    });
-    left->layout()->addWidget(m_uploader);
-    panels->addWidget(left, 1, Qt::AlignTop);
-
-    QFrame *right = ProductFormParts::panel(form, QStringLiteral("productAddFormPanel"), true);
-    auto *fields = static_cast<QVBoxLayout *>(right->layout());
-    m_name = new AppInput(texts.productName, texts.nameHint, 1, Validators::required(texts.enterProductName));
-    m_name->setObjectName(QStringLiteral("productName"));
-    m_name->setText(m_nameText);
-    fields->addWidget(m_name);
-    m_category = new CategoryDropdown(texts.category, right);
+    buildFormBody(panels, form,
+                  {QStringLiteral("productAdd"), true, true, texts.publishProduct, 200,
+                   QStringLiteral("productPublish")},
+                  m_texts);
     m_category->setOnRefresh([self] {
         if (self)
             startDetached(self->m_provider.fetchCategories(), QStringLiteral("Loading the categories"));
     });
-    connect(m_category, &CategoryDropdown::chosen, this, [this](qint64 id) {
-        m_categoryId = id;
-        _updateState();
-    });
-    fields->addWidget(m_category);
-    m_price = new AppInput(texts.price, texts.priceHint, 1,
-                           Validators::compose({Validators::required(texts.enterPrice),
-                                                Validators::price(texts.enterValidPrice)}),
-                           AppInputKeyboard::number);
-    m_price->setObjectName(QStringLiteral("productPrice"));
-    m_price->setText(m_priceText);
-    fields->addWidget(m_price);
-    m_quantity = new AppInput(texts.quantity, texts.quantityHint, 1,
-                              Validators::compose({Validators::required(texts.enterQuantity),
-                                                   Validators::positiveNumber(texts.enterPositiveNumber)}),
-                              AppInputKeyboard::number);
-    m_quantity->setObjectName(QStringLiteral("productQuantity"));
-    m_quantity->setText(m_quantityText);
-    fields->addWidget(m_quantity);
-    m_description = new AppInput(texts.description, texts.descriptionHint, 4,
-                                 Validators::required(texts.enterDescription));
-    m_description->setObjectName(QStringLiteral("productDescription"));
-    m_description->setText(m_descriptionText);
-    fields->addWidget(m_description);
-    m_phone = new AppInput(texts.contactPhone, texts.phoneHint, 1, Validators::phone(texts.enterValidPhone),
-                           AppInputKeyboard::phone);
-    m_phone->setObjectName(QStringLiteral("productPhone"));
-    m_phone->setText(m_phoneText);
-    fields->addWidget(m_phone);
-    for (AppInput *input : {m_name, m_price, m_quantity, m_description, m_phone}) {
+    for (AppInput *input : formInputs()) {
         connect(input, &AppInput::textChanged, this, [this] {
             storeTexts();
             _updateState();
         });
     }
-
-    m_photoHint = new QLabel(texts.uploadAtLeastOneImage, right);
-    m_photoHint->setObjectName(QStringLiteral("productPhotoHint"));
-    m_photoHint->setTextFormat(Qt::PlainText);
-    m_photoHint->setStyleSheet(QStringLiteral("color: ") + AppColors::warningOrange.name() +
-                               QStringLiteral("; font-size: 12pt; background: transparent;"));
-    m_photoHint->setContentsMargins(0, 0, 0, 10);
-    fields->addWidget(m_photoHint);
-    fields->addSpacing(20);
-    m_publish = new AppButton(texts.publishProduct, {}, AppButtonVariant::primary, false,
-                              ProductFormParts::buttonWidth(texts.publishProduct, 200), 48, right);
-    m_publish->setObjectName(QStringLiteral("productPublish"));
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_publish);
-    fields->addLayout(buttonRow);
-    panels->addWidget(right, 1, Qt::AlignTop);
     column->addLayout(panels);
     column->addStretch(1);
     return form;
@@ -241,9 +169,9 @@ QCoro::Task<> ProductAddScreen::_submitProduct() {
         co_return;
     storeTexts();
     QPointer<ProductAddScreen> self(this);
-    const bool ok =
-        co_await m_provider.addProduct(m_nameText, m_categoryId.value_or(0), m_priceText, m_quantityText,
-                                       m_descriptionText, m_phoneText, m_photos, m_video);
+    const bool ok = co_await m_provider.addProduct(m_texts.name, m_categoryId.value_or(0), m_texts.price,
+                                                   m_texts.quantity, m_texts.description, m_texts.phone,
+                                                   m_photos, m_video);
     if (!self || !isVisible())
         co_return;
     if (ok) {
@@ -255,11 +183,7 @@ QCoro::Task<> ProductAddScreen::_submitProduct() {
 }
 
 void ProductAddScreen::_clearForm() {
-    m_nameText.clear();
-    m_priceText.clear();
-    m_quantityText.clear();
-    m_descriptionText.clear();
-    m_phoneText.clear();
+    m_texts = {};
     // A form that stayed on screen is built anew, so no field keeps a message of the old values.
     dropForm();
     m_photos.clear();

@@ -1,20 +1,10 @@
 #pragma once
 
-#include "core/services/picked_file.h"
+#include "features/product/presentation/pages/product_form_page.h"
 
-#include <QList>
 #include <QPointer>
-#include <QString>
-#include <QWidget>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-class AppButton;
-class AppInput;
-class CategoryDropdown;
-class MediaUploader;
-class ProductProvider;
-class QLabel;
 class QStackedLayout;
 
 // The page on which a seller publishes a new product: the media uploader on the left, the form on the
@@ -22,7 +12,7 @@ class QStackedLayout;
 //
 // It rebuilds (on the next turn of the event loop, several requests making one rebuild) on every change
 // of a field, the category, the photos or the video and on every notification of ProductProvider.
-class ProductAddScreen : public QWidget {
+class ProductAddScreen : public ProductFormPage {
     Q_OBJECT
 public:
     explicit ProductAddScreen(QWidget *parent = nullptr);
@@ -32,19 +22,15 @@ public:
     bool isFormValid() const { return m_lastValid; }
     bool isShowingPlaceholder() const;
 
-    // The parts of the form on screen; null while the loading placeholder shows.
-    AppInput *nameInput() const { return m_name; }
-    AppInput *priceInput() const { return m_price; }
-    AppInput *quantityInput() const { return m_quantity; }
-    AppInput *descriptionInput() const { return m_description; }
-    AppInput *phoneInput() const { return m_phone; }
-    CategoryDropdown *categoryField() const { return m_category; }
-    MediaUploader *uploader() const { return m_uploader; }
-    AppButton *publishButton() const { return m_publish; }
+    // The form's button and its photo notice; null while the loading placeholder shows.
+    AppButton *publishButton() const { return m_button; }
     QLabel *photoHint() const { return m_photoHint; }
 
     QCoro::Task<> _submitProduct();
     void _clearForm();
+
+protected:
+    void formChanged(FormChange change) override;
 
 private:
     // Requests a rebuild; the rebuild itself runs once on the next turn of the event loop.
@@ -57,7 +43,6 @@ private:
     // Takes the form off the page; its values stay in the page's state.
     void dropForm();
 
-    ProductProvider &m_provider;
     QStackedLayout *m_stack;
     QWidget *m_placeholder = nullptr;
     QPointer<QWidget> m_form;
@@ -65,19 +50,6 @@ private:
     bool m_lastValid = false;
     bool m_mediaChanged = true;
 
-    // The form's values: they outlive the form's widgets across the loading placeholder.
-    QString m_nameText, m_priceText, m_quantityText, m_descriptionText, m_phoneText;
-    std::optional<qint64> m_categoryId;
-    QList<PickedFile> m_photos;
-    std::optional<PickedFile> m_video;
-
-    AppInput *m_name = nullptr;
-    AppInput *m_price = nullptr;
-    AppInput *m_quantity = nullptr;
-    AppInput *m_description = nullptr;
-    AppInput *m_phone = nullptr;
-    CategoryDropdown *m_category = nullptr;
-    MediaUploader *m_uploader = nullptr;
-    AppButton *m_publish = nullptr;
-    QLabel *m_photoHint = nullptr;
+    // The form's texts: they outlive the form's widgets across the loading placeholder.
+    ProductFormTexts m_texts;
 };

@@ -1,6 +1,5 @@
 #include "features/product/presentation/pages/product_edit_screen.h"
 
-#include "core/providers/providers.h"
 #include "core/router/app_router.h"
 #include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
@@ -8,13 +7,11 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/app_input.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/shimmer_block.h"
 #include "core/widgets/success_feedback_overlay.h"
 #include "features/product/presentation/provider/product_provider.h"
 #include "features/product/presentation/widgets/category_dropdown.h"
-#include "features/product/presentation/widgets/product_form_parts.h"
 #include "i18n/translations.h"
 
 #include <QFrame>
@@ -37,9 +34,8 @@ QColor pageGround() {
 } // namespace
 
 ProductEditScreen::ProductEditScreen(const Product &product, QWidget *parent)
-    : QWidget(parent)
-    , m_product(product)
-    , m_provider(Providers::of<ProductProvider>()) {
+    : ProductFormPage(parent)
+    , m_product(product) {
     MediaUploader::ensureIcons();
     setObjectName(QStringLiteral("productEditScreen"));
     setAutoFillBackground(true);
@@ -135,8 +131,10 @@ QWidget *ProductEditScreen::buildBody() {
     auto *panels = new QHBoxLayout;
     panels->setSpacing(20);
 
-    QFrame *left = ProductFormParts::panel(content, QStringLiteral("productEditMediaPanel"), false);
-    m_uploader = new MediaUploader(left);
+    buildFormBody(panels, content,
+                  {QStringLiteral("productEdit"), false, false, texts.save, 150, QStringLiteral("productSave")},
+                  {m_product.name, m_product.price, QString::number(m_product.quantity), m_product.description,
+                   m_product.sellerPhone});
     m_uploader->setOnExistingPhotoRemoved([this](const QVariantMap &entry) {
         if (!entry.contains(QStringLiteral("id")))
             return;
@@ -145,63 +143,23 @@ QWidget *ProductEditScreen::buildBody() {
         m_deletedImageIds.append(id);
         build();
     });
-    m_uploader->setOnPhotosChanged([this](const QList<PickedFile> &photos) {
-        m_newPhotos = photos;
-        build();
-    });
-    m_uploader->setOnVideoChanged([this](const std::optional<PickedFile> &video) {
-        m_newVideo = video;
-        m_existingVideoUrl.reset();
-        build();
-    });
-    left->layout()->addWidget(m_uploader);
-    panels->addWidget(left, 1, Qt::AlignTop);
-
-    QFrame *right = ProductFormParts::panel(content, QStringLiteral("productEditFormPanel"), false);
-    auto *fields = static_cast<QVBoxLayout *>(right->layout());
-    auto addInput = [&](AppInput *&slot, const QString &label, int lines, AppInputKeyboard keyboard,
-                        const QString &name, const QString &value) {
-        slot = new AppInput(label, {}, lines, {}, keyboard, right);
-        slot->setObjectName(name);
-        slot->setText(value);
-        fields->addWidget(slot);
-    };
-    addInput(m_name, texts.productName, 1, AppInputKeyboard::text, QStringLiteral("productName"),
-             m_product.name);
-    m_category = new CategoryDropdown(texts.category, right);
     m_category->setHint(texts.chooseCategory);
-    connect(m_category, &CategoryDropdown::chosen, this, [this](qint64 id) {
-        m_categoryId = id;
-        build();
-    });
-    fields->addWidget(m_category);
-    addInput(m_price, texts.price, 1, AppInputKeyboard::number, QStringLiteral("productPrice"),
-             m_product.price);
-    addInput(m_quantity, texts.quantity, 1, AppInputKeyboard::number, QStringLiteral("productQuantity"),
-             QString::number(m_product.quantity));
-    addInput(m_description, texts.description, 4, AppInputKeyboard::text,
-             QStringLiteral("productDescription"), m_product.description);
-    addInput(m_phone, texts.contactPhone, 1, AppInputKeyboard::phone, QStringLiteral("productPhone"),
-             m_product.sellerPhone);
-    fields->addSpacing(20);
     QPointer<ProductEditScreen> self(this);
-    m_save = new AppButton(
-        texts.save,
-        [self] {
-            if (self)
-                startDetached(self->_updateProduct(), QStringLiteral("Saving a product"));
-        },
-        AppButtonVariant::primary, false, ProductFormParts::buttonWidth(texts.save, 150), 48, right);
-    m_save->setObjectName(QStringLiteral("productSave"));
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_save);
-    fields->addLayout(buttonRow);
-    panels->addWidget(right, 1, Qt::AlignTop);
+    m_button->setOnPressed([self] {
+        if (self)
+            startDetached(self->_updateProduct(), QStringLiteral("Saving a product"));
+    });
     outer->addLayout(panels);
     outer->addStretch(1);
     scroll->setWidget(content);
     return scroll;
+}
+
+void ProductEditScreen::formChanged(FormChange change) {
+    // A new video, or none, replaces the server's.
+    if (change == FormChange::video)
+        m_existingVideoUrl.reset();
+    build();
 }
 
 void ProductEditScreen::build() {
@@ -214,16 +172,17 @@ void ProductEditScreen::build() {
     QList<QVariantMap> existing;
     for (const ProductImage &image : std::as_const(m_existingImages))
         existing.append({{QStringLiteral("id"), image.id}, {QStringLiteral("url"), image.url}});
-    m_uploader->setMedia(m_newPhotos, m_newVideo, existing, m_existingVideoUrl);
+    m_uploader->setMedia(m_photos, m_video, existing, m_existingVideoUrl);
 }
 
 QCoro::Task<> ProductEditScreen::_updateProduct() {
     if (m_provider.isLoading())
         co_return;
     QPointer<ProductEditScreen> self(this);
-    const bool ok = co_await m_provider.updateProduct(
-        m_product.id, m_name->text(), m_categoryId.value_or(0), m_price->text(), m_quantity->text(),
-        m_description->text(), m_phone->text(), m_newPhotos, m_newVideo, m_deletedImageIds);
+    const ProductFormTexts texts = formTexts();
+    const bool ok = co_await m_provider.updateProduct(m_product.id, texts.name, m_categoryId.value_or(0),
+                                                      texts.price, texts.quantity, texts.description,
+                                                      texts.phone, m_photos, m_video, m_deletedImageIds);
     if (!self || !isVisible())
         co_return;
     if (ok) {

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "core/services/picked_file.h"
 #include "features/product/data/models/product_model.h"
+#include "features/product/presentation/pages/product_form_page.h"
 
-#include <QList>
-#include <QString>
-#include <QWidget>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-class AppButton;
-class AppInput;
-class CategoryDropdown;
-class MediaUploader;
-class ProductProvider;
 class QStackedLayout;
-class QWidget;
 
 // The page on which a seller changes one product: texts, category, photos (server photos removed, new
 // ones added) and video. Pushed on the navigator; it closes itself after a successful save.
 //
 // closed(true) is emitted once when a save succeeded and the page left its navigator; closed(false)
 // once on any other way out (the back arrow, the page ending without a save).
-class ProductEditScreen : public QWidget {
+class ProductEditScreen : public ProductFormPage {
     Q_OBJECT
 public:
     explicit ProductEditScreen(const Product &product, QWidget *parent = nullptr);
@@ -34,14 +24,7 @@ public:
     std::optional<QString> serverVideoUrl() const { return m_existingVideoUrl; }
     std::optional<qint64> categoryId() const { return m_categoryId; }
 
-    AppInput *nameInput() const { return m_name; }
-    AppInput *priceInput() const { return m_price; }
-    AppInput *quantityInput() const { return m_quantity; }
-    AppInput *descriptionInput() const { return m_description; }
-    AppInput *phoneInput() const { return m_phone; }
-    CategoryDropdown *categoryField() const { return m_category; }
-    MediaUploader *uploader() const { return m_uploader; }
-    AppButton *saveButton() const { return m_save; }
+    AppButton *saveButton() const { return m_button; }
     QWidget *backButton() const { return m_back; }
     bool isShowingSpinner() const;
 
@@ -52,6 +35,9 @@ public:
 signals:
     void closed(bool saved);
 
+protected:
+    void formChanged(FormChange change) override;
+
 private:
     void _loadInitialData();
     void build();
@@ -60,12 +46,8 @@ private:
     void leave(bool saved);
 
     Product m_product;
-    ProductProvider &m_provider;
     bool m_closedEmitted = false;
 
-    std::optional<qint64> m_categoryId;
-    QList<PickedFile> m_newPhotos;
-    std::optional<PickedFile> m_newVideo;
     QList<ProductImage> m_existingImages;
     std::optional<QString> m_existingVideoUrl;
     QList<qint64> m_deletedImageIds;
@@ -74,12 +56,4 @@ private:
     QWidget *m_spinner = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_back = nullptr;
-    AppInput *m_name = nullptr;
-    AppInput *m_price = nullptr;
-    AppInput *m_quantity = nullptr;
-    AppInput *m_description = nullptr;
-    AppInput *m_phone = nullptr;
-    CategoryDropdown *m_category = nullptr;
-    MediaUploader *m_uploader = nullptr;
-    AppButton *m_save = nullptr;
 };

@@ -9,29 +9,19 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_register_input.h"
-#include "core/widgets/login_app_bar.h"
 #include "features/auth/presentation/pages/forgot_password/reset_password_screen.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
+#include "features/auth/presentation/pages/sign_in_parts.h"
 #include "features/auth/presentation/pages/sign_in_texts.h"
 #include "i18n/translations.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace std::chrono_literals;
-
 ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
-    : AuthPageFrame(new LoginAppBar(
-                        [this] {
-                            // A new sign-in page takes the place of every page on the navigator.
-                            if (Navigator *nav = Navigator::of(this))
-                                nav->go(QStringLiteral("/login"));
-                        },
-                        t().auth.loginButton),
-                    parent) {
+    : AuthPageFrame(SignInParts::signInHeader(this), parent) {
     setObjectName(QStringLiteral("forgotPasswordScreen"));
     const auto &auth = t().auth;
     QVBoxLayout *column = cardLayout();
@@ -65,8 +55,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
 }
 
 void ForgotPasswordScreen::refreshButton() {
-    m_sendButton->setEnabled(m_valid && !m_sending);
-    m_sendButton->setLoading(m_sending);
+    SignInParts::showSubmitState(m_sendButton, m_valid, m_sending);
 }
 
 void ForgotPasswordScreen::submit() {
@@ -83,27 +72,16 @@ void ForgotPasswordScreen::submit() {
 }
 
 QCoro::Task<> ForgotPasswordScreen::sendCode() {
-    QPointer<ForgotPasswordScreen> self(this);
     const QString phone = PhoneNumber::withCountryCode(m_phone->text());
-    setProgress(0.3);
-    clearFieldFocus();
-    setProgress(0.6);
-    const AuthResponse response = co_await m_service.forgotPasswordSendCode(phone);
-    if (!self)
-        co_return;
-    if (response.success) {
-        setProgress(1);
-        co_await AuthPageFrame::pause(500ms);
-        if (!self)
-            co_return;
-        // The new-password page goes straight onto the navigator, without a route of its own.
-        if (Navigator *nav = Navigator::of(this))
-            nav->pushPage(new ResetPasswordScreen(phone));
-    } else {
-        setProgress(0);
-        MessageHelper::showError(this, SignInTexts::failureText(response.message));
-    }
-    if (!self)
+    // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto sending = SignInParts::sendRecoveryRequest(
+        this, [this, phone] { return m_service.forgotPasswordSendCode(phone); },
+        [this, phone] {
+            // The new-password page goes straight onto the navigator, without a route of its own.
+            if (Navigator *nav = Navigator::of(this))
+                nav->pushPage(new ResetPasswordScreen(phone));
+        });
+    if (!co_await std::move(sending))
         co_return;
     m_sending = false;
     refreshButton();

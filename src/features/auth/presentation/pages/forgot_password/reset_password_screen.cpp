@@ -7,32 +7,22 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
-#include "core/widgets/login_app_bar.h"
 #include "core/widgets/pin_code_field.h"
+#include "features/auth/presentation/pages/sign_in_parts.h"
 #include "features/auth/presentation/pages/sign_in_texts.h"
 #include "i18n/translations.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using namespace std::chrono_literals;
 
 namespace {
 constexpr int kMinPasswordLength = 6;
 }
 
 ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
-    : AuthPageFrame(new LoginAppBar(
-                        [this] {
-                            // A new sign-in page takes the place of every page on the navigator.
-                            if (Navigator *nav = Navigator::of(this))
-                                nav->go(QStringLiteral("/login"));
-                        },
-                        t().auth.loginButton),
-                    parent)
+    : AuthPageFrame(SignInParts::signInHeader(this), parent)
     , m_phoneText(phone) {
     setObjectName(QStringLiteral("resetPasswordScreen"));
     const auto &auth = t().auth;
@@ -44,13 +34,7 @@ ResetPasswordScreen::ResetPasswordScreen(const QString &phone, QWidget *parent)
     column->addWidget(m_phoneLabel);
     column->addSpacing(4);
 
-    m_code = new PinCodeField(this);
-    column->addWidget(m_code, 0, Qt::AlignHCenter);
-    QLabel *hint = SignInTexts::note(auth.smsCodeHint, 14, this);
-    hint->setObjectName(QStringLiteral("resetCodeHint"));
-    hint->setBuddy(m_code);
-    m_code->setAccessibleName(auth.smsCodeHint);
-    column->addWidget(hint);
+    m_code = SignInParts::addCodeField(column, this, QStringLiteral("resetCodeHint"), 0);
 
     m_newPassword = new CustomLoginInput(auth.newPassword, auth.enterNewPassword, {}, this);
     m_newPassword->lineEdit()->setObjectName(QStringLiteral("resetNewPasswordField"));
@@ -92,18 +76,15 @@ void ResetPasswordScreen::validate() {
 }
 
 void ResetPasswordScreen::refreshButton() {
-    m_updateButton->setEnabled(m_valid && !m_submitting);
-    m_updateButton->setLoading(m_submitting);
+    SignInParts::showSubmitState(m_updateButton, m_valid, m_submitting);
 }
 
 void ResetPasswordScreen::submit() {
     if (!m_valid || m_submitting)
         return;
     const QString password = m_newPassword->text();
-    if (password != m_confirmation->text()) {
-        MessageHelper::showError(this, t().auth.passwordsNotMatch);
+    if (!SignInParts::passwordsMatch(this, password, m_confirmation->text()))
         return;
-    }
     if (password.size() < kMinPasswordLength) {
         MessageHelper::showWarning(this, t().auth.passwordMinLength);
         return;
@@ -114,27 +95,19 @@ void ResetPasswordScreen::submit() {
 }
 
 QCoro::Task<> ResetPasswordScreen::changePassword() {
-    QPointer<ResetPasswordScreen> self(this);
-    setProgress(0.3);
-    clearFieldFocus();
-    setProgress(0.6);
-    const AuthResponse response = co_await m_service.forgotPasswordVerify(
-        m_phoneText, m_code->code(), m_newPassword->text(), m_confirmation->text());
-    if (!self)
-        co_return;
-    if (response.success) {
-        setProgress(1);
-        co_await AuthPageFrame::pause(500ms);
-        if (!self)
-            co_return;
-        MessageHelper::showSuccess(this, t().auth.passwordChanged);
-        if (Navigator *nav = Navigator::of(this))
-            nav->go(QStringLiteral("/login"));
-    } else {
-        setProgress(0);
-        MessageHelper::showError(this, SignInTexts::failureText(response.message));
-    }
-    if (!self)
+    // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto sending = SignInParts::sendRecoveryRequest(
+        this,
+        [this] {
+            return m_service.forgotPasswordVerify(m_phoneText, m_code->code(), m_newPassword->text(),
+                                                  m_confirmation->text());
+        },
+        [this] {
+            MessageHelper::showSuccess(this, t().auth.passwordChanged);
+            if (Navigator *nav = Navigator::of(this))
+                nav->go(QStringLiteral("/login"));
+        });
+    if (!co_await std::move(sending))
         co_return;
     m_submitting = false;
     refreshButton();

@@ -12,6 +12,7 @@
 #include "core/widgets/custom_login_input.h"
 #include "core/widgets/custom_register_input.h"
 #include "core/widgets/login_app_bar.h"
+#include "features/auth/presentation/pages/sign_in_parts.h"
 #include "features/auth/presentation/pages/sign_in_texts.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/translations.h"
@@ -22,8 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using namespace std::chrono_literals;
 
 LoginScreen::LoginScreen(QWidget *parent)
     : AuthPageFrame(new LoginAppBar(
@@ -111,14 +110,7 @@ QCoro::Task<> LoginScreen::signIn() {
     AuthProvider &session = Providers::of<AuthProvider>();
     const bool ok = co_await session.login(phone, password);
     if (ok) {
-        // A true answer signs in even when the page was replaced meanwhile (a language switch rebuilds
-        // every page); only the progress, the notice and the navigation belong to the page.
-        session.setAuthenticated(true); // the guard moves on to "/" at once
-        if (!self)
-            co_return;
-        setProgress(1);
-        co_await AuthPageFrame::pause(1000ms);
-        if (!self)
+        if (!co_await SignInParts::enterSession(self.data(), session))
             co_return;
         m_busy = false;
         if (Navigator *nav = Navigator::of(this))

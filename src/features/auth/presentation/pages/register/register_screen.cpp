@@ -11,8 +11,8 @@
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
 #include "core/widgets/custom_register_input.h"
-#include "core/widgets/login_app_bar.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
+#include "features/auth/presentation/pages/sign_in_parts.h"
 #include "features/auth/presentation/pages/sign_in_texts.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/translations.h"
@@ -64,13 +64,7 @@ protected:
 } // namespace
 
 RegisterScreen::RegisterScreen(QWidget *parent)
-    : AuthPageFrame(new LoginAppBar(
-                        [this] {
-                            if (Navigator *nav = Navigator::of(this))
-                                nav->go(QStringLiteral("/login"));
-                        },
-                        t().auth.loginButton),
-                    parent) {
+    : AuthPageFrame(SignInParts::signInHeader(this), parent) {
     setObjectName(QStringLiteral("registerScreen"));
     const auto &auth = t().auth;
     QVBoxLayout *column = cardLayout();
@@ -134,10 +128,8 @@ QCoro::Task<> RegisterScreen::registerAccount() {
         MessageHelper::showWarning(this, t().auth.fillAllFields);
         co_return;
     }
-    if (password != confirmation) {
-        MessageHelper::showError(this, t().auth.passwordsNotMatch);
+    if (!SignInParts::passwordsMatch(this, password, confirmation))
         co_return;
-    }
     QPointer<RegisterScreen> self(this);
     m_busy = true;
     setProgress(0.2);

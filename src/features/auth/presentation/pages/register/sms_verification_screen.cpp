@@ -7,9 +7,9 @@
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/auth_submit_button.h"
-#include "core/widgets/login_app_bar.h"
 #include "core/widgets/pin_code_field.h"
 #include "features/auth/presentation/pages/sign_in_back_button.h"
+#include "features/auth/presentation/pages/sign_in_parts.h"
 #include "features/auth/presentation/pages/sign_in_texts.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/translations.h"
@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-
-using namespace std::chrono_literals;
 
 namespace {
 // Nine digits, or twelve beginning 998, once blanks and every other non-digit are dropped.
@@ -28,13 +26,7 @@ bool isUsablePhone(const QString &phone) {
 } // namespace
 
 SmsVerificationScreen::SmsVerificationScreen(const QString &phone, QWidget *parent)
-    : AuthPageFrame(new LoginAppBar(
-                        [this] {
-                            if (Navigator *nav = Navigator::of(this))
-                                nav->go(QStringLiteral("/login"));
-                        },
-                        t().auth.loginButton),
-                    parent)
+    : AuthPageFrame(SignInParts::signInHeader(this), parent)
     , m_phone(phone) {
     setObjectName(QStringLiteral("smsVerificationScreen"));
     const auto &auth = t().auth;
@@ -51,14 +43,7 @@ SmsVerificationScreen::SmsVerificationScreen(const QString &phone, QWidget *pare
     inner->setSpacing(16);
     inner->addWidget(SignInTexts::title(auth.verifyPassword, this));
     inner->addSpacing(8);
-    m_code = new PinCodeField(this);
-    inner->addWidget(m_code, 0, Qt::AlignHCenter);
-    inner->addSpacing(4);
-    QLabel *hint = SignInTexts::note(auth.smsCodeHint, 14, this);
-    hint->setObjectName(QStringLiteral("verifyCodeHint"));
-    hint->setBuddy(m_code);
-    m_code->setAccessibleName(auth.smsCodeHint);
-    inner->addWidget(hint);
+    m_code = SignInParts::addCodeField(inner, this, QStringLiteral("verifyCodeHint"), 4);
     inner->addSpacing(8);
     m_verifyButton =
         new AuthSubmitButton(auth.verifyButton, {QColor(0xFF, 0x66, 0x00), 55, 10, 18, 600, 22}, this);
@@ -75,8 +60,7 @@ SmsVerificationScreen::SmsVerificationScreen(const QString &phone, QWidget *pare
 }
 
 void SmsVerificationScreen::refreshButton() {
-    m_verifyButton->setEnabled(m_complete && !m_verifying);
-    m_verifyButton->setLoading(m_verifying);
+    SignInParts::showSubmitState(m_verifyButton, m_complete, m_verifying);
 }
 
 void SmsVerificationScreen::submit() {
@@ -99,14 +83,7 @@ QCoro::Task<> SmsVerificationScreen::verify() {
     AuthProvider &session = Providers::of<AuthProvider>();
     const bool ok = co_await session.verify(m_phone, m_code->code());
     if (ok) {
-        // A true answer signs in even when the page was replaced meanwhile (a language switch rebuilds
-        // every page); only the progress, the notice and the navigation belong to the page.
-        session.setAuthenticated(true); // the guard moves on to "/" at once
-        if (!self)
-            co_return;
-        setProgress(1);
-        co_await AuthPageFrame::pause(1000ms);
-        if (!self)
+        if (!co_await SignInParts::enterSession(self.data(), session))
             co_return;
         if (Navigator *nav = Navigator::of(this))
             nav->go(QStringLiteral("/"));
