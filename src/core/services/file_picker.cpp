@@ -60,7 +60,12 @@ void FilePicker::setInstance(std::unique_ptr<IFilePicker> picker) {
 }
 
 QString FilePicker::imageFilter() {
-    return QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)");
+    return QStringLiteral("Images (*.") + imageExtensions().join(QStringLiteral(" *.")) + QLatin1Char(')');
+}
+
+QStringList FilePicker::imageExtensions() {
+    return {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+            QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("bmp")};
 }
 
 QString FilePicker::videoFilter() {

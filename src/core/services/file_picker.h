@@ -41,5 +41,7 @@ public:
 
     // The name filters the pages use.
     static QString imageFilter();
+    // The picture extensions of imageFilter(), lower case, without the dot.
+    static QStringList imageExtensions();
     static QString videoFilter();
 };

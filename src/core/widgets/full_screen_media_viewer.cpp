@@ -18,16 +18,25 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 #include <optional>
 
 namespace {
-constexpr auto kFadeIn = std::chrono::milliseconds(250);
+constexpr auto kTransition = std::chrono::milliseconds(300);
+constexpr double kBubbleRadius = 16;
+
+QRect lerp(const QRect &from, const QRect &to, double t) {
+    const auto at = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return QRect(QPoint(at(from.left(), to.left()), at(from.top(), to.top())),
+                 QPoint(at(from.right(), to.right()), at(from.bottom(), to.bottom())));
+}
 
 QToolButton *iconButton(const QString &icon, int size, const QString &name, QWidget *parent) {
     auto *button = new QToolButton(parent);
@@ -57,22 +66,24 @@ QLabel *centredIcon(const QString &icon, int size, QWidget *parent) {
 } // namespace
 
 FullScreenMediaViewer *FullScreenMediaViewer::open(QWidget *context, const QUrl &fileUrl,
-                                                   const QString &messageType) {
+                                                   const QString &messageType, Origin origin) {
     QWidget *host = OverlayDialog::hostFor(context);
     if (!host)
         return nullptr;
-    auto *viewer = new FullScreenMediaViewer(host, fileUrl, messageType);
+    auto *viewer = new FullScreenMediaViewer(host, fileUrl, messageType, std::move(origin));
     viewer->show();
     viewer->raise();
     viewer->setFocus();
     return viewer;
 }
 
-FullScreenMediaViewer::FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl, const QString &messageType)
+FullScreenMediaViewer::FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl, const QString &messageType,
+                                             Origin origin)
     : QWidget(host)
     , m_host(host)
     , m_url(fileUrl)
-    , m_isVideo(messageType == QLatin1String("video")) {
+    , m_isVideo(messageType == QLatin1String("video"))
+    , m_origin(std::move(origin)) {
     setObjectName(QStringLiteral("fullScreenMediaViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -93,22 +104,34 @@ FullScreenMediaViewer::FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl,
     layout->addLayout(bar);
 
     m_body = m_isVideo ? buildVideoPlayer() : buildImageViewer();
+    QSizePolicy keepsItsPlace = m_body->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    m_body->setSizePolicy(keepsItsPlace);
     layout->addWidget(m_body, 1);
-
-    m_fade = new QVariantAnimation(this);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    m_fade->setDuration(AppClock::ms(kFadeIn));
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_backdrop = value.toDouble();
-        update();
-    });
-    m_fade->start();
 
     if (m_host) {
         m_host->installEventFilter(this);
         fitHost();
     }
+    if (!m_isVideo)
+        m_picture = ImageLoader::instance().cached(m_url);
+    // While the medium moves, it is painted here; its view shows once it is in place.
+    m_from = originNow();
+    if (!m_from.isEmpty())
+        m_body->hide();
+
+    m_fade = new QVariantAnimation(this);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    m_fade->setDuration(AppClock::ms(kTransition));
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_backdrop = value.toDouble();
+        update();
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, &FullScreenMediaViewer::transitionDone);
+    m_fade->start();
+
     if (m_isVideo)
         startDetached(initializeVideo(), QStringLiteral("Video start"));
     else
@@ -125,6 +148,9 @@ double FullScreenMediaViewer::zoom() const {
 }
 
 void FullScreenMediaViewer::closeViewer() {
+    if (m_closing)
+        return;
+    m_closing = true;
     ++m_attempt; // whatever is still loading is dropped when it arrives
     if (m_player) {
         m_player->pause();
@@ -132,7 +158,84 @@ void FullScreenMediaViewer::closeViewer() {
         m_player.reset();
     }
     emit closed();
-    close();
+    // The medium goes back to its place, when that is still in view, as the backdrop fades out.
+    const QRect back = isVisible() ? originNow() : QRect();
+    if (back.isEmpty()) {
+        close();
+        return;
+    }
+    m_from = back;
+    m_body->hide();
+    m_fade->setDirection(QAbstractAnimation::Backward);
+    if (m_fade->state() != QAbstractAnimation::Running)
+        m_fade->start();
+    update();
+}
+
+void FullScreenMediaViewer::transitionDone() {
+    if (m_closing) {
+        close();
+        return;
+    }
+    m_body->show();
+    update();
+}
+
+QRect FullScreenMediaViewer::originNow() const {
+    const QRect place = m_origin.place ? m_origin.place() : QRect();
+    return place.isEmpty() ? QRect() : QRect(mapFromGlobal(place.topLeft()), place.size());
+}
+
+bool FullScreenMediaViewer::isMoving() const {
+    return m_fade && m_fade->state() == QAbstractAnimation::Running;
+}
+
+QRect FullScreenMediaViewer::fullScreenRect() const {
+    // The medium fitted inside the body without cropping, as the picture view shows it.
+    const QRect area = m_body->geometry();
+    QSize shape;
+    if (!m_picture.isNull())
+        shape = m_picture.size();
+    else if (!m_origin.look.isNull())
+        shape = m_origin.look.deviceIndependentSize().toSize();
+    if (shape.isEmpty() || area.isEmpty())
+        return area;
+    QRect fitted(QPoint(), shape.scaled(area.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(area.center());
+    return fitted;
+}
+
+QRect FullScreenMediaViewer::mediaRect() const {
+    const QRect target = fullScreenRect();
+    if (m_from.isEmpty() || !m_body->isHidden())
+        return target;
+    return lerp(m_from, target, m_backdrop);
+}
+
+void FullScreenMediaViewer::paintMoving(QPainter &painter) const {
+    const QRect box = mediaRect();
+    if (box.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    const double radius = kBubbleRadius * (1.0 - m_backdrop);
+    clip.addRoundedRect(QRectF(box), radius, radius);
+    painter.setClipPath(clip);
+    const auto cover = [&box](const QSizeF &source) { // the middle of the source that fills the box
+        const double scale = qMax(box.width() / source.width(), box.height() / source.height());
+        const QSizeF part(box.width() / scale, box.height() / scale);
+        return QRectF(QPointF((source.width() - part.width()) / 2, (source.height() - part.height()) / 2),
+                      part);
+    };
+    if (!m_picture.isNull()) {
+        painter.drawImage(QRectF(box), m_picture, cover(QSizeF(m_picture.size())));
+    } else if (!m_origin.look.isNull()) {
+        painter.drawPixmap(QRectF(box), m_origin.look, cover(QSizeF(m_origin.look.size())));
+    } else {
+        painter.fillRect(box, Qt::black);
+    }
+    painter.restore();
 }
 
 void FullScreenMediaViewer::fitHost() {
@@ -151,6 +254,8 @@ void FullScreenMediaViewer::paintEvent(QPaintEvent *) {
     QColor backdrop(Qt::black);
     backdrop.setAlphaF(0.92 * m_backdrop);
     painter.fillRect(rect(), backdrop);
+    if (m_body->isHidden() && !m_from.isEmpty())
+        paintMoving(painter);
 }
 
 void FullScreenMediaViewer::mousePressEvent(QMouseEvent *event) {
@@ -226,6 +331,8 @@ QCoro::Task<> FullScreenMediaViewer::loadImage() {
         m_imageStack->setCurrentWidget(m_broken);
         co_return;
     }
+    m_picture = image;
+    update();
     m_imageView->setImage(image);
     m_imageStack->setCurrentWidget(m_imageView);
 }

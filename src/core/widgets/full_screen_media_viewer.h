@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
 class QGraphicsPixmapItem;
 class QGraphicsScene;
+class QPainter;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -20,17 +25,36 @@ class VideoPlayer;
 
 // One chat medium over the whole window: a picture to pan and zoom (0.5 to 4 times its fitted size), or
 // a video fetched into the media cache first and then played, looping, with its controls. The black
-// backdrop fades in; a click on it, the close button or Escape closes the viewer, and whatever it was
-// loading or playing goes with it: a video never plays on without its viewer.
+// backdrop fades in while the medium moves from where it was shown into its full-screen place; a click
+// on the backdrop, the close button or Escape closes the viewer (the medium moving back as the backdrop
+// fades out), and whatever it was loading or playing goes with it at once: a video never plays on
+// without its viewer.
 class FullScreenMediaViewer : public QWidget {
     Q_OBJECT
 public:
+    // Where the medium is shown outside the viewer: its place on the screen now (global coordinates;
+    // empty when it is out of view), asked when the viewer opens and again when it closes, and what it
+    // looks like there. Without a place the backdrop alone fades in.
+    struct Origin {
+        std::function<QRect()> place;
+        QPixmap look;
+    };
+
     // Opens a viewer over the window of `context` for the medium's complete address and its kind
     // ("video" plays; every other kind is shown as a picture).
-    static FullScreenMediaViewer *open(QWidget *context, const QUrl &fileUrl, const QString &messageType);
+    static FullScreenMediaViewer *open(QWidget *context, const QUrl &fileUrl, const QString &messageType,
+                                       Origin origin = {});
 
-    FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl, const QString &messageType);
+    FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl, const QString &messageType, Origin origin = {});
     ~FullScreenMediaViewer() override;
+
+    // In the viewer's coordinates: the medium's rectangle now (moving while the viewer opens or closes),
+    // its full-screen place, and the place it came from (empty without an origin).
+    QRect mediaRect() const;
+    QRect fullScreenRect() const;
+    QRect originRect() const { return m_from; }
+    bool isMoving() const;
+    bool isClosing() const { return m_closing; }
 
     QUrl fileUrl() const { return m_url; }
     bool isVideo() const { return m_isVideo; }
@@ -53,6 +77,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QRect originNow() const;
+    void paintMoving(QPainter &painter) const;
+    void transitionDone();
     QWidget *buildImageViewer();
     QWidget *buildVideoPlayer();
     QCoro::Task<> loadImage();
@@ -66,8 +93,12 @@ private:
     bool m_isVideo = false;
     bool m_isLoading = false;
     QString m_errorText;
-    double m_backdrop = 0; // 0 to 1, fading in
+    double m_backdrop = 0; // 0 to 1: the backdrop's strength and how far the medium has moved
     QVariantAnimation *m_fade = nullptr;
+    Origin m_origin;
+    QRect m_from;
+    QImage m_picture; // the picture, once known
+    bool m_closing = false;
 
     QWidget *m_body = nullptr;
     QToolButton *m_close = nullptr;

@@ -8,7 +8,10 @@
 #include "standin_server.h"
 #include "test_pictures.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,6 +57,40 @@ private slots:
         QCOMPARE(viewer->zoom(), MediaImageView::kMinZoom);
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY(!window->findChild<FullScreenMediaViewer *>());
+    }
+
+    void aPictureGrowsFromItsPlaceAndGoesBack() {
+        const QUrl url = address(StandinMediaPaths::demoPhoto);
+        QRect place(window->mapToGlobal(QPoint(60, 380)), QSize(280, 200)); // the bubble's medium
+        QPixmap look(280, 200);
+        look.fill(Qt::darkCyan);
+        FullScreenMediaViewer::Origin origin;
+        origin.place = [&place] { return place; };
+        origin.look = look;
+        QPointer<FullScreenMediaViewer> viewer =
+            FullScreenMediaViewer::open(window.get(), url, "image", origin);
+
+        // It starts at the bubble, its view hidden while it moves.
+        QCOMPARE(viewer->originRect(), QRect(60, 380, 280, 200));
+        QCOMPARE(viewer->mediaRect(), viewer->originRect());
+        auto *view = viewer->findChild<MediaImageView *>();
+        QVERIFY(!view->isVisible());
+        // It ends at its full-screen place: the picture fitted inside the view, without cropping.
+        QTRY_VERIFY(!viewer->isMoving() && view->isVisible() && view->hasImage());
+        const QSize picture = QImage(MediaCache::instance().cachedFile(url)).size();
+        QVERIFY(!picture.isEmpty());
+        QRect fitted(QPoint(), picture.scaled(view->size(), Qt::KeepAspectRatio));
+        fitted.moveCenter(QRect(view->mapTo(viewer, QPoint(0, 0)), view->size()).center());
+        QCOMPARE(viewer->fullScreenRect(), fitted);
+        QCOMPARE(viewer->mediaRect(), fitted);
+
+        // Closing: back to where the bubble is now, as the backdrop fades; then it is gone.
+        place.translate(0, -100);
+        viewer->closeViewer();
+        QVERIFY(viewer && viewer->isClosing() && viewer->isMoving());
+        QCOMPARE(viewer->originRect(), QRect(60, 280, 280, 200));
+        QVERIFY(!view->isVisible());
+        QTRY_VERIFY(!viewer);
     }
 
     void unloadableMediaShowTheBrokenPicture_data() {

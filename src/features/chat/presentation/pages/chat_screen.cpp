@@ -34,6 +34,7 @@
 #include <QSettings>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ChatScreen::ChatScreen(QWidget *parent)
     : QWidget(parent)
@@ -109,13 +110,24 @@ ChatScreen::ChatScreen(QWidget *parent)
     connect(m_list, &MessageList::scrollEnded, this, &ChatScreen::onScrollEnd);
     connect(m_list, &MessageList::contextMenuRequested, this, &ChatScreen::showContextMenu);
     connect(m_list, &MessageList::replyRequested, this, [this](int index) {
-        const QList<Message> messages = m_chat.messages();
-        if (index >= 0 && index < messages.size())
-            handleReply(messages[index]);
+        // The message the list means, found by its id.
+        const QString id = m_list->model()->message(index).id;
+        for (const Message &message : m_chat.messages()) {
+            if (message.id == id) {
+                handleReply(message);
+                return;
+            }
+        }
     });
     connect(m_list, &MessageList::mediaOpened, this, [this](int index) {
-        const MessageRow &row = m_list->model()->message(index);
-        FullScreenMediaViewer::open(this, row.mediaUrl, row.kind);
+        const MessageRow row = m_list->model()->message(index);
+        // The medium grows from its bubble into the viewer, and goes back there on close.
+        FullScreenMediaViewer::Origin origin;
+        origin.place = [list = QPointer<MessageList>(m_list), id = row.id] {
+            return list ? list->mediaScreenRect(id) : QRect();
+        };
+        origin.look = m_list->mediaSnapshot(row.id);
+        FullScreenMediaViewer::open(this, row.mediaUrl, row.kind, std::move(origin));
     });
     connect(&m_chat, &ChangeNotifier::changed, this, &ChatScreen::refresh);
     connect(&m_chat, &ChatProvider::errorOccurred, this, [this](const QString &text) {
@@ -162,14 +174,16 @@ void ChatScreen::refresh() {
     rows.reserve(messages.size());
     for (const Message &message : messages)
         rows.append(rowFromMessage(message, base));
-    // The list is laid out again only when what it shows has changed.
-    size_t fingerprint = qHash(m_chat.isLoading());
-    for (const MessageRow &row : rows)
-        fingerprint = qHashMulti(fingerprint, row.id, row.text, row.status, row.timeText, row.replyText,
-                                 row.mediaUrl.toString());
-    if (fingerprint != m_shownMessages || m_list->model()->messageCount() != rows.size()) {
-        m_shownMessages = fingerprint;
-        m_list->setMessages(rows, m_chat.isLoading());
+    // The list is laid out again only when what it shows has changed: every field of every bubble.
+    const bool loading = m_chat.isLoading();
+    const bool same = m_rowsShown && loading == m_shownLoading && rows.size() == m_shownRows.size() &&
+                      std::equal(rows.cbegin(), rows.cend(), m_shownRows.cbegin(),
+                                 [](const MessageRow &a, const MessageRow &b) { return a.showsSameAs(b); });
+    if (!same) {
+        m_rowsShown = true;
+        m_shownLoading = loading;
+        m_shownRows = rows;
+        m_list->setMessages(rows, loading);
     } else {
         m_list->model()->refreshUploads();
     }
@@ -215,7 +229,7 @@ void ChatScreen::pickMedia() {
 
 QCoro::Task<> ChatScreen::pickAndUpload() {
     QPointer<ChatScreen> self(this);
-    const QString filter = FilePicker::imageFilter() + QStringLiteral(";;") + FilePicker::videoFilter();
+    const QString filter = ChatMedia::pickFilter(); // pictures and videos in one list
     const QStringList paths = co_await FilePicker::instance().openFiles(this, t().chat.photo, filter, false);
     if (!self || paths.isEmpty())
         co_return;

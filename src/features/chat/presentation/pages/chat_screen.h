@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/chat/presentation/widgets/message_row.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -90,5 +92,8 @@ private:
     bool m_isScrolling = false;
     QTimer m_hideTimer;
     bool m_showFloatingDate = false;
-    quint64 m_shownMessages = 0; // a fingerprint of the messages the list shows
+    // What the list shows now.
+    bool m_rowsShown = false;
+    bool m_shownLoading = false;
+    QList<MessageRow> m_shownRows;
 };

@@ -16,11 +16,13 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr auto kLongPress = std::chrono::milliseconds(500);
 constexpr auto kScrollSettles = std::chrono::milliseconds(150);
 constexpr int kSwipeLimit = 100;
+constexpr int kNewestSlack = 4; // pixels from the foot that still count as being at the newest message
 } // namespace
 
 MessageList::MessageList(QWidget *parent)
@@ -71,20 +73,31 @@ MessageList::MessageList(QWidget *parent)
     connect(&m_scrollEnd, &QTimer::timeout, this, [this] {
         reportVisible();
         translateVisible();
-        emit scrollEnded();
+        if (std::exchange(m_userScrolled, false))
+            emit scrollEnded();
     });
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        emit scrollActivity();
+    QScrollBar *bar = m_view->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         reportVisible();
         AppClock::start(m_scrollEnd, kScrollSettles);
+        if (m_placing)
+            return; // the list keeps its anchor: no scroll of the user's
+        m_atNewest = value >= m_view->verticalScrollBar()->maximum() - kNewestSlack;
+        m_userValue = value;
+        m_userScrolled = true;
+        emit scrollActivity();
     });
+    // The list's height changed (the reply banner, the composer's lines, the emoji panel, the window) or
+    // rows were laid out: the anchor holds.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { keepPlace(); });
 
     m_longPress.setSingleShot(true);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
-        if (m_pressed < 0 || m_swiping)
+        const int pressed = pressedIndex();
+        if (pressed < 0 || m_swiping)
             return;
         m_longPressed = true;
-        emit replyRequested(m_pressed);
+        emit replyRequested(pressed);
     });
 
     m_shimmer.setInterval(40);
@@ -103,19 +116,25 @@ MessageList::MessageList(QWidget *parent)
 
 void MessageList::setMessages(const QList<MessageRow> &newestFirst, bool isLoading) {
     QScrollBar *bar = m_view->verticalScrollBar();
-    const bool atNewest = m_model->messageCount() == 0 || bar->value() >= bar->maximum() - 4;
-    const int value = bar->value();
+    // Another conversation (the list empties first) starts at its newest message; so does a view that
+    // shows the foot of the list, wherever the user left it.
+    if (m_model->messageCount() == 0 || newestFirst.isEmpty() ||
+        bar->value() >= bar->maximum() - kNewestSlack)
+        m_atNewest = true;
+    const bool placing = std::exchange(m_placing, true);
     m_delegate->setWindowWidth(window() ? window()->width() : width());
     m_delegate->setViewWidth(m_view->viewport()->width());
+    m_laidOutWidth = m_view->viewport()->width();
     m_model->setMessages(newestFirst);
     m_visible.clear();
     m_spinner->setVisible(isLoading && newestFirst.isEmpty());
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_view->doItemsLayout();
-    if (atNewest)
-        scrollToNewest();
-    else
-        bar->setValue(value);
+    m_placing = placing;
+    keepPlace();
+    // The press goes on with its message; a message that is gone ends it.
+    if (!m_pressedId.isEmpty() && m_model->indexOf(m_pressedId) < 0)
+        clearPress();
     QTimer::singleShot(0, this, [self = QPointer<MessageList>(this)] {
         if (self) {
             self->reportVisible();
@@ -163,6 +182,21 @@ void MessageList::resizeEvent(QResizeEvent *event) {
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_delegate->setWindowWidth(window() ? window()->width() : width());
     m_delegate->setViewWidth(m_view->viewport()->width());
+    // The bubbles' heights follow the width: the rows are laid out again, and the anchor holds.
+    if (m_view->viewport()->width() != m_laidOutWidth && m_model->messageCount() > 0) {
+        m_laidOutWidth = m_view->viewport()->width();
+        const bool placing = std::exchange(m_placing, true);
+        m_view->doItemsLayout();
+        m_placing = placing;
+        keepPlace();
+    }
+}
+
+void MessageList::keepPlace() {
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const bool placing = std::exchange(m_placing, true);
+    bar->setValue(m_atNewest ? bar->maximum() : m_userValue);
+    m_placing = placing;
 }
 
 int MessageList::topVisibleIndex() const {
@@ -171,7 +205,8 @@ int MessageList::topVisibleIndex() const {
 }
 
 void MessageList::scrollToNewest() {
-    m_view->scrollToBottom();
+    m_atNewest = true;
+    keepPlace();
 }
 
 void MessageList::scrollToMessage(int messageIndex) {
@@ -192,6 +227,18 @@ QRect MessageList::mediaRect(int messageIndex) const {
         return {};
     const QRect row = m_view->visualRect(m_model->index(m_model->viewRowOf(messageIndex)));
     return row.isEmpty() ? QRect() : m_delegate->geometry(m_model->message(messageIndex), row).media;
+}
+
+QRect MessageList::mediaScreenRect(const QString &messageId) const {
+    const QRect media = mediaRect(m_model->indexOf(messageId));
+    if (media.isEmpty() || !m_view->viewport()->isVisible() || !m_view->viewport()->rect().intersects(media))
+        return {};
+    return QRect(m_view->viewport()->mapToGlobal(media.topLeft()), media.size());
+}
+
+QPixmap MessageList::mediaSnapshot(const QString &messageId) const {
+    const QRect media = mediaRect(m_model->indexOf(messageId)).intersected(m_view->viewport()->rect());
+    return media.isEmpty() ? QPixmap() : m_view->viewport()->grab(media);
 }
 
 int MessageList::messageAt(const QPoint &pos, bool *onBubble, bool *onMedia) const {
@@ -253,16 +300,24 @@ QCoro::Task<> MessageList::translateRow(QString id, QString text, QString code) 
 void MessageList::endSwipe(bool reply) {
     const QString id = m_swipeId;
     m_swipeId.clear();
+    m_swiping = false;
     m_delegate->setSwipe(QString(), 0);
     m_view->viewport()->update();
-    if (reply) {
-        for (int i = 0; i < m_model->messageCount(); ++i) {
-            if (m_model->message(i).id == id) {
-                emit replyRequested(i);
-                break;
-            }
-        }
-    }
+    const int messageIndex = id.isEmpty() ? -1 : m_model->indexOf(id);
+    if (reply && messageIndex >= 0)
+        emit replyRequested(messageIndex);
+}
+
+int MessageList::pressedIndex() const {
+    return m_pressedId.isEmpty() ? -1 : m_model->indexOf(m_pressedId);
+}
+
+void MessageList::clearPress() {
+    // The gesture is over; the rest of it (moves, the release) is taken and does nothing.
+    m_pressedId.clear();
+    m_longPress.stop();
+    if (m_swiping)
+        endSwipe(false);
 }
 
 bool MessageList::eventFilter(QObject *watched, QEvent *event) {
@@ -283,20 +338,25 @@ bool MessageList::eventFilter(QObject *watched, QEvent *event) {
             return false;
         bool onBubble = false;
         const int messageIndex = messageAt(mouse->position().toPoint(), &onBubble, &m_pressOnMedia);
-        m_pressed = onBubble ? messageIndex : -1;
+        if (m_swiping)
+            endSwipe(false);
+        m_pressing = onBubble && messageIndex >= 0;
+        m_pressedId = m_pressing ? m_model->message(messageIndex).id : QString();
         m_pressPos = mouse->position().toPoint();
-        m_swiping = false;
         m_longPressed = false;
-        if (m_pressed >= 0)
+        if (m_pressing)
             AppClock::start(m_longPress, kLongPress);
-        return m_pressed >= 0;
+        return m_pressing;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_pressed < 0 || !(mouse->buttons() & Qt::LeftButton))
+        if (!m_pressing || !(mouse->buttons() & Qt::LeftButton))
             return false;
+        const int pressed = pressedIndex();
+        if (pressed < 0)
+            return true; // its message is gone
         const QPoint delta = mouse->position().toPoint() - m_pressPos;
-        const MessageRow &row = m_model->message(m_pressed);
+        const MessageRow &row = m_model->message(pressed);
         const int along = row.isMe ? -delta.x() : delta.x(); // own messages go left, the customer's right
         if (!m_swiping && along > 8 && std::abs(delta.y()) < along) {
             m_swiping = true;
@@ -311,15 +371,20 @@ bool MessageList::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || m_pressed < 0)
+        if (mouse->button() != Qt::LeftButton || !m_pressing)
             return false;
         m_longPress.stop();
-        const int pressed = m_pressed;
-        m_pressed = -1;
+        const int pressed = pressedIndex();
+        m_pressing = false;
+        m_pressedId.clear();
+        if (pressed < 0) { // its message is gone: the gesture does nothing
+            if (m_swiping)
+                endSwipe(false);
+            return true;
+        }
         if (m_swiping) {
             const QPoint delta = mouse->position().toPoint() - m_pressPos;
             const int along = m_model->message(pressed).isMe ? -delta.x() : delta.x();
-            m_swiping = false;
             endSwipe(along >= kSwipeToReply);
             return true;
         }

@@ -3,6 +3,7 @@
 #include "features/chat/presentation/widgets/message_row.h"
 
 #include <QDate>
+#include <QPixmap>
 #include <QPoint>
 #include <QSet>
 #include <QTimer>
@@ -35,7 +36,10 @@ public:
     MessageBubbleDelegate *delegate() const { return m_delegate; }
     QListView *view() const { return m_view; }
 
-    // The messages, newest first. A list that was at its newest row stays there.
+    // The messages, newest first. The view is anchored at the newest end: while the user is there, new
+    // messages and every change of the list's own size keep the newest message in view; scrolled up to
+    // read older ones, the view stays where the user left it. A press under way goes on with its
+    // message, wherever that moved; it ends when the message is gone.
     void setMessages(const QList<MessageRow> &newestFirst, bool isLoading);
     void setTranslation(bool on, const QString &code);
     void setTranslator(Translator translator) { m_translator = std::move(translator); }
@@ -48,6 +52,12 @@ public:
     // Where a message's bubble is, in the view's viewport; empty when it is not laid out.
     QRect bubbleRect(int messageIndex) const;
     QRect mediaRect(int messageIndex) const;
+    // Where the medium of the message with this id is on the screen (global coordinates), and what it
+    // looks like there; empty when it is not in view.
+    QRect mediaScreenRect(const QString &messageId) const;
+    QPixmap mediaSnapshot(const QString &messageId) const;
+    // Whether the view follows the newest message.
+    bool isAtNewest() const { return m_atNewest; }
     // The message of the topmost row in view (the oldest shown), or -1.
     int topVisibleIndex() const;
     void scrollToNewest();
@@ -73,6 +83,10 @@ private:
     QCoro::Task<> translateRow(QString id, QString text, QString code);
     void placeFloatingLabel();
     void endSwipe(bool reply);
+    void clearPress();
+    int pressedIndex() const;
+    // Puts the view at the newest end (following it) or at the place the user scrolled to.
+    void keepPlace();
 
     MessageListModel *m_model;
     MessageBubbleDelegate *m_delegate;
@@ -87,8 +101,16 @@ private:
     QTimer m_shimmer;
     double m_phase = 0;
 
-    // The press under way.
-    int m_pressed = -1;
+    // The view's anchor: the newest end, else the place the user scrolled to (the top of the view).
+    bool m_atNewest = true;
+    int m_userValue = 0;
+    bool m_placing = false; // the view is moved by the list, not by the user
+    bool m_userScrolled = false;
+    int m_laidOutWidth = -1;
+
+    // The press under way: on which message (by id) and where.
+    bool m_pressing = false;
+    QString m_pressedId;
     QPoint m_pressPos;
     bool m_pressOnMedia = false;
     bool m_swiping = false;

@@ -10,7 +10,7 @@ int MessageListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant MessageListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
     const MessageRow &row = rowAt(index.row());
     switch (role) {
@@ -26,11 +26,20 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+const MessageRow &MessageListModel::message(int messageIndex) const {
+    static const MessageRow none;
+    return messageIndex >= 0 && messageIndex < m_rows.size() ? m_rows[messageIndex] : none;
+}
+
 void MessageListModel::setMessages(const QList<MessageRow> &newestFirst) {
     beginResetModel();
     m_rows = newestFirst;
-    for (int i = 0; i < m_rows.size(); ++i)
+    m_indexById.clear();
+    m_indexById.reserve(m_rows.size());
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) { // a repeated id names its newest message
         decorate(i);
+        m_indexById.insert(m_rows[i].id, i);
+    }
     endResetModel();
 }
 

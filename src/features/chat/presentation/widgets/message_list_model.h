@@ -25,10 +25,13 @@ public:
     // The messages, newest first.
     void setMessages(const QList<MessageRow> &newestFirst);
     int messageCount() const { return int(m_rows.size()); }
-    // A message by its index in the chat's order (0 is the newest).
-    const MessageRow &message(int messageIndex) const { return m_rows[messageIndex]; }
+    // A message by its index in the chat's order (0 is the newest); an empty row for an index out of
+    // range.
+    const MessageRow &message(int messageIndex) const;
     // A message by view row.
-    const MessageRow &rowAt(int viewRow) const { return m_rows[messageIndexOf(viewRow)]; }
+    const MessageRow &rowAt(int viewRow) const { return message(messageIndexOf(viewRow)); }
+    // The index of the message with this id, or -1.
+    int indexOf(const QString &messageId) const { return m_indexById.value(messageId, -1); }
     int messageIndexOf(int viewRow) const { return int(m_rows.size()) - 1 - viewRow; }
     int viewRowOf(int messageIndex) const { return int(m_rows.size()) - 1 - messageIndex; }
 
@@ -61,6 +64,7 @@ private:
     void decorate(int messageIndex);
 
     QList<MessageRow> m_rows; // newest first
+    QHash<QString, int> m_indexById;
     bool m_translate = false;
     QString m_code;
     QHash<QString, Translated> m_translations; // by message id

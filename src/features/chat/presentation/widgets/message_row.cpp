@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/message_row.h"
 
+#include "core/services/file_picker.h"
 #include "features/chat/data/models/chat_time.h"
 #include "features/chat/data/models/message.h"
 #include "i18n/translations.h"
@@ -84,9 +85,19 @@ QString kindOfFile(const QString &fileName) {
     if (dot < 0)
         return QStringLiteral("image");
     const QString extension = fileName.mid(dot + 1).toLower();
-    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
-                                    QStringLiteral("mkv")};
-    return videos.contains(extension) ? QStringLiteral("video") : QStringLiteral("image");
+    return videoExtensions().contains(extension) ? QStringLiteral("video") : QStringLiteral("image");
+}
+
+QStringList videoExtensions() {
+    return {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mkv")};
+}
+
+QString pickFilter() {
+    QStringList patterns;
+    for (const QString &extension : FilePicker::imageExtensions() + videoExtensions())
+        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+    return t().chat.photo + QStringLiteral(" / ") + t().chat.video + QStringLiteral(" (") +
+           patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 } // namespace ChatMedia

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -34,6 +35,14 @@ struct MessageRow {
     Translation translation = Translation::off;
     QString translatedText;
 
+    // Whether the bubble of `other` looks the same: every field the page fills in is compared.
+    bool showsSameAs(const MessageRow &other) const {
+        return id == other.id && isMe == other.isMe && kind == other.kind && text == other.text &&
+               status == other.status && day == other.day && timeText == other.timeText &&
+               hasReply == other.hasReply && replyText == other.replyText && localPath == other.localPath &&
+               mediaUrl == other.mediaUrl;
+    }
+
     bool isText() const { return kind == QLatin1String("text"); }
     bool isMedia() const { return !isText(); }
     bool hasAddress() const { return !mediaUrl.isEmpty(); }
@@ -55,4 +64,9 @@ namespace ChatMedia {
 QUrl completeAddress(const QString &fileUrl, const QUrl &base);
 // "video" for the extensions mp4, mov, avi and mkv in any case; "image" for every other file.
 QString kindOfFile(const QString &fileName);
+// The extensions kindOfFile() takes for videos, lower case, without the dot.
+QStringList videoExtensions();
+// The one name filter of the attach dialog: the pictures the pages take and the videos above, together,
+// in lower and upper case (some desktops' dialogs match case-sensitively).
+QString pickFilter();
 } // namespace ChatMedia

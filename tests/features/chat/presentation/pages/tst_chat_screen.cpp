@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "core/services/file_picker.h"
 #include "core/services/libre_translate_client.h"
 #include "core/widgets/full_screen_media_viewer.h"
 #include "fake_file_picker.h"
@@ -15,11 +16,15 @@
 #include "standin_chat.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -41,9 +46,10 @@ class TestChatScreen : public QObject {
         };
         app.startSignedIn(AppFixture::Role::seller, MenuPage::buyurtmalar, locale);
         ChatScreen *page = app.menuPage<ChatScreen>();
-        if (page)
+        const bool listed =
+            page &&
             QTest::qWaitFor([page] { return page->sidebar()->list()->model()->rowCount() == 3; }, 8000);
-        return page;
+        return listed ? page : nullptr; // callers check: no page, no conversations
     }
     ChatProvider &chat() { return Providers::of<ChatProvider>(); }
     StandinChatState &standin() { return app.server->state().area<StandinChatState>(); }
@@ -62,6 +68,22 @@ class TestChatScreen : public QObject {
         }
         return found;
     }
+    bool menuShown() {
+        auto *menu = app.window->findChild<QMenu *>("chatMessageMenu");
+        return menu && menu->isVisible();
+    }
+    void rightClick(MessageList *list, const QPoint &at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->view()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->view()->viewport(), &event);
+    }
+    // The newest message's bubble lies wholly inside the list's view.
+    static bool newestInView(MessageList *list) {
+        const QRect newest = list->bubbleRect(0);
+        return !newest.isEmpty() && list->view()->viewport()->rect().contains(newest);
+    }
+    int sellerId() {
+        return app.server->state().accountByPhone(AppFixture::phoneOf(AppFixture::Role::seller))->id;
+    }
     QListWidget *languageList() { return app.window->findChild<QListWidget *>("chatLanguageList"); }
     void pickLanguage(const QString &name) {
         QTRY_VERIFY(languageList() && languageList()->isVisible());
@@ -74,6 +96,7 @@ class TestChatScreen : public QObject {
 private slots:
     void initTestCase() { VideoPlayer::setFactory(FakeVideoPlayer::factory()); }
     void cleanup() {
+        FilePicker::setInstance(nullptr);
         app.stop();
         app.beforeStateObjects = nullptr;
     }
@@ -101,6 +124,7 @@ private slots:
 
     void sendingShowsTheClockThenTheTickAndTheAnswer() {
         ChatScreen *page = openChat();
+        QVERIFY(page);
         choose(page, "21");
         // Blanks only: nothing goes and the text stays.
         QTest::keyClicks(page->input()->field(), "   ");
@@ -143,6 +167,7 @@ private slots:
 
     void replyByLongPressAndBySwipe() {
         ChatScreen *page = openChat();
+        QVERIFY(page);
         choose(page, "12");
         MessageList *list = page->messageList();
         QTRY_VERIFY(!list->bubbleRect(0).isEmpty());
@@ -183,6 +208,7 @@ private slots:
 
     void copyAndTranslateFromTheMenu() {
         ChatScreen *page = openChat();
+        QVERIFY(page);
         choose(page, "12");
         const QString text = chat().messages().first().content.value_or(QString());
 
@@ -230,6 +256,7 @@ private slots:
 
     void wholeChatTranslation() {
         ChatScreen *page = openChat();
+        QVERIFY(page);
         choose(page, "12");
         QTest::mouseClick(page->appBar()->translateButton(), Qt::LeftButton);
         QTRY_VERIFY(languageList());
@@ -250,6 +277,7 @@ private slots:
 
     void mediaOpenInTheViewer() {
         ChatScreen *page = openChat();
+        QVERIFY(page);
         choose(page, "15");
         int photoIndex = -1;
         for (int i = 0; i < chat().messages().size(); ++i)
@@ -261,15 +289,177 @@ private slots:
         QTRY_VERIFY(!list->mediaRect(photoIndex).isEmpty());
         QTest::qWait(200);
         grabTo(app.window.get(), "chat_page_photo");
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->mediaRect(photoIndex).center());
+
+        // Media bubbles have no message menu; text bubbles do.
+        rightClick(list, list->mediaRect(photoIndex).center());
+        QTest::qWait(50);
+        QVERIFY(!menuShown());
+        int textIndex = -1;
+        for (int i = 0; i < chat().messages().size() && textIndex < 0; ++i)
+            if (chat().messages()[i].messageType == QLatin1String("text"))
+                textIndex = i;
+        QVERIFY(textIndex >= 0);
+        list->scrollToMessage(textIndex);
+        QTRY_VERIFY(!list->bubbleRect(textIndex).isEmpty());
+        rightClick(list, list->bubbleRect(textIndex).center());
+        QTRY_VERIFY(menuShown());
+        app.window->findChild<QMenu *>("chatMessageMenu")->close();
+
+        // The picture grows from its bubble into its full-screen place.
+        list->scrollToMessage(photoIndex);
+        QTRY_VERIFY(!list->mediaRect(photoIndex).isEmpty());
+        const QRect bubble = list->mediaRect(photoIndex);
+        const QPoint bubbleOnScreen = list->view()->viewport()->mapToGlobal(bubble.topLeft());
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, bubble.center());
         FullScreenMediaViewer *viewer = nullptr;
         QTRY_VERIFY((viewer = app.window->findChild<FullScreenMediaViewer *>()));
         QVERIFY(viewer->fileUrl().toString().startsWith(app.server->baseUrl().toString() + "/media/"));
+        QCOMPARE(viewer->originRect(), QRect(viewer->mapFromGlobal(bubbleOnScreen), bubble.size()));
+        QTRY_VERIFY(!viewer->isMoving() && viewer->mediaRect() == viewer->fullScreenRect());
+        QVERIFY(viewer->fullScreenRect().width() > bubble.width());
+        grabTo(app.window.get(), "chat_page_photo_viewer");
+        QPointer<FullScreenMediaViewer> closing(viewer);
         viewer->closeViewer();
+        QTRY_VERIFY(!closing);
+    }
+
+    void theNewestMessageStaysAtTheFoot() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        standin().customerAnswers = false;
+        choose(page, "12");
+        MessageList *list = page->messageList();
+        QScrollBar *bar = list->view()->verticalScrollBar();
+        StandinChatConversation *conversation = standin().find("12");
+        const auto arrive = [&](const QString &text) {
+            const int before = list->model()->messageCount();
+            app.server->sendToChat(
+                "12", standinChatFrame("new_message", standin().addMessage(*conversation, 9001, text)));
+            return QTest::qWaitFor([&] { return list->model()->messageCount() > before; }, 5000);
+        };
+        for (int i = 0; i < 14; ++i) // enough for the list to scroll
+            QVERIFY(arrive("Savol " + QString::number(i)));
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(newestInView(list));
+
+        // "Javob berish" opens the banner, which takes its room from the list: the foot stays in view.
+        int height = list->height();
+        QTest::mousePress(list->view()->viewport(), Qt::LeftButton, {}, list->bubbleRect(0).center());
+        QTRY_VERIFY(page->input()->isReplyShown());
+        QTest::mouseRelease(list->view()->viewport(), Qt::LeftButton, {}, list->bubbleRect(0).center());
+        QTRY_VERIFY(list->height() < height);
+        QVERIFY(newestInView(list));
+        QVERIFY(arrive("Yana bir savol"));
+        QTRY_VERIFY(newestInView(list));
+        // The answer is seen at the foot at once.
+        QTest::keyClicks(page->input()->field(), "Mana javob");
+        QTest::keyClick(page->input()->field(), Qt::Key_Return);
+        QTRY_COMPARE(list->model()->message(0).text, QStringLiteral("Mana javob"));
+        QTRY_VERIFY(newestInView(list));
+        grabTo(app.window.get(), "chat_page_answer_at_the_foot");
+        // A smaller window takes room too.
+        height = list->height();
+        app.window->resize(1000, 700);
+        QTRY_VERIFY(list->height() < height);
+        QTRY_VERIFY(newestInView(list));
+
+        // Scrolled up to read older messages: the view stays where the user left it.
+        bar->setValue(10);
+        height = list->height();
+        page->handleReply(chat().messages().at(5));
+        QTRY_VERIFY(list->height() < height);
+        QCOMPARE(bar->value(), 10);
+        QVERIFY(arrive("Eski xabarlarni o'qiyapman"));
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 10);
+        QVERIFY(!newestInView(list));
+    }
+
+    void aMessageThatChangesSideOrKindIsRedrawn() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        choose(page, "12");
+        MessageListModel *model = page->messageList()->model();
+        QTRY_COMPARE(model->messageCount(), chat().messages().size());
+        Json same = standin().find("12")->messages.back(); // the newest: the customer's text
+        const QString id = QString::fromStdString(same["id"].get<std::string>());
+        QCOMPARE(model->message(0).id, id);
+        QVERIFY(!model->message(0).isMe);
+
+        same["sender_id"] = sellerId(); // the same id, now the seller's own
+        app.server->sendToChat("12", standinChatFrame("new_message", same));
+        QTRY_VERIFY(model->message(0).isMe);
+        same["message_type"] = "video"; // and now a video, its text unchanged
+        app.server->sendToChat("12", standinChatFrame("new_message", same));
+        QTRY_COMPARE(model->message(0).kind, QStringLiteral("video"));
+        QCOMPARE(model->message(0).id, id);
+        QCOMPARE(model->messageCount(), chat().messages().size());
+    }
+
+    void attachingPicksPicturesAndVideosInOneDialog() {
+        QTemporaryDir dir;
+        QFile clip(dir.filePath("clip.MOV"));
+        QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write("a short clip") > 0);
+        clip.close();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(dir.filePath("photo.png")));
+        FakeFilePicker *picker = FakeFilePicker::install();
+        picker->openAnswers = {{dir.filePath("clip.MOV")}};
+
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        standin().customerAnswers = false;
+        choose(page, "21");
+        QTest::mouseClick(page->input()->findChild<QToolButton *>("chatAttach"), Qt::LeftButton);
+        QTRY_COMPARE(app.noticeText(), t().chat.fileUploaded);
+
+        // One filter offers the pictures and the videos together: exactly the extensions the kind rule knows.
+        QCOMPARE(picker->calls.size(), 1);
+        QCOMPARE(picker->calls.first().multiple, false);
+        const QString filter = picker->calls.first().nameFilter;
+        QVERIFY2(!filter.contains(";;"), qPrintable(filter));
+        QSet<QString> offered;
+        for (const QRegularExpressionMatch &match : QRegularExpression("\\*\\.(\\w+)").globalMatch(filter))
+            offered.insert(match.captured(1).toLower());
+        QSet<QString> known;
+        for (const QString &extension : FilePicker::imageExtensions())
+            known.insert(extension);
+        for (const char *extension : {"mp4", "mov", "avi", "mkv"})
+            known.insert(extension);
+        QCOMPARE(offered, known);
+        QVERIFY(filter.contains("*.MOV"));
+
+        // "clip.MOV" went up as a video and was sent as one.
+        const QList<StandinRequest> uploads = app.server->requestsTo("/api/chat/upload/");
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads.first().field("type"), std::optional<QString>("video"));
+        QCOMPARE(uploads.first().partsNamed("file").first().filename, QStringLiteral("clip.MOV"));
+        QTRY_VERIFY(!framesOf("21", "send_message").isEmpty());
+        QCOMPARE(
+            QString::fromStdString(framesOf("21", "send_message").last()["data"].value("message_type", "")),
+            QStringLiteral("video"));
+
+        // Leaving the page while an upload runs: it finishes, and no notice is shown.
+        app.closeNotice();
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 400;
+        picker->openAnswers = {{dir.filePath("photo.png")}};
+        const int sent = framesOf("21", "send_message").size();
+        page->pickMedia();
+        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 2);
+        QCOMPARE(app.server->requestsTo("/api/chat/upload/").last().field("type"),
+                 std::optional<QString>("image"));
+        app.sidebar().setPage(MenuPage::statistika);
+        QTRY_VERIFY(!app.menuPage<ChatScreen>());
+        QTRY_COMPARE(framesOf("21", "send_message").size(), sent + 1);
+        QTest::qWait(50);
+        QCOMPARE(app.noticeText(), QString());
     }
 
     void theFloatingDateShowsWhileScrolling() {
         ChatScreen *page = openChat();
+        QVERIFY(page);
         choose(page, "12");
         MessageList *list = page->messageList();
         StandinChatConversation *conversation = standin().find("12");

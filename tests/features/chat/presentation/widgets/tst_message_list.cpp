@@ -31,6 +31,14 @@ Message message(const QString &id, const QString &createdAt, bool mine = false,
 QString isoDaysAgo(int days, const QTime &time = QTime(10, 15)) {
     return QDateTime(QDate::currentDate().addDays(-days), time).toString(Qt::ISODate);
 }
+
+// A picture message with an address that answers nothing: its bubble shows the broken picture.
+MessageRow pictureRow(const QString &id) {
+    MessageRow row = rowFromMessage(message(id, isoDaysAgo(0), false, QString()), kBase);
+    row.kind = QStringLiteral("image");
+    row.mediaUrl = QUrl(QStringLiteral("http://127.0.0.1:9/") + id + QStringLiteral(".png"));
+    return row;
+}
 } // namespace
 
 class TestMessageList : public QObject {
@@ -278,6 +286,59 @@ private slots:
         QVERIFY(reported.contains(39)); // the oldest, now at the top
     }
 
+    // A press belongs to its message, whatever happens to the list before the press ends.
+    void aPressKeepsToItsMessage_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("longPress");
+        QTest::addColumn<QString>("expected"); // the signal and the message it names, or "none"
+        QTest::newRow("a message arrives, click") << "arrives" << false << "media 1";
+        QTest::newRow("a message arrives, long press") << "arrives" << true << "reply 1";
+        QTest::newRow("its row is removed, click") << "removed" << false << "none";
+        QTest::newRow("its row is removed, long press") << "removed" << true << "none";
+        QTest::newRow("the list is replaced") << "replaced" << false << "none";
+    }
+    void aPressKeepsToItsMessage() {
+        QFETCH(QString, change);
+        QFETCH(bool, longPress);
+        QFETCH(QString, expected);
+        QWidget window;
+        window.resize(900, 640);
+        MessageList list(&window);
+        list.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Newest first; the pressed one, "1", is the oldest: the last index.
+        QList<MessageRow> rows;
+        for (const char *id : {"4", "3", "2"})
+            rows << rowFromMessage(message(id, isoDaysAgo(0), false, "text " + QString(id)), kBase);
+        rows << pictureRow("1");
+        list.setMessages(rows, false);
+        QTRY_VERIFY(!list.mediaRect(3).isEmpty());
+        QSignalSpy reply(&list, &MessageList::replyRequested);
+        QSignalSpy media(&list, &MessageList::mediaOpened);
+        const QPoint at = list.mediaRect(3).center();
+        QTest::mousePress(list.view()->viewport(), Qt::LeftButton, {}, at);
+
+        if (change == "arrives")
+            rows.prepend(rowFromMessage(message("5", isoDaysAgo(0), true, "just arrived"), kBase));
+        else if (change == "removed")
+            rows = rows.mid(0, 2); // an upload that failed takes its row away; the old index is past the end
+        else
+            rows = {rowFromMessage(message("9", isoDaysAgo(0)), kBase)}; // another conversation
+        list.setMessages(rows, false);
+        if (longPress)
+            QTest::qWait(150); // past the long press, on the test clock
+        QTest::mouseMove(list.view()->viewport(), at + QPoint(2, 0));
+        QTest::mouseRelease(list.view()->viewport(), Qt::LeftButton, {}, at);
+
+        QStringList seen;
+        for (const auto &call : reply)
+            seen << "reply " + list.model()->message(call.at(0).toInt()).id;
+        for (const auto &call : media)
+            seen << "media " + list.model()->message(call.at(0).toInt()).id;
+        QCOMPARE(seen, expected == "none" ? QStringList() : QStringList{expected});
+    }
+
     void fiveThousandMessagesAreMeasuredOnce() {
         QWidget window;
         window.resize(900, 640);
@@ -299,7 +360,8 @@ private slots:
         const int measured = list.delegate()->measuredCount();
         // Scrolling through and a notification with the same messages measure nothing again.
         for (int step = 0; step < 20; ++step) {
-            list.view()->verticalScrollBar()->setValue(list.view()->verticalScrollBar()->maximum() * step / 20);
+            list.view()->verticalScrollBar()->setValue(list.view()->verticalScrollBar()->maximum() * step /
+                                                       20);
             QCoreApplication::processEvents();
         }
         list.setMessages(rows, false);
