@@ -79,6 +79,9 @@ private slots:
     void helperKeepsTheText() {
         QFETCH(QString, text);
         QCOMPARE(shownText(plainTextTip(text)), text);
+        // A text a tip shows as plain anyway stays as it is (and keeps the plain tip's one-line look).
+        if (!Qt::mightBeRichText(text))
+            QCOMPARE(plainTextTip(text), text);
         QVERIFY(plainTextTip(QString()).isEmpty()); // no tip stays no tip
     }
 
