@@ -1,0 +1,208 @@
+#include "chat_provider_fixture.h"
+
+// Sending texts and media: the echo, temporary ids, replies, uploads and what no socket takes.
+class TestChatSending : public QObject, public ChatProviderFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void sendingAndTheEcho() {
+        open(QStringLiteral("21"));
+        chat->sendMessage(QStringLiteral("Salom"));
+        QCOMPARE(chat->messages().size(), 3);
+        const Message pending = chat->messages().first();
+        QCOMPARE(pending.id, QString::number(frozen.toMSecsSinceEpoch()));
+        QCOMPARE(pending.status, QStringLiteral("sending"));
+        QCOMPARE(pending.createdAt, QStringLiteral("2026-12-14T11:30:05.123000"));
+        QCOMPARE(pending.senderId, seller->id);
+        QVERIFY(pending.isMe);
+        // The echo takes its place, with the service's id and status.
+        QTRY_COMPARE(chat->messages().first().status, QStringLiteral("sent"));
+        QCOMPARE(chat->messages().size(), 3);
+        const Message echoed = chat->messages().first();
+        QVERIFY(echoed.id != pending.id);
+        QVERIFY(echoed.isMe);
+        QCOMPARE(*echoed.content, QStringLiteral("Salom"));
+        QCOMPARE(framesTo(QStringLiteral("21")),
+                 (QList<QByteArray>{
+                     R"({"type":"typing","data":{"is_typing":false}})",
+                     R"({"type":"send_message","data":{"content":"Salom","message_type":"text"}})"}));
+        // The same server id again replaces that message again.
+        Json again = messageJson(echoed.id, seller->id, QStringLiteral("Salom"));
+        again["status"] = "delivered";
+        chat->handleFrame(Json::parse(newMessageFrame(again).toStdString()), QStringLiteral("21"));
+        QCOMPARE(chat->messages().size(), 3);
+        QCOMPARE(chat->messages().first().status, QStringLiteral("delivered"));
+        QCOMPARE(chat->conversations().size(), 0); // the list was never loaded: nothing to move
+    }
+
+    void temporaryIdsStrictlyIncrease() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        chat->sendMessage(QStringLiteral("bir"));
+        chat->sendMessage(QStringLiteral("ikki"));
+        QCOMPARE(chat->messages().at(1).id, QString::number(frozen.toMSecsSinceEpoch()));
+        QCOMPARE(chat->messages().at(0).id, QString::number(frozen.toMSecsSinceEpoch() + 1));
+    }
+
+    void repliesAndSwitching() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        const Message target = chat->messages().at(1);
+        chat->setReplyTo(target);
+        QCOMPARE(chat->replyTo()->id, target.id);
+        chat->sendMessage(QStringLiteral("Javob"));
+        QVERIFY(!chat->replyTo());
+        QCOMPARE(chat->messages().first().replyTo->id, target.id);
+        QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+        QCOMPARE(
+            sendFramesTo(QStringLiteral("21")).first(),
+            QByteArray(
+                R"({"type":"send_message","data":{"content":"Javob","message_type":"text","reply_to_id":")") +
+                target.id.toUtf8() + "\"}}");
+        // A quote chosen in one conversation does not go to another customer.
+        chat->setReplyTo(target);
+        open(QStringLiteral("12"));
+        QVERIFY(!chat->replyTo());
+        QTRY_COMPARE(server->chatSockets(QStringLiteral("21")).size(), 0);
+        chat->closeConversation();
+        QVERIFY(!chat->currentConversationId());
+        QVERIFY(chat->messages().isEmpty());
+        QVERIFY(!socket->isOpen());
+    }
+
+    void uploads() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 400;
+        QList<double> seen;
+        connect(chat.get(), &ChangeNotifier::changed, this, [&] {
+            for (double fraction : chat->uploadProgressAll())
+                seen.append(fraction);
+        });
+        const QString temporaryId = QString::number(frozen.toMSecsSinceEpoch());
+        auto task = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
+        QCOMPARE(chat->messages().first().id, temporaryId);
+        QCOMPARE(chat->messages().first().localPath(), picture().path);
+        QCOMPARE(*chat->messages().first().fileUrl, picture().path);
+        // The whole body is out while the service still holds its answer.
+        QTRY_COMPARE(chat->uploadProgress(temporaryId).value_or(-1), 1.0);
+        const std::optional<Json> data = QCoro::waitFor(std::move(task));
+        QVERIFY(data);
+        QVERIFY(!chat->uploadProgress(temporaryId));
+        QVERIFY(!seen.isEmpty());
+        for (double fraction : seen)
+            QVERIFY(fraction > 0 && fraction <= 1);
+        const Message uploaded = chat->messages().first();
+        QCOMPARE(uploaded.id, temporaryId);
+        QVERIFY(uploaded.isPending());
+        QCOMPARE(*uploaded.fileUrl, QString::fromStdString((*data)["file_url"].get<std::string>()));
+        QCOMPARE(uploaded.fileMeta->dump(), (*data)["meta"].dump());
+        QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+        QVERIFY(Json::parse(sendFramesTo(QStringLiteral("21")).first().toStdString())["data"]["file_url"] ==
+                (*data)["file_url"]);
+    }
+
+    void failedUploads_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("service failure") << int(StandinChatState::UploadMode::failure);
+        QTest::newRow("no file_url") << int(StandinChatState::UploadMode::withoutFileUrl);
+    }
+    void failedUploads() {
+        QFETCH(int, mode);
+        open(QStringLiteral("21"));
+        standin().uploadMode = StandinChatState::UploadMode(mode);
+        QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
+        const std::optional<Json> data =
+            QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("video"), QStringLiteral("21")));
+        QVERIFY(!data);
+        QCOMPARE(chat->messages().size(), 2);
+        QVERIFY(!chat->messages().first().isPending());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), t().core.error);
+        QTest::qWait(50);
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+        QVERIFY(chat->uploadProgressAll().isEmpty());
+    }
+
+    void uploadWithoutConversation() {
+        open(QStringLiteral("21"));
+        const std::optional<Json> data =
+            QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), std::nullopt));
+        QVERIFY(data);
+        QCOMPARE(chat->messages().size(), 2);
+        QTest::qWait(50);
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+    }
+
+    void uploadFinishingAfterASwitch() {
+        open(QStringLiteral("21"));
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 400;
+        QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
+        auto task = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
+        QTest::qWait(100);
+        open(QStringLiteral("12"));
+        QVERIFY(!QCoro::waitFor(std::move(task)));
+        QCOMPARE(errors.size(), 1);
+        QTest::qWait(50);
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+        QVERIFY(sendFramesTo(QStringLiteral("12")).isEmpty());
+        for (const Message &message : chat->messages())
+            QVERIFY(!message.isPending());
+    }
+
+    void whatNoSocketTakesIsMarkedNotSent() {
+        open(QStringLiteral("21"));
+        standin().echo = false;
+        server->closeChatSockets(QStringLiteral("21"));
+        QTRY_VERIFY(!socket->isOpen());
+        // No reconnection: the text stays in its bubble, marked not sent, never "sending" for good.
+        chat->sendMessage(QStringLiteral("Salom"));
+        QVERIFY(chat->messages().first().isNotSent());
+        QCOMPARE(*chat->messages().first().content, QStringLiteral("Salom"));
+        // An upload that finished without a socket: the file is stored, its message was not sent.
+        QVERIFY(QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"))));
+        QVERIFY(chat->messages().first().isNotSent());
+        QVERIFY(chat->messages().first().localPath().isEmpty());
+        QVERIFY(chat->messages().at(1).isNotSent());
+        QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
+
+        // Opening the conversation again reconnects, as before.
+        open(QStringLiteral("21"));
+        chat->sendMessage(QStringLiteral("Yana"));
+        QVERIFY(chat->messages().first().isPending());
+        QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+    }
+
+    void aFrameWaitingForARefusedHandshakeIsNotSent() {
+        // The chat socket's host takes the connection and refuses the upgrade when the test says so.
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&host, &QTcpServer::newConnection, this, [&] { peer = host.nextPendingConnection(); });
+        ApiService hostApi(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(host.serverPort())));
+        WebSocketService refusing(hostApi);
+        ChatProvider::Deps deps;
+        deps.api = api.get();
+        deps.socket = &refusing;
+        deps.translator = translator;
+        ChatProvider waiting(deps);
+
+        QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
+        QTRY_VERIFY(peer && peer->bytesAvailable() > 0); // the handshake request is in
+        QVERIFY(refusing.isConnecting());
+        waiting.sendMessage(QStringLiteral("Kutib turing"));
+        QVERIFY(waiting.messages().first().isPending());
+        peer->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        peer->disconnectFromHost();
+        QTRY_VERIFY(waiting.messages().first().isNotSent());
+        QCOMPARE(*waiting.messages().first().content, QStringLiteral("Kutib turing"));
+    }
+};
+
+QTEST_MAIN(TestChatSending)
+#include "tst_chat_sending.moc"
