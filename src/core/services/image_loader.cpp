@@ -1,6 +1,7 @@
 #include "core/services/image_loader.h"
 
 #include "core/services/media_cache.h"
+#include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/off_thread.h"
 
@@ -157,22 +158,7 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
     const qint64 limit = m_sizeLimit;
-    // Past the limit (announced or received) the reply is aborted on the next turn; the flag is shared
-    // with the handlers, which may still run after this frame has gone.
-    auto tooLarge = std::make_shared<bool>(false);
-    auto check = [reply, limit, tooLarge](qint64 size) {
-        if (*tooLarge || size <= limit)
-            return;
-        *tooLarge = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            check(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [check](qint64 received, qint64) { check(received); });
+    const std::shared_ptr<const bool> tooLarge = abortPastSizeLimit(reply, limit);
     co_await qCoro(reply).waitForFinished();
     disconnect(reply, nullptr, reply, nullptr);
     reply->deleteLater();

@@ -1,5 +1,6 @@
 #include "core/services/tile_source.h"
 
+#include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
 #include "zarn_config.h"
 
@@ -97,23 +98,8 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
     const qint64 limit = m_sizeLimit;
-    // Past the limit (announced or received) the reply is aborted on the next turn, which also drops
-    // what the disk cache had begun to store; the flag is shared with the handlers, which may run after
-    // this frame has gone.
-    auto tooLarge = std::make_shared<bool>(false);
-    auto check = [reply, limit, tooLarge](qint64 size) {
-        if (*tooLarge || size <= limit)
-            return;
-        *tooLarge = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            check(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [check](qint64 received, qint64) { check(received); });
+    // An abort past the limit also drops what the disk cache had begun to store.
+    const std::shared_ptr<const bool> tooLarge = abortPastSizeLimit(reply, limit);
     co_await qCoro(reply).waitForFinished();
     disconnect(reply, nullptr, reply, nullptr);
     reply->deleteLater();
