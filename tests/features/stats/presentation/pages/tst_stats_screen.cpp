@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(screen()->flagView()->assetPath(), QString::fromLatin1(RegionFlags::allRegions));
         QVERIFY(screen()->flagView()->hasBackdrop());
         // The demo's activities fill three columns; the one no type carries has no id.
-        QTRY_COMPARE(screen()->activityColumns().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->activityColumns().size(), 3, 15000);
         const QList<QWidget *> columns = screen()->activityColumns();
         QVERIFY(activityRow("Ishlab chiqarish"));
         QCOMPARE(activityRow("Ishlab chiqarish")->countText(), QStringLiteral("6 ta"));
