@@ -39,6 +39,17 @@ MessageRow pictureRow(const QString &id) {
     row.mediaUrl = QUrl(QStringLiteral("http://127.0.0.1:9/") + id + QStringLiteral(".png"));
     return row;
 }
+// A message list filling a shown 900 × 640 window.
+struct ShownList {
+    QWidget window;
+    MessageList list{&window};
+    ShownList() {
+        window.resize(900, 640);
+        list.resize(900, 640);
+        window.show();
+    }
+};
+
 } // namespace
 
 class TestMessageList : public QObject {
@@ -301,12 +312,9 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, longPress);
         QFETCH(QString, expected);
-        QWidget window;
-        window.resize(900, 640);
-        MessageList list(&window);
-        list.resize(900, 640);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownList shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        MessageList &list = shown.list;
         // Newest first; the pressed one, "1", is the oldest: the last index.
         QList<MessageRow> rows;
         for (const char *id : {"4", "3", "2"})
@@ -340,12 +348,9 @@ private slots:
     }
 
     void fiveThousandMessagesAreMeasuredOnce() {
-        QWidget window;
-        window.resize(900, 640);
-        MessageList list(&window);
-        list.resize(900, 640);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownList shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        MessageList &list = shown.list;
         QList<MessageRow> rows;
         for (int i = 5000; i >= 1; --i)
             rows << rowFromMessage(message(QString::number(i), isoDaysAgo(i / 400), i % 3 == 0,
