@@ -33,6 +33,16 @@ public:
         co_return co_await MemoryCredentialStore::remove(key);
     }
 };
+
+// A protected store whose reads answer on a later turn of the event loop, as the desktop keyring does.
+class LateReads : public MemoryCredentialStore {
+public:
+    QCoro::Task<CredentialResult> read(QString key) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_return co_await MemoryCredentialStore::read(key);
+    }
+    int delayMs = 10;
+};
 } // namespace
 
 class TestAppStartup : public QObject {
@@ -43,8 +53,14 @@ class TestAppStartup : public QObject {
     MemoryCredentialStore *store = nullptr;
 
     void start(const QHash<QString, QString> &credentials, const QHash<QString, QString> &settings,
-               QLocale device = QLocale(QLocale::German, QLocale::Germany)) {
+               QLocale device = QLocale(QLocale::German, QLocale::Germany), bool lateReads = false) {
         store = resetPrefs(credentials, settings);
+        if (lateReads) {
+            auto late = std::make_unique<LateReads>();
+            late->values = credentials;
+            store = late.get();
+            PrefsService::setCredentialStore(std::move(late));
+        }
         LocaleSettings::instance().resetForTests();
         deviceReads = 0;
         LocaleSettings::instance().setDeviceLocaleSource([this, device] {
@@ -63,18 +79,25 @@ private slots:
         QTest::addColumn<QStringList>("credentials");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("path");
-        QTest::newRow("nothing stored") << QStringList() << false << "/login";
-        QTest::newRow("both empty") << QStringList{"session_id=", "access_token="} << false << "/login";
+        QTest::addColumn<bool>("lateReads"); // the keyring answers on a later turn of the event loop
+        QTest::newRow("nothing stored") << QStringList() << false << "/login" << false;
+        QTest::newRow("both empty") << QStringList{"session_id=", "access_token="} << false << "/login"
+                                    << false;
         QTest::newRow("empty session, access token")
-            << QStringList{"session_id=", "access_token=tok"} << true << "/";
-        QTest::newRow("session only") << QStringList{"session_id=abc"} << true << "/";
+            << QStringList{"session_id=", "access_token=tok"} << true << "/" << false;
+        QTest::newRow("session only") << QStringList{"session_id=abc"} << true << "/" << false;
+        QTest::newRow("session only, late keyring") << QStringList{"session_id=abc"} << true << "/" << true;
+        QTest::newRow("access token only, late keyring")
+            << QStringList{"session_id=", "access_token=tok"} << true << "/" << true;
+        QTest::newRow("nothing stored, late keyring") << QStringList() << false << "/login" << true;
     }
     void sessionRestore() {
         QFETCH(QStringList, credentials);
         QFETCH(bool, signedIn);
         QFETCH(QString, path);
+        QFETCH(bool, lateReads);
         const QHash<QString, QString> values = keyValues(credentials);
-        start(values, {{"user_role", "seller"}});
+        start(values, {{"user_role", "seller"}}, QLocale(QLocale::German, QLocale::Germany), lateReads);
         QCOMPARE(context->auth->isAuthenticated(), signedIn);
         // The role is loaded before the first page only when a session was restored.
         QCOMPARE(context->auth->role(), signedIn ? std::optional<QString>("seller") : std::nullopt);
@@ -119,6 +142,29 @@ private slots:
         QTRY_VERIFY(window->windowState().testFlag(Qt::WindowMaximized));
         QCOMPARE(window->windowTitle(), QStringLiteral("Zarn"));
         QCOMPARE(window->minimumSize(), QSize(1000, 800));
+    }
+
+    // The window does not wait for the keyring: it is on screen before the stored session is read.
+    void windowShownBeforeTheKeyringAnswers() {
+        resetPrefs({}, {});
+        auto late = std::make_unique<LateReads>();
+        late->values = {{"session_id", "abc"}};
+        late->delayMs = 400;
+        PrefsService::setCredentialStore(std::move(late));
+        LocaleSettings::instance().resetForTests();
+        context = std::make_unique<AppContext>();
+        bool done = false;
+        startDetached(
+            [](AppContext &c, bool &finished) -> QCoro::Task<> {
+                co_await AppStartup::run(c);
+                finished = true;
+            }(*context, done),
+            "start-up");
+        QTRY_VERIFY_WITH_TIMEOUT(context->window && context->window->isVisible(), 300);
+        QVERIFY(!done);
+        QVERIFY(!context->root);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(context->auth->isAuthenticated());
     }
 
     void windowSequenceOrder() {

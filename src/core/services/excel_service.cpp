@@ -1,18 +1,19 @@
 #include "core/services/excel_service.h"
 
+#include "core/services/xlsx_library.h"
+
 #include "i18n/translations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace {
 // A cell holds at most 32,767 characters; the writer refuses a longer text.
 constexpr qsizetype kMaxCellLength = 32767;
 
-std::runtime_error writerError(const char *step, lxw_error error) {
-    return std::runtime_error(std::string(step) + ": " + lxw_strerror(error));
+std::runtime_error writerError(const XlsxLibrary &xlsx, const char *step, lxw_error error) {
+    return std::runtime_error(std::string(step) + ": " + xlsx.strerror(error));
 }
 
 // The cell's UTF-8 text: a longer text is cut at the cell's limit, never inside a surrogate pair, so one
@@ -58,6 +59,7 @@ ExportTable ExcelService::ordersTable(const QList<OrderRow> &orders) {
 
 QByteArray ExcelService::workbookBytes(const ExportTable &table) {
     // The writer has no output to memory: it writes a file in a folder of our own, read back here.
+    const XlsxLibrary &xlsx = XlsxLibrary::get();
     QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("cannot make a temporary folder: " + folder.errorString().toStdString());
@@ -67,12 +69,12 @@ QByteArray ExcelService::workbookBytes(const ExportTable &table) {
     options.constant_memory = LXW_FALSE;
     options.tmpdir = const_cast<char *>(folderPath.constData());
     options.use_zip64 = LXW_FALSE;
-    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook *workbook = xlsx.workbookNewOpt(QFile::encodeName(path).constData(), &options);
     if (!workbook)
         throw std::runtime_error("cannot create the workbook");
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
+    lxw_worksheet *sheet = xlsx.workbookAddWorksheet(workbook, "Sheet1");
     if (!sheet) {
-        workbook_close(workbook);
+        xlsx.workbookClose(workbook);
         throw std::runtime_error("cannot add the sheet");
     }
 
@@ -81,10 +83,10 @@ QByteArray ExcelService::workbookBytes(const ExportTable &table) {
         for (int c = 0; c < cells.size(); ++c) {
             const QByteArray utf8 = cellText(cells.at(c));
             const lxw_error error =
-                worksheet_write_string(sheet, rowIndex, lxw_col_t(c), utf8.constData(), nullptr);
+                xlsx.worksheetWriteString(sheet, rowIndex, lxw_col_t(c), utf8.constData(), nullptr);
             if (error != LXW_NO_ERROR) {
-                workbook_close(workbook);
-                throw writerError("cannot write a cell", error);
+                xlsx.workbookClose(workbook);
+                throw writerError(xlsx, "cannot write a cell", error);
             }
         }
     };
@@ -93,9 +95,9 @@ QByteArray ExcelService::workbookBytes(const ExportTable &table) {
     for (const QStringList &row : table.rows)
         writeRow(rowIndex++, row);
 
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = xlsx.workbookClose(workbook);
     if (closed != LXW_NO_ERROR)
-        throw writerError("cannot write the workbook", closed);
+        throw writerError(xlsx, "cannot write the workbook", closed);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -53,8 +53,6 @@ QCoro::Task<> ensureOpen() {
             continue;
         }
         s.openState = OpenState::Opening;
-        if (!s.settings)
-            s.settings = std::make_unique<QSettings>();
         if (!s.store)
             s.store = std::make_unique<KeychainCredentialStore>(QString::fromUtf8(ZarnConfig::appId));
         for (const char *key : kCredentialKeys) {
@@ -78,7 +76,10 @@ QCoro::Task<> ensureOpen() {
 } // namespace
 
 QCoro::Task<> PrefsService::init() {
-    co_await ensureOpen();
+    // The key-value store only: the credential store (a desktop service reached over D-Bus) is opened by
+    // the first credential read or write, so the window does not wait for it.
+    settings();
+    co_return;
 }
 
 QSettings &PrefsService::settings() {
@@ -143,21 +144,20 @@ QCoro::Task<> PrefsService::storeCredential(QString key, std::optional<QString> 
 }
 
 QCoro::Task<std::optional<QString>> PrefsService::readSetting(QString key) {
-    co_await ensureOpen();
-    const QVariant v = state().settings->value(key);
+    const QVariant v = settings().value(key);
     if (!v.isValid())
         co_return std::nullopt;
     co_return v.toString();
 }
 
 QCoro::Task<> PrefsService::writeSetting(QString key, std::optional<QString> value) {
-    co_await ensureOpen();
-    auto &settings = *state().settings;
+    QSettings &settings = PrefsService::settings();
     if (value)
         settings.setValue(key, *value);
     else
         settings.remove(key);
     settings.sync();
+    co_return;
 }
 
 QCoro::Task<std::optional<QString>> PrefsService::getToken() {

@@ -26,6 +26,7 @@ public:
     static constexpr const char *kUserRole = "user_role";
     static constexpr const char *kAppLocale = "app_locale";
 
+    // Opens the key-value store; the credential store opens on the first credential read or write.
     static QCoro::Task<> init();
 
     static QCoro::Task<std::optional<QString>> getToken();
@@ -57,7 +58,7 @@ public:
     // The open key-value store (opened on first use); the chat reads its own keys from it.
     static QSettings &settings();
 
-    // Where credentials are kept; the protected store of the desktop unless replaced before init.
+    // Where credentials are kept; the protected store of the desktop unless replaced before first use.
     static void setCredentialStore(std::unique_ptr<ICredentialStore> store);
 
     // Drops the open stores and the mirror (tests only).

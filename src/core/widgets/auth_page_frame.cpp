@@ -66,14 +66,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF card = cardRect();
-        if (m_shadow.isNull() || m_shadow.devicePixelRatio() != devicePixelRatioF()) {
+        if (m_shadow.isNull() || m_shadowRatio != devicePixelRatioF()) {
+            m_shadowRatio = devicePixelRatioF();
             QPainterPath shape;
             shape.addRoundedRect(card.translated(0, kShadowOffset), AuthPageFrame::kCardRadius,
                                  AuthPageFrame::kCardRadius);
             m_shadow =
-                SoftShadow::render(size(), shape, QColor(0, 0, 0, 90), kShadowBlur, devicePixelRatioF());
+                SoftShadow::renderSmall(size(), shape, QColor(0, 0, 0, 90), kShadowBlur, devicePixelRatioF());
         }
-        p.drawImage(QPointF(0, 0), m_shadow);
+        SoftShadow::draw(p, QPointF(0, 0), m_shadow);
         QPainterPath path;
         path.addRoundedRect(card, AuthPageFrame::kCardRadius, AuthPageFrame::kCardRadius);
         p.fillPath(path, Qt::white);
@@ -82,6 +83,7 @@ protected:
 private:
     CustomLinearProgressIndicator *m_progress;
     QImage m_shadow;
+    qreal m_shadowRatio = 0; // the device pixel ratio m_shadow was made for
 };
 } // namespace
 
@@ -135,23 +137,23 @@ QCoro::Task<> AuthPageFrame::pause(std::chrono::milliseconds duration) {
 
 void AuthPageFrame::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const qreal ratio = devicePixelRatioF();
-    const QSize target = size() * ratio;
-    if (!m_background || m_background->size() != target) {
+    const QSize target = size() * devicePixelRatioF();
+    if (!m_background || m_backgroundTarget != target) {
         // The pages of one window size share one picture, kept while a page shows it.
         static std::weak_ptr<const QImage> shared;
+        static QSize sharedTarget;
         m_background = shared.lock();
-        if (!m_background || m_background->size() != target) {
-            auto made = std::make_shared<QImage>(
-                ImageAssets::covering(QString::fromLatin1(ImageAssets::background), target));
-            made->setDevicePixelRatio(ratio);
-            m_background = made;
+        if (!m_background || sharedTarget != target) {
+            m_background = std::make_shared<const QImage>(
+                ImageAssets::coverSource(QString::fromLatin1(ImageAssets::background), target));
             shared = m_background;
+            sharedTarget = target;
         }
+        m_backgroundTarget = target;
     }
     if (m_background->isNull()) {
         p.fillRect(rect(), QColor(0x0F, 0x2A, 0x33));
         return;
     }
-    p.drawImage(0, 0, *m_background);
+    ImageAssets::drawCovering(p, QRectF(rect()), *m_background);
 }

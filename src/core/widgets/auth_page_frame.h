@@ -46,4 +46,5 @@ private:
     QVBoxLayout *m_cardLayout;
     CustomLinearProgressIndicator *m_progress;
     std::shared_ptr<const QImage> m_background;
+    QSize m_backgroundTarget; // the device pixels m_background was read for
 };

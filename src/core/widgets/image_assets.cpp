@@ -1,7 +1,9 @@
 #include "core/widgets/image_assets.h"
 
-#include <QHash>
 #include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 static void initImageResources() {
     Q_INIT_RESOURCE(images);
@@ -17,29 +19,22 @@ void ImageAssets::ensureResources() {
 
 QPixmap ImageAssets::load(const QString &resource) {
     ensureResources();
-    // A handful of pictures, each read once and kept for the run (never destroyed after the
-    // application object is gone).
-    static auto *loaded = new QHash<QString, QPixmap>;
-    auto it = loaded->find(resource);
-    if (it == loaded->end()) {
-        QPixmap pixmap(resource);
-        if (pixmap.isNull())
-            return pixmap;
-        it = loaded->insert(resource, pixmap);
-    }
-    return it.value();
+    return QPixmap(resource);
 }
 
 QPixmap ImageAssets::fitted(const QString &resource, const QSize &size, qreal devicePixelRatio) {
-    const QPixmap source = load(resource);
+    // Read for this call only: a logo is shown at one small size, and its source is not kept.
+    ensureResources();
+    QImage source(resource);
     if (source.isNull())
-        return source;
-    QPixmap scaled = source.scaled(size * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return QPixmap();
+    QPixmap scaled = QPixmap::fromImage(
+        source.scaled(size * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;
 }
 
-QImage ImageAssets::covering(const QString &resource, const QSize &pixels) {
+QImage ImageAssets::coverSource(const QString &resource, const QSize &pixels) {
     ensureResources();
     if (pixels.isEmpty())
         return QImage();
@@ -47,12 +42,27 @@ QImage ImageAssets::covering(const QString &resource, const QSize &pixels) {
     const QSize full = reader.size();
     if (!full.isValid())
         return QImage();
-    // Decoded straight to the covering size and cut to the target: the JPEG reader scales line by line,
-    // so neither the whole-size picture nor a second whole-window copy is ever held, and no worker thread
-    // is started for the scaling.
     const QSize drawn = full.scaled(pixels, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(drawn);
-    reader.setScaledClipRect(
-        QRect(QPoint((drawn.width() - pixels.width()) / 2, (drawn.height() - pixels.height()) / 2), pixels));
-    return reader.read();
+    // Half the covering width, rounded up to the decoder's next eighth (never above the whole picture),
+    // asked for at exactly the size the decoder gives for that eighth, so nothing is scaled afterwards.
+    const int eighths = std::clamp(int(std::ceil(4.0 * drawn.width() / full.width())), 1, 8);
+    reader.setScaledSize(QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8));
+    QImage image = reader.read();
+    // Three bytes a pixel: an opaque background needs no alpha.
+    if (!image.hasAlphaChannel())
+        image.convertTo(QImage::Format_RGB888);
+    return image;
+}
+
+void ImageAssets::drawCovering(QPainter &painter, const QRectF &target, const QImage &source) {
+    if (source.isNull() || target.isEmpty())
+        return;
+    const QSizeF from = source.size();
+    const qreal scale = std::max(target.width() / from.width(), target.height() / from.height());
+    const QSizeF cut(target.width() / scale, target.height() / scale);
+    const QRectF part(QPointF((from.width() - cut.width()) / 2, (from.height() - cut.height()) / 2), cut);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, source, part);
+    painter.restore();
 }

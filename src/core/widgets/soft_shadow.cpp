@@ -48,9 +48,9 @@ void SoftShadow::blur(QImage &image, int radius) {
     }
 }
 
-QImage SoftShadow::render(const QSize &area, const QPainterPath &shape, const QColor &color, qreal blurRadius,
-                          qreal devicePixelRatio) {
-    // A soft edge loses nothing at half the resolution: blur there, then scale up.
+QImage SoftShadow::renderSmall(const QSize &area, const QPainterPath &shape, const QColor &color,
+                               qreal blurRadius, qreal devicePixelRatio) {
+    // A soft edge loses nothing at half the resolution: it is blurred there.
     const qreal work = blurRadius >= 4 ? devicePixelRatio / 2 : devicePixelRatio;
     const QSize small(qMax(1, qCeil(area.width() * work)), qMax(1, qCeil(area.height() * work)));
     QImage image(small, QImage::Format_ARGB32_Premultiplied);
@@ -62,10 +62,24 @@ QImage SoftShadow::render(const QSize &area, const QPainterPath &shape, const QC
         p.fillPath(shape, color);
     }
     blur(image, qRound(blurRadius * work));
+    image.setDevicePixelRatio(work);
+    return image;
+}
+
+QImage SoftShadow::render(const QSize &area, const QPainterPath &shape, const QColor &color, qreal blurRadius,
+                          qreal devicePixelRatio) {
+    QImage image = renderSmall(area, shape, color, blurRadius, devicePixelRatio);
     const QSize full(qMax(1, qCeil(area.width() * devicePixelRatio)),
                      qMax(1, qCeil(area.height() * devicePixelRatio)));
     if (image.size() != full)
         image = image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
+}
+
+void SoftShadow::draw(QPainter &painter, const QPointF &at, const QImage &shadow) {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(at, shadow);
+    painter.restore();
 }

@@ -272,7 +272,9 @@ QCoro::Task<bool> AuthProvider::_isAuthEstablished(AuthData data) {
 }
 
 QCoro::Task<bool> AuthProvider::_hasStoredAuthCredential() {
-    if (nonEmpty(co_await PrefsService::getToken()))
+    const std::optional<QString> session = co_await PrefsService::getToken();
+    if (nonEmpty(session))
         co_return true;
-    co_return nonEmpty(co_await PrefsService::getAccessToken());
+    const std::optional<QString> access = co_await PrefsService::getAccessToken();
+    co_return nonEmpty(access);
 }
