@@ -74,6 +74,7 @@ QCoro::Task<> drive(AppContext &context) {
         QCoreApplication::exit(1);
         co_return;
     }
+    context.auth->setAuthenticated(true); // as the sign-in page does: the guard moves on to "/"
     QWidget *window = context.window.get();
     SidebarProvider &sidebar = Providers::of<SidebarProvider>();
     co_await AppClock::pause(std::chrono::milliseconds(4000)); // the splash's steps, then the dashboard
