@@ -18,6 +18,7 @@
 #include "my_app.h"
 #include "zarn_config.h"
 
+#include <QCoroTimer>
 #include <QDebug>
 
 AppContext::AppContext() = default;
@@ -95,7 +96,9 @@ QCoro::Task<> AppStartup::run(AppContext &context) {
         context.window->show();
     }
 
-    // Session restore, then the session-ended callback.
+    // Session restore, then the session-ended callback. It starts on the next turn of the event loop, so
+    // the window's sequence goes first and the keyring's set-up (a D-Bus connection) comes after it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     context.auth = std::make_unique<AuthProvider>();
     co_await context.auth->restoreSession();
     AuthProvider *auth = context.auth.get();
