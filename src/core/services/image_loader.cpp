@@ -3,6 +3,7 @@
 #include "core/services/media_cache.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/heap_release.h"
 #include "core/utils/off_thread.h"
 
 #include <QCoroNetworkReply>
@@ -48,10 +49,15 @@ QImage decode(const QByteArray &bytes) {
 }
 } // namespace
 
+namespace {
+ImageLoader *g_runLoader = nullptr; // the run's loader, once something has asked for it
+} // namespace
+
 ImageLoader &ImageLoader::instance() {
     static ImageLoader *loader = [] {
         auto *created = new ImageLoader;
         created->setDiskCache(&MediaCache::instance());
+        g_runLoader = created;
         return created;
     }();
     return *loader;
@@ -86,6 +92,26 @@ QImage ImageLoader::cached(const QUrl &url) const {
 
 void ImageLoader::clearCache() {
     m_cache.clear();
+}
+
+void ImageLoader::releaseUnheldPictures() {
+    const QList<QString> keys = m_cache.keys();
+    for (const QString &key : keys) {
+        const QImage *image = m_cache.object(key);
+        if (image && image->isDetached()) // the cache's copy is the only one
+            m_cache.remove(key);
+    }
+}
+
+void ImageLoader::releaseWhenGone(QObject *page) {
+    if (!page)
+        return;
+    // A run that has shown no picture yet has no loader to empty: none is made for this.
+    QObject::connect(page, &QObject::destroyed, [] {
+        if (g_runLoader)
+            g_runLoader->releaseUnheldPictures();
+        HeapRelease::soon();
+    });
 }
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {

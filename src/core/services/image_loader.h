@@ -40,6 +40,12 @@ public:
     // A picture already in memory, or a null image.
     QImage cached(const QUrl &url) const;
     void clearCache();
+    // Drops the pictures in memory that nothing else holds a copy of any more (those of pages that are
+    // gone); pictures still shown stay, and the disk cache keeps every file.
+    void releaseUnheldPictures();
+    // Once `page` is destroyed: the pictures only it held are dropped and the memory it freed is handed
+    // back to the system. For the places that let a page go.
+    static void releaseWhenGone(QObject *page);
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // The largest picture file, in bytes (the disk cache's picture cap by default).
