@@ -63,6 +63,10 @@ ImageLoader &ImageLoader::instance() {
     return *loader;
 }
 
+ImageLoader *ImageLoader::existing() {
+    return g_runLoader;
+}
+
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))

@@ -27,6 +27,8 @@ class ImageLoader : public QObject {
     Q_OBJECT
 public:
     static ImageLoader &instance();
+    // The run's loader when something has asked for it already, else null (none is made).
+    static ImageLoader *existing();
 
     explicit ImageLoader(QObject *parent = nullptr);
     ~ImageLoader() override;
@@ -53,6 +55,8 @@ public:
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     // The memory cache's limit in bytes of decoded pixels (64 MiB by default).
     void setCacheLimit(qint64 bytes);
+    // The decoded pixels the memory cache holds now, in bytes.
+    qint64 cachedBytes() const { return qint64(m_cache.totalCost()) * 1024; }
     // Requests sent so far (tests); with a disk cache, the downloads this loader asked it for.
     int requestCount() const { return m_requestCount; }
 
