@@ -47,9 +47,7 @@ QByteArray readBounded(const QString &path, qint64 limit) {
 QImage decode(const QByteArray &bytes) {
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
-} // namespace
 
-namespace {
 ImageLoader *g_runLoader = nullptr; // the run's loader, once something has asked for it
 } // namespace
 

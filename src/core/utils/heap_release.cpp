@@ -10,15 +10,11 @@
 #define ZARN_HEAP_TRIM 1
 #endif
 
+#ifdef ZARN_HEAP_TRIM
 namespace {
 std::atomic<bool> g_pending{false};
 } // namespace
-
-void HeapRelease::now() {
-#ifdef ZARN_HEAP_TRIM
-    malloc_trim(0);
 #endif
-}
 
 void HeapRelease::soon() {
 #ifdef ZARN_HEAP_TRIM
@@ -31,7 +27,7 @@ void HeapRelease::soon() {
         [] {
             QThreadPool::globalInstance()->start([] {
                 g_pending = false;
-                now();
+                malloc_trim(0);
             });
         },
         Qt::QueuedConnection);

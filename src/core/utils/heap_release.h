@@ -12,6 +12,4 @@
 namespace HeapRelease {
 // Once, after the current event; the calls made before it has run are one.
 void soon();
-// At once, on the calling thread.
-void now();
 } // namespace HeapRelease
