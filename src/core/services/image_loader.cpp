@@ -108,11 +108,20 @@ void ImageLoader::releaseUnheldPictures() {
 void ImageLoader::releaseWhenGone(QObject *page) {
     if (!page)
         return;
-    // A run that has shown no picture yet has no loader to empty: none is made for this.
+    // A widget tells it is destroyed before its children are: the release waits for the next event. A run
+    // that has shown no picture yet has no loader to empty: none is made for this.
     QObject::connect(page, &QObject::destroyed, [] {
-        if (g_runLoader)
-            g_runLoader->releaseUnheldPictures();
-        HeapRelease::soon();
+        if (!g_runLoader) {
+            HeapRelease::soon();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            g_runLoader,
+            [] {
+                g_runLoader->releaseUnheldPictures();
+                HeapRelease::soon();
+            },
+            Qt::QueuedConnection);
     });
 }
 
