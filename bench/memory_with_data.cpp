@@ -1,13 +1,15 @@
 // The console's memory with a large shop, for bench/startup_bench.py --with-data: the real start-up
 // against a stand-in serving bulk demo data (zarn-standin --demo --bulk), signed in as the demo seller,
 // then the warehouse with its 10,000 products, a conversation of 5,000 messages, and a page without
-// either. Prints the resident and private memory of the process after each step.
+// either. Prints the resident and private memory of the process and the decoded pictures the image loader
+// keeps after each step, then the largest resident figure against the goal of 120 MB.
 //
 //     memory_with_data --api http://127.0.0.1:PORT
 #include "app_startup.h"
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/services/api_service.h"
+#include "core/services/image_loader.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_theme.h"
 #include "core/utils/detached.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QThreadPool>
 #include <cstdio>
 #include <functional>
 
@@ -43,9 +46,20 @@ std::pair<double, double> memory() {
     return {rss, anon};
 }
 
+// The decoded pictures the image loader keeps in memory, in MiB.
+double pictures() {
+    const ImageLoader *loader = ImageLoader::existing();
+    return loader ? double(loader->cachedBytes()) / (1024.0 * 1024.0) : 0.0;
+}
+
+// The largest resident figure reported so far.
+double g_peakResident = 0;
+
 void report(const char *step) {
     const auto [rss, anon] = memory();
-    std::printf("%-44s resident %7.1f MB   private %7.1f MB\n", step, rss, anon);
+    g_peakResident = qMax(g_peakResident, rss);
+    std::printf("%-44s resident %7.1f MB   private %7.1f MB   pictures %5.1f MB\n", step, rss, anon,
+                pictures());
     std::fflush(stdout);
 }
 
@@ -91,12 +105,20 @@ QCoro::Task<> drive(AppContext &context) {
         chat->selectConversation(QStringLiteral("12"));
     ChatProvider &chatState = Providers::of<ChatProvider>();
     const bool loaded = co_await until([&chatState] { return chatState.messages().size() >= 5000; }, 90);
+    // The photos among the newest messages are fetched and decoded as the list shows them.
+    const bool pictured = co_await until([] { return pictures() > 0; }, 30);
     co_await AppClock::pause(std::chrono::milliseconds(1500));
     report(loaded ? "conversation, 5,000 messages" : "conversation (the history did not all arrive)");
+    const double shownPictures = pictures();
 
     sidebar.setPage(MenuPage::statistika);
     co_await AppClock::pause(std::chrono::milliseconds(3000));
     report("after leaving both pages");
+    std::printf("largest resident %.1f MB: %s the 120 MB goal; pictures %.1f MB while shown, %.1f MB after "
+                "leaving\n",
+                g_peakResident, g_peakResident <= 120.0 ? "within" : "over", shownPictures, pictures());
+    if (!pictured)
+        std::fprintf(stderr, "memory_with_data: no picture of the conversation arrived\n");
     QCoreApplication::exit(stocked && loaded ? 0 : 1);
 }
 
@@ -117,6 +139,7 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     AppTheme::apply(app);
+    QThreadPool::globalInstance()->setExpiryTimeout(1000); // as the console's own start sets it
     ApiService::resetInstance(QUrl(parser.value(api)));
 
     AppContext context;

@@ -9,8 +9,9 @@ settled, its private (anonymous resident) memory, resident memory and threads fr
 medians and the console's figures as ratios to the minimal window's.
 
 With --with-data it also starts the stand-in marketplace with bulk demo data (10,000 products for the demo
-seller, 5,000 messages in one conversation) and runs bench/memory_with_data against it, which prints the
-resident memory after each step.
+seller, 5,000 messages in one conversation, photos among its newest) and runs bench/memory_with_data
+against it, which prints the resident memory and the pictures held after each step, and the largest
+resident figure against the goal of 120 MB.
 
     bench/startup_bench.py [--runs N] [--build build/release] [--with-data]
 """

@@ -1,5 +1,7 @@
 #include "core/router/navigator.h"
 
+#include "core/services/image_loader.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,6 +21,12 @@ QWidget *errorPage(const QString &location) {
     label->setStyleSheet(QStringLiteral("font-size: 22pt; font-weight: bold;"));
     layout->addWidget(label);
     return page;
+}
+
+// A page taken off the stack goes once the current event is done, and what it held with it.
+void letGo(QWidget *page) {
+    ImageLoader::releaseWhenGone(page);
+    page->deleteLater();
 }
 } // namespace
 
@@ -91,7 +99,7 @@ void Navigator::pop() {
     RouteEntry top = m_stack.takeLast();
     if (top.page) {
         removeWidget(top.page);
-        top.page->deleteLater();
+        letGo(top.page);
     }
     showTop();
 }
@@ -103,7 +111,7 @@ void Navigator::removePage(QWidget *page) {
                 return;
             m_stack.removeAt(i);
             removeWidget(page);
-            page->deleteLater();
+            letGo(page);
             showTop();
             return;
         }
@@ -139,7 +147,7 @@ void Navigator::clearStack() {
     for (RouteEntry &entry : m_stack) {
         if (entry.page) {
             removeWidget(entry.page);
-            entry.page->deleteLater();
+            letGo(entry.page);
         }
     }
     m_stack.clear();

@@ -3,6 +3,7 @@
 #include "core/services/media_cache.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/heap_release.h"
 #include "core/utils/off_thread.h"
 
 #include <QCoroNetworkReply>
@@ -46,15 +47,22 @@ QByteArray readBounded(const QString &path, qint64 limit) {
 QImage decode(const QByteArray &bytes) {
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
+
+ImageLoader *g_runLoader = nullptr; // the run's loader, once something has asked for it
 } // namespace
 
 ImageLoader &ImageLoader::instance() {
     static ImageLoader *loader = [] {
         auto *created = new ImageLoader;
         created->setDiskCache(&MediaCache::instance());
+        g_runLoader = created;
         return created;
     }();
     return *loader;
+}
+
+ImageLoader *ImageLoader::existing() {
+    return g_runLoader;
 }
 
 ImageLoader::ImageLoader(QObject *parent)
@@ -86,6 +94,35 @@ QImage ImageLoader::cached(const QUrl &url) const {
 
 void ImageLoader::clearCache() {
     m_cache.clear();
+}
+
+void ImageLoader::releaseUnheldPictures() {
+    const QList<QString> keys = m_cache.keys();
+    for (const QString &key : keys) {
+        const QImage *image = m_cache.object(key);
+        if (image && image->isDetached()) // the cache's copy is the only one
+            m_cache.remove(key);
+    }
+}
+
+void ImageLoader::releaseWhenGone(QObject *page) {
+    if (!page)
+        return;
+    // A widget tells it is destroyed before its children are: the release waits for the next event. A run
+    // that has shown no picture yet has no loader to empty: none is made for this.
+    QObject::connect(page, &QObject::destroyed, [] {
+        if (!g_runLoader) {
+            HeapRelease::soon();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            g_runLoader,
+            [] {
+                g_runLoader->releaseUnheldPictures();
+                HeapRelease::soon();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {

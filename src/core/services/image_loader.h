@@ -27,6 +27,8 @@ class ImageLoader : public QObject {
     Q_OBJECT
 public:
     static ImageLoader &instance();
+    // The run's loader when something has asked for it already, else null (none is made).
+    static ImageLoader *existing();
 
     explicit ImageLoader(QObject *parent = nullptr);
     ~ImageLoader() override;
@@ -40,6 +42,12 @@ public:
     // A picture already in memory, or a null image.
     QImage cached(const QUrl &url) const;
     void clearCache();
+    // Drops the pictures in memory that nothing else holds a copy of any more (those of pages that are
+    // gone); pictures still shown stay, and the disk cache keeps every file.
+    void releaseUnheldPictures();
+    // Once `page` is destroyed: the pictures only it held are dropped and the memory it freed is handed
+    // back to the system. For the places that let a page go.
+    static void releaseWhenGone(QObject *page);
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // The largest picture file, in bytes (the disk cache's picture cap by default).
@@ -47,6 +55,8 @@ public:
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     // The memory cache's limit in bytes of decoded pixels (64 MiB by default).
     void setCacheLimit(qint64 bytes);
+    // The decoded pixels the memory cache holds now, in bytes.
+    qint64 cachedBytes() const { return qint64(m_cache.totalCost()) * 1024; }
     // Requests sent so far (tests); with a disk cache, the downloads this loader asked it for.
     int requestCount() const { return m_requestCount; }
 

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-Json listElements(const ApiResult &result, ListShape shape) {
+const Json &listElements(const ApiResult &result, ListShape shape) {
+    static const Json empty = Json::array();
     if (result.success) {
         if (result.data.is_array())
             return result.data;
@@ -12,7 +13,7 @@ Json listElements(const ApiResult &result, ListShape shape) {
                 return *it;
         }
     }
-    return Json::array();
+    return empty;
 }
 
 QString shapeOf(const Json &value) {

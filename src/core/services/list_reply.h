@@ -8,8 +8,9 @@
 // whose `results` is a list. Any other reply gives no elements.
 enum class ListShape { listOrResults, listOnly };
 
-// The elements of a list reply: a list, empty for a reply of any other shape.
-Json listElements(const ApiResult &result, ListShape shape = ListShape::listOrResults);
+// The elements of a list reply: a list, empty for a reply of any other shape. The list is the reply's
+// own (a long list is not copied) and lives as long as the reply.
+const Json &listElements(const ApiResult &result, ListShape shape = ListShape::listOrResults);
 // The shape and key names of a value, never its contents, for diagnostic lines.
 QString shapeOf(const Json &value);
 

@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
+#include "core/services/image_loader.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/chat/presentation/pages/chat_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
@@ -84,6 +85,7 @@ void MainContent::rebuild() {
     if (m_frame) {
         m_layout->removeWidget(m_frame);
         m_frame->hide();
+        ImageLoader::releaseWhenGone(m_frame);
         m_frame->deleteLater();
     }
 

@@ -112,6 +112,34 @@ private slots:
         view.setUrl(QUrl(QStringLiteral("javascript:alert(1)")));
         QCOMPARE(view.state(), NetworkImageView::State::failed);
     }
+
+    void aPageLeftGivesBackThePicturesOnlyItHeld() {
+        server->state().media.insert(QStringLiteral("/media/blue.png"), {"image/png", pngBytes(Qt::blue)});
+        ImageLoader &loader = ImageLoader::instance();
+        NetworkImageView kept; // shown outside the page, as the side bar's pictures are
+        kept.setUrl(mediaUrl("/media/red.png"));
+        auto *page = new QWidget;
+        auto *onPage = new NetworkImageView(page);
+        onPage->setUrl(mediaUrl("/media/blue.png"));
+        auto *alsoOnPage = new NetworkImageView(page);
+        alsoOnPage->setUrl(mediaUrl("/media/red.png"));
+        QTRY_COMPARE(onPage->state(), NetworkImageView::State::loaded);
+        QTRY_COMPARE(kept.state(), NetworkImageView::State::loaded);
+        QTRY_COMPARE(alsoOnPage->state(), NetworkImageView::State::loaded);
+        const qint64 both = loader.cachedBytes();
+
+        ImageLoader::releaseWhenGone(page);
+        loader.releaseUnheldPictures(); // while the page is there, it holds both
+        QCOMPARE(loader.cachedBytes(), both);
+        page->deleteLater();
+        QTRY_VERIFY(loader.cached(mediaUrl("/media/blue.png")).isNull());
+        QVERIFY(!loader.cached(mediaUrl("/media/red.png")).isNull());
+        QVERIFY(loader.cachedBytes() < both);
+
+        // The picture comes back when it is asked for again; only the memory copy had gone.
+        const QImage again = QCoro::waitFor(loader.load(mediaUrl("/media/blue.png")));
+        QCOMPARE(again.pixelColor(5, 5), QColor(Qt::blue));
+    }
 };
 
 QTEST_MAIN(TestImageLoader)

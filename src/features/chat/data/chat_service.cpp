@@ -1,6 +1,7 @@
 #include "features/chat/data/chat_service.h"
 
 #include "core/services/list_reply.h"
+#include "core/utils/heap_release.h"
 #include "core/utils/parse_error.h"
 
 #include <QCoroFuture>
@@ -22,13 +23,14 @@ QFuture<HistoryRead> readOffThread(Json elements) {
     auto promise = std::make_shared<QPromise<HistoryRead>>();
     QFuture<HistoryRead> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, elements = std::move(elements)] {
+    QThreadPool::globalInstance()->start([promise, elements = std::move(elements)]() mutable {
         HistoryRead read;
         try {
             read.messages = ChatService::newestFirst(elements);
         } catch (const std::exception &e) {
             read.error = e.what();
         }
+        elements = Json(); // let go here, before the result is handed over
         promise->addResult(std::move(read));
         promise->finish();
     });
@@ -70,6 +72,7 @@ QCoro::Task<ChatList<Message>> ChatService::getHistory(QString conversationId) {
         co_return list;
     }
     HistoryRead read = co_await readOffThread(std::move(result.data));
+    HeapRelease::soon(); // the decoded history is gone; what it took is handed back
     if (read.error)
         throw ParseError(*read.error);
     list.items = std::move(read.messages);

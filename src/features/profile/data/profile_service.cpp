@@ -19,7 +19,8 @@ QCoro::Task<std::optional<UserProfile>> ProfileService::getProfile() {
 }
 
 QCoro::Task<Json> ProfileService::_getList(QString path) {
-    co_return listElements(co_await m_api->get(path));
+    const ApiResult result = co_await m_api->get(path);
+    co_return listElements(result);
 }
 
 QCoro::Task<QList<Region>> ProfileService::getRegions() {

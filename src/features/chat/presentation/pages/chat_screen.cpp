@@ -174,15 +174,16 @@ void ChatScreen::refresh() {
     rows.reserve(messages.size());
     for (const Message &message : messages)
         rows.append(rowFromMessage(message, base));
-    // The list is laid out again only when what it shows has changed: every field of every bubble.
+    // The list is laid out again only when what it shows has changed: every field of every bubble, as the
+    // list's model holds them (no second copy of a long conversation is kept here).
     const bool loading = m_chat.isLoading();
-    const bool same = m_rowsShown && loading == m_shownLoading && rows.size() == m_shownRows.size() &&
-                      std::equal(rows.cbegin(), rows.cend(), m_shownRows.cbegin(),
-                                 [](const MessageRow &a, const MessageRow &b) { return a.showsSameAs(b); });
+    const MessageListModel *shown = m_list->model();
+    bool same = m_rowsShown && loading == m_shownLoading && rows.size() == shown->messageCount();
+    for (int i = 0; same && i < rows.size(); ++i)
+        same = rows.at(i).showsSameAs(shown->message(i));
     if (!same) {
         m_rowsShown = true;
         m_shownLoading = loading;
-        m_shownRows = rows;
         m_list->setMessages(rows, loading);
     } else {
         m_list->model()->refreshUploads();

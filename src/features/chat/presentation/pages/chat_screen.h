@@ -95,5 +95,4 @@ private:
     // What the list shows now.
     bool m_rowsShown = false;
     bool m_shownLoading = false;
-    QList<MessageRow> m_shownRows;
 };

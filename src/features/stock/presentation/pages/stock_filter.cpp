@@ -56,6 +56,8 @@ QList<int> StockFilterIndex::matches(const StockFilters &filters) const {
 
 QList<Product> StockFilterIndex::apply(const StockFilters &filters) const {
     const QList<int> shown = matches(filters);
+    if (shown.size() == m_products.size())
+        return m_products; // all pass: the loaded list itself, not a copy of it
     QList<Product> products;
     products.reserve(shown.size());
     for (int i : shown)
