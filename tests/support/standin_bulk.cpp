@@ -2,9 +2,9 @@
 
 #include "standin_chat.h"
 #include "standin_products.h"
+#include "standin_reply.h"
 #include "standin_state.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -25,11 +25,7 @@ QByteArray bulkPhoto(int seed) {
     painter.setBrush(QColor::fromHsv((seed * 53) % 360, 200, 120));
     painter.drawEllipse(QPoint(300 + seed % 200, 600), 420, 260);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 } // namespace

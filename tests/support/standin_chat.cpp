@@ -2,9 +2,9 @@
 #include "standin_chat.h"
 
 #include "standin_forms.h"
+#include "standin_reply.h"
 #include "standin_routes.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -189,11 +189,7 @@ QByteArray drawnPhoto() {
     painter.setBrush(QColor(0x8d, 0x6e, 0x63));
     painter.drawRect(200, 170, 110, 90);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 
 #include "standin_forms.h"
 #include "standin_products.h"
+#include "standin_reply.h"
 #include "standin_routes.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -162,11 +162,7 @@ QByteArray demoPhoto(QColor from, QColor to, int shape) {
     else
         painter.drawRoundedRect(QRect(120, 160, 240, 160), 24, 24);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 struct DemoSeller {
