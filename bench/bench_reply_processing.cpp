@@ -127,20 +127,12 @@ void BM_WorkerRoadAgainstParse(benchmark::State &state) {
 void BM_UiThreadBusy1MB(benchmark::State &state) {
     const QByteArray body = largeList();
     for (auto _ : state) {
-        std::optional<ProcessedReply> result;
-        QEventLoop loop;
         const double before = threadCpuSeconds();
-        auto run = [&]() -> QCoro::Task<> {
-            result = co_await processRawReplyAsync(200, "application/json", body);
-            loop.quit();
-        };
-        auto task = run();
-        if (!result)
-            loop.exec();
+        ProcessedReply result = processedOnWorker(body);
         const double busy = threadCpuSeconds() - before;
         state.SetIterationTime(busy);
         benchmark::DoNotOptimize(result);
-        result.reset(); // the caller's work, outside the measured time
+        // The result is freed at the end of the iteration: the caller's work, outside the measured time.
     }
 }
 
