@@ -250,13 +250,6 @@ QByteArray demoPhoto(const QColor &from, const QColor &to) {
     return bytes;
 }
 
-Json namedEntry(int id, const char *name) {
-    Json entry = Json::object();
-    entry["id"] = id;
-    entry["name"] = name;
-    return entry;
-}
-
 } // namespace
 
 StandinProduct *StandinProductsState::find(qint64 id) {

@@ -2,14 +2,14 @@
 #include "standin_reference.h"
 #include "standin_routes.h"
 
-namespace {
-
 Json namedEntry(int id, const char *name) {
     Json entry = Json::object();
     entry["id"] = id;
     entry["name"] = name;
     return entry;
 }
+
+namespace {
 
 ScriptedReply districts(StandinState &state, const StandinRequest &request) {
     const std::optional<QString> regionText = request.queryItem(QStringLiteral("region_id"));

@@ -52,3 +52,5 @@ void registerChatMediaRoutes(StandinRoutes &routes, StandinState &state); // non
 
 // The profile object of an account, made empty on first use.
 Json &profileOf(StandinState &state, StandinAccount &account);
+// A reference list's entry: {"id": id, "name": name} (standin_reference.cpp).
+Json namedEntry(int id, const char *name);

@@ -5,6 +5,7 @@
 #include "core/utils/co_wait_list.h"
 #include "core/utils/heap_release.h"
 #include "core/utils/off_thread.h"
+#include "core/utils/shown_address.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -26,10 +27,6 @@ constexpr qint64 kDefaultCacheBytes = 64LL * 1024 * 1024;
 // The cache counts in kibibytes so that large limits fit its int costs.
 int costOf(const QImage &image) {
     return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
-}
-
-QString shownAddress(const QUrl &url) {
-    return url.host() + url.path(); // never the query: it may carry a token
 }
 
 // The file's bytes when it is a plain file no larger than `limit`; run on a worker.

@@ -1,6 +1,7 @@
 #include "core/services/media_cache.h"
 
 #include "core/utils/co_wait_list.h"
+#include "core/utils/shown_address.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -36,10 +37,6 @@ QString keyOf(const QUrl &url) {
 
 QString hashOfKey(const QString &key) {
     return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-QString shownAddress(const QUrl &url) {
-    return url.host() + url.path(); // never the query: it may carry a token
 }
 
 // A name this cache makes: the hash, then a known extension or nothing.

@@ -2,6 +2,7 @@
 
 #include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/shown_address.h"
 #include "zarn_config.h"
 
 #include <QCoroNetworkReply>
@@ -106,17 +107,17 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // The query is left out of the lines: some tile services put a key there.
     if (*tooLarge || reply->bytesAvailable() > limit) {
-        qDebug().noquote() << QStringLiteral("🗺️ Tile refused, too large: ") + url.host() + url.path();
+        qDebug().noquote() << QStringLiteral("🗺️ Tile refused, too large: ") + shownAddress(url);
         co_return QImage();
     }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         qDebug().noquote() << QStringLiteral("🗺️ Tile download failed (") + QString::number(status) +
-                                  QStringLiteral("): ") + url.host() + url.path();
+                                  QStringLiteral("): ") + shownAddress(url);
         co_return QImage();
     }
     QImage image = QImage::fromData(reply->readAll());
     if (image.isNull())
-        qDebug().noquote() << QStringLiteral("🗺️ Tile is not a picture: ") + url.host() + url.path();
+        qDebug().noquote() << QStringLiteral("🗺️ Tile is not a picture: ") + shownAddress(url);
     co_return image;
 }
 

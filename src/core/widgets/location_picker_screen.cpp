@@ -3,6 +3,7 @@
 #include "core/router/navigator.h"
 #include "core/services/geolocator.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/hoverable_button.h"
@@ -26,10 +27,6 @@ constexpr int kConfirmHeight = 56;
 constexpr int kMyLocationSide = 56;
 constexpr int kMyLocationRight = 30;
 constexpr int kMyLocationBottom = 100;
-
-QString rgba(const QColor &c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 // The pin over the map's centre; it lets the mouse through to the map.
 class _CentrePin : public QWidget {
@@ -197,7 +194,7 @@ LocationPickerScreen::LocationPickerScreen(const QString &tileServer, QWidget *p
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("locationPickerBar"));
     bar->setStyleSheet(QStringLiteral("#locationPickerBar { background-color: ") +
-                       rgba(AppColors::glassBackground) + QStringLiteral("; border: none; }"));
+                       cssColor(AppColors::glassBackground) + QStringLiteral("; border: none; }"));
     bar->setFixedHeight(56);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 16, 0);
@@ -236,7 +233,7 @@ LocationPickerScreen::LocationPickerScreen(const QString &tileServer, QWidget *p
     m_overlay->setObjectName(QStringLiteral("locationPickerLoading"));
     m_overlay->setAttribute(Qt::WA_StyledBackground);
     m_overlay->setStyleSheet(QStringLiteral("#locationPickerLoading { background-color: ") +
-                             rgba(QColor(0, 0, 0, 66)) + QStringLiteral("; }"));
+                             cssColor(QColor(0, 0, 0, 66)) + QStringLiteral("; }"));
     auto *overlayBox = new QVBoxLayout(m_overlay);
     overlayBox->addWidget(new _Spinner(m_overlay), 0, Qt::AlignCenter);
 

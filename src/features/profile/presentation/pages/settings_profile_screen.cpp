@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/app_button.h"
@@ -33,10 +34,6 @@
 #include <exception>
 
 namespace {
-QString rgba(const QColor &c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 // A calendar drawn in white: the suffix of the founding date field.
 QIcon calendarIcon() {
     QPixmap pixmap(QSize(40, 40));
@@ -222,7 +219,7 @@ QFrame *SettingsProfileScreen::_buildSectionContainer(const QString &title,
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("border: none; background-color: ") +
-                           rgba(AppColors::whiteAt(0.12)) + QStringLiteral(";"));
+                           cssColor(AppColors::whiteAt(0.12)) + QStringLiteral(";"));
     box->addWidget(divider);
     box->addSpacing(15);
     for (QWidget *control : controls) {
@@ -319,21 +316,21 @@ void SettingsProfileScreen::_selectDate() {
     QColor ground = AppColors::glassBackground;
     ground.setAlpha(255);
     card->setStyleSheet(
-        QStringLiteral("#profileDateCard { background-color: ") + rgba(ground) +
+        QStringLiteral("#profileDateCard { background-color: ") + cssColor(ground) +
         QStringLiteral("; border-radius: 12px; }"
                        "QCalendarWidget QWidget { alternate-background-color: ") +
-        rgba(ground) +
+        cssColor(ground) +
         QStringLiteral("; }"
                        "QCalendarWidget QAbstractItemView { background-color: ") +
-        rgba(ground) + QStringLiteral("; color: white; selection-background-color: ") +
-        rgba(AppColors::selectionTeal) +
+        cssColor(ground) + QStringLiteral("; color: white; selection-background-color: ") +
+        cssColor(AppColors::selectionTeal) +
         QStringLiteral("; selection-color: white; }"
                        "QCalendarWidget QAbstractItemView:disabled { color: ") +
-        rgba(AppColors::whiteAt(0.3)) +
+        cssColor(AppColors::whiteAt(0.3)) +
         QStringLiteral("; }"
                        "QCalendarWidget QToolButton { color: white; background: transparent; }"
                        "#qt_calendar_navigationbar { background-color: ") +
-        rgba(AppColors::darkGround) + QStringLiteral("; }"));
+        cssColor(AppColors::darkGround) + QStringLiteral("; }"));
     auto *box = new QVBoxLayout(card);
     box->setContentsMargins(12, 12, 12, 12);
     auto *calendar = new QCalendarWidget(card);

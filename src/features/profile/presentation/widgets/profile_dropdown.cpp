@@ -1,6 +1,7 @@
 #include "features/profile/presentation/widgets/profile_dropdown.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/widgets/app_icons.h"
 
 #include <QAbstractItemView>
@@ -11,30 +12,26 @@
 #include <QVBoxLayout>
 
 namespace {
-QString rgba(const QColor &c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 QString comboStyle(bool disabled) {
     QColor list = AppColors::glassBackground;
     list.setAlpha(255); // the open list is a window of its own: no see-through
-    const QString fill = disabled ? rgba(AppColors::whiteAt(0.05)) : QStringLiteral("transparent");
+    const QString fill = disabled ? cssColor(AppColors::whiteAt(0.05)) : QStringLiteral("transparent");
     return QStringLiteral("QComboBox { background-color: ") + fill + QStringLiteral("; border: 1px solid ") +
-           rgba(AppColors::whiteAt(0.54)) +
+           cssColor(AppColors::whiteAt(0.54)) +
            QStringLiteral("; border-radius: 12px; padding: 12px 16px; color: white; min-height: 24px; }"
                           "QComboBox:focus { border: 2px solid ") +
-           rgba(AppColors::selectionTeal) +
+           cssColor(AppColors::selectionTeal) +
            QStringLiteral("; }"
                           "QComboBox:disabled { color: ") +
-           rgba(AppColors::whiteAt(0.38)) +
+           cssColor(AppColors::whiteAt(0.38)) +
            QStringLiteral("; }"
                           "QComboBox::drop-down { border: none; width: 36px; }"
                           "QComboBox::down-arrow { image: url(:/assets/icons/expand_more.svg); width: 18px; "
                           "height: 18px; }"
                           "QComboBox QAbstractItemView { background-color: ") +
-           rgba(list) + QStringLiteral("; color: white; selection-background-color: ") +
-           rgba(AppColors::selectionTeal) + QStringLiteral("; border: 1px solid ") +
-           rgba(AppColors::whiteAt(0.1)) + QStringLiteral("; }");
+           cssColor(list) + QStringLiteral("; color: white; selection-background-color: ") +
+           cssColor(AppColors::selectionTeal) + QStringLiteral("; border: 1px solid ") +
+           cssColor(AppColors::whiteAt(0.1)) + QStringLiteral("; }");
 }
 } // namespace
 
@@ -48,7 +45,7 @@ ProfileDropdown::ProfileDropdown(const QString &label, QWidget *parent)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setStyleSheet(QStringLiteral("font-size: 14pt; background: transparent; color: ") +
-                           rgba(AppColors::whiteAt(0.7)) + QStringLiteral(";"));
+                           cssColor(AppColors::whiteAt(0.7)) + QStringLiteral(";"));
     m_label->setBuddy(m_combo);
     m_combo->setAccessibleName(label);
     m_combo->setFocusPolicy(Qt::StrongFocus);

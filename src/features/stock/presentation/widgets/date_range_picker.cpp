@@ -1,5 +1,6 @@
 #include "features/stock/presentation/widgets/date_range_picker.h"
 
+#include "core/utils/app_colors.h"
 #include "core/widgets/overlay_dialog.h"
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
 #include "i18n/translations.h"
@@ -13,10 +14,6 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <memory>
-
-namespace {
-const QColor kTeal(0x00, 0xAD, 0xB5);
-} // namespace
 
 DateRangeCard::DateRangeCard(const std::optional<DateRange> &initial, QWidget *parent)
     : QFrame(parent)
@@ -107,11 +104,11 @@ void DateRangeCard::paintRange() {
     if (m_start) {
         const QDate last = m_end.value_or(*m_start);
         QTextCharFormat chosen;
-        chosen.setBackground(kTeal);
+        chosen.setBackground(AppColors::selectionTeal);
         chosen.setForeground(Qt::white);
         chosen.setFontWeight(QFont::Bold);
         QTextCharFormat between;
-        QColor faint = kTeal;
+        QColor faint = AppColors::selectionTeal;
         faint.setAlpha(90);
         between.setBackground(faint);
         between.setForeground(Qt::white);

@@ -1,6 +1,7 @@
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/widgets/progress_ring.h"
 #include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
@@ -16,9 +17,6 @@
 #include <cmath>
 
 namespace {
-QString rgba(const QColor &c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 } // namespace
 
 const QList<std::pair<QString, QColor>> &StockStatusButton::statusColors() {
@@ -51,9 +49,9 @@ StockStatusButton::StockStatusButton(QWidget *parent)
     setFixedHeight(40);
     setMinimumWidth(170);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton#stockStatusButton { background-color: rgba(45, 62, 68, 102); "
+    setStyleSheet(QStringLiteral("QPushButton#stockStatusButton { background-color: cssColor(45, 62, 68, 102); "
                                  "color: white; font-weight: bold;"
-                                 " font-size: 12pt; border: 1px solid rgba(255, 255, 255, 31); "
+                                 " font-size: 12pt; border: 1px solid cssColor(255, 255, 255, 31); "
                                  "border-radius: 8px; padding: 0 34px 0 14px;"
                                  " text-align: left; }"
                                  "QPushButton#stockStatusButton:focus { border: 1px solid #00ADB5; }"
@@ -61,15 +59,15 @@ StockStatusButton::StockStatusButton(QWidget *parent)
                                  "padding; subcontrol-position: right center;"
                                  " right: 10px; }"));
     m_menu->setObjectName(QStringLiteral("stockStatusMenu"));
-    m_menu->setStyleSheet(QStringLiteral("QMenu { background-color: rgba(45, 62, 68, 235); border: 1px solid "
-                                         "rgba(255, 255, 255, 31); padding: 4px; }"));
+    m_menu->setStyleSheet(QStringLiteral("QMenu { background-color: cssColor(45, 62, 68, 235); border: 1px solid "
+                                         "cssColor(255, 255, 255, 31); padding: 4px; }"));
     for (const auto &[value, color] : statusColors()) {
         auto *strip = new QLabel(labelOf(value));
         strip->setTextFormat(Qt::PlainText);
         strip->setMinimumWidth(200);
         const QColor text = value == QLatin1String("pending") ? QColor(Qt::black) : QColor(Qt::white);
-        strip->setStyleSheet(QStringLiteral("QLabel { background-color: ") + rgba(color) +
-                             QStringLiteral("; color: ") + rgba(text) +
+        strip->setStyleSheet(QStringLiteral("QLabel { background-color: ") + cssColor(color) +
+                             QStringLiteral("; color: ") + cssColor(text) +
                              QStringLiteral("; font-weight: bold; font-size: 12pt; padding: 10px 14px;"
                                             " border-radius: 6px; margin: 2px; }"));
         auto *action = new QWidgetAction(m_menu);
@@ -104,7 +102,7 @@ DateChip::DateChip(QWidget *parent)
     m_text->setObjectName(QStringLiteral("stockDateChipText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setStyleSheet(
-        QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 12pt; background: transparent;"));
+        QStringLiteral("color: cssColor(255, 255, 255, 179); font-size: 12pt; background: transparent;"));
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_calendar->setPixmap(
         warehousePixmap(QStringLiteral("calendar"), 18, AppColors::whiteAt(0.7), devicePixelRatioF()));
@@ -142,9 +140,9 @@ void DateChip::setRange(const std::optional<QDate> &start, const std::optional<Q
     setAccessibleName(t().stock.selectDateRange + QStringLiteral(": ") + chipText(start, end));
     setStyleSheet(
         QStringLiteral(
-            "QPushButton#stockDateChip { background-color: rgba(45, 62, 68, 102); border-radius: 8px;"
+            "QPushButton#stockDateChip { background-color: cssColor(45, 62, 68, 102); border-radius: 8px;"
             " padding: 0; border: 1px solid ") +
-        (set ? QStringLiteral("#00ADB5") : QStringLiteral("rgba(255, 255, 255, 31)")) +
+        (set ? QStringLiteral("#00ADB5") : QStringLiteral("cssColor(255, 255, 255, 31)")) +
         QStringLiteral("; }"
                        "QPushButton#stockDateChip:focus { border: 1px solid #00ADB5; }"));
     // The chip is as wide as what it holds: the text, the calendar and the clear icon when shown.
@@ -168,7 +166,7 @@ ExportButton::ExportButton(const QString &text, const QString &iconName, const Q
         QStringLiteral("QPushButton { color: white; font-weight: bold; font-size: 12pt; border: none;"
                        " border-radius: 8px; padding: 0 16px;"
                        " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ") +
-        rgba(from) + QStringLiteral(", stop:1 ") + rgba(to) +
+        cssColor(from) + QStringLiteral(", stop:1 ") + cssColor(to) +
         QStringLiteral("); }"
                        "QPushButton:focus { border: 2px solid white; }"));
 }

@@ -17,7 +17,6 @@
 #include <QToolTip>
 
 namespace {
-const QColor kTeal(0x00, 0xAD, 0xB5);
 const QColor kPending(0xFF, 0xC1, 0x07);
 const QColor kRejected(0xFF, 0x52, 0x52);
 const QColor kApproved(0x00, 0xC8, 0x53);
@@ -31,7 +30,7 @@ QFont sized(QFont font, qreal points, bool bold) {
 }
 
 void frameCell(QPainter *p, const QRectF &cell, const QColor &fill) {
-    p->setPen(QPen(kTeal, 1));
+    p->setPen(QPen(AppColors::selectionTeal, 1));
     p->setBrush(fill);
     p->drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
 }
