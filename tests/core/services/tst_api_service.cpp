@@ -1,6 +1,7 @@
 #include "core/services/api_service.h"
 #include "core/services/image_loader.h"
 #include "core/services/navigation_service.h"
+#include "log_capture.h"
 #include "prefs_fixture.h"
 #include "standin_server.h"
 
@@ -10,11 +11,6 @@
 #include <QTest>
 
 namespace {
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) {
-    g_log.append(msg);
-}
-
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
     QFile f(dir.filePath(QString(name).replace(u'"', u'_')));
     f.open(QIODevice::WriteOnly);

@@ -1,5 +1,6 @@
 #include "core/services/keychain_credential_store.h"
 #include "core/utils/detached.h"
+#include "log_capture.h"
 #include "prefs_fixture.h"
 
 #include <QCoroTask>
@@ -12,11 +13,6 @@
 #include <stdexcept>
 
 namespace {
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg) {
-    g_log.append(msg);
-}
-
 // A credential store whose writes finish only when the test lets them, to see the queue at work.
 class SlowStore : public MemoryCredentialStore {
 public:

@@ -8,6 +8,7 @@
 #include "core/widgets/tile_map_view.h"
 #include "fake_geolocator.h"
 #include "fake_tile_source.h"
+#include "geo_checks.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "standin_server.h"
@@ -25,10 +26,6 @@ Q_DECLARE_METATYPE(LocationPermission)
 namespace {
 const QGeoCoordinate kDefault(41.2995, 69.2401);
 const QGeoCoordinate kDevice(40.7831, 72.3442);
-
-bool near(const QGeoCoordinate &a, const QGeoCoordinate &b, double degrees = 1e-9) {
-    return qAbs(a.latitude() - b.latitude()) < degrees && qAbs(a.longitude() - b.longitude()) < degrees;
-}
 } // namespace
 
 class TestLocationPickerScreen : public QObject {

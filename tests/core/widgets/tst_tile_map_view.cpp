@@ -1,6 +1,7 @@
 #include "core/utils/web_mercator.h"
 #include "core/widgets/tile_map_view.h"
 #include "fake_tile_source.h"
+#include "geo_checks.h"
 #include "test_pictures.h"
 
 #include <QSignalSpy>
@@ -12,10 +13,6 @@ const QGeoCoordinate kTashkent(41.3, 69.2);
 
 QString tileAddress(int x, int y, int z) {
     return TileMapView::tileUrl(kTemplate, x, y, z).toString();
-}
-
-bool near(const QGeoCoordinate &a, const QGeoCoordinate &b, double degrees) {
-    return qAbs(a.latitude() - b.latitude()) < degrees && qAbs(a.longitude() - b.longitude()) < degrees;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "features/stats/data/company_service.h"
 #include "prefs_fixture.h"
+#include "record_lists.h"
 #include "standin_companies.h"
 #include "standin_server.h"
 
@@ -18,13 +19,6 @@ template <typename T> bool throwsParseError(QCoro::Task<T> task) {
         co_return false;
     };
     return QCoro::waitFor(catching(std::move(task)));
-}
-
-QStringList idsOf(const QList<Company> &companies) {
-    QStringList ids;
-    for (const Company &c : companies)
-        ids.append(QString::number(c.profileId));
-    return ids;
 }
 } // namespace
 

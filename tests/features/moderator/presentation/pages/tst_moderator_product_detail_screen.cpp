@@ -11,13 +11,12 @@
 #include "features/moderator/presentation/widgets/photo_pager.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "i18n/translations.h"
+#include "moderation_paths.h"
 
 #include <QAccessible>
 #include <QPushButton>
 
 namespace {
-const QString kAction = QStringLiteral("/api/moderator/action/");
-
 Product productFrom(const char *json) {
     return Product::fromJson(Json::parse(json));
 }
@@ -150,8 +149,8 @@ private slots:
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("success"));
         QCOMPARE(f.noticeText(), t().moderator.productRejected);
         QTRY_VERIFY(!alive);
-        QCOMPARE(f.server->requestsTo(kAction).size(), 1);
-        QCOMPARE(f.server->requestsTo(kAction)[0].field("action"), std::optional<QString>("reject"));
+        QCOMPARE(f.server->requestsTo(kProductDecisionPath).size(), 1);
+        QCOMPARE(f.server->requestsTo(kProductDecisionPath)[0].field("action"), std::optional<QString>("reject"));
         QTRY_COMPARE(list->frame()->shows(), PendingPageFrame::Shows::list);
         for (auto *card : list->findChildren<PendingProductCard *>())
             QVERIFY(card->productId() != product.id);
@@ -162,7 +161,7 @@ private slots:
         LocaleSettings::instance().setLocale(AppLocale::ru);
         const Product product = pending().first();
         ModeratorProductDetailScreen *page = review(product);
-        f.server->script("POST", kAction, ScriptedReply::raw("{}", "application/json", 400));
+        f.server->script("POST", kProductDecisionPath, ScriptedReply::raw("{}", "application/json", 400));
         clickButton(page->approveButton());
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
         QVERIFY(!f.noticeText().isEmpty());

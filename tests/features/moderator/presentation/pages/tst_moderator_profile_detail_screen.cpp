@@ -6,14 +6,11 @@
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "i18n/translations.h"
+#include "moderation_paths.h"
 
 #include <QAccessible>
 #include <QPushButton>
 #include <QToolButton>
-
-namespace {
-const QString kAction = QStringLiteral("/api/users/moderator/action-profile/");
-} // namespace
 
 class TestModeratorProfileDetailScreen : public QObject {
     Q_OBJECT
@@ -118,8 +115,8 @@ private slots:
         QCOMPARE(f.noticeText(), t().moderator.approved);
         QTRY_VERIFY(!alive);
         QCOMPARE(f.nav->depth(), 1);
-        QCOMPARE(f.server->requestsTo(kAction).size(), 1);
-        QCOMPARE(f.server->requestsTo(kAction)[0].field("action"), std::optional<QString>("approve"));
+        QCOMPARE(f.server->requestsTo(kProfileDecisionPath).size(), 1);
+        QCOMPARE(f.server->requestsTo(kProfileDecisionPath)[0].field("action"), std::optional<QString>("approve"));
         for (const PendingProfile &p : Providers::of<ModeratorProvider>().pendingProfiles())
             QVERIFY(p.profileId != queue[1].profileId);
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::dashboard);
@@ -128,7 +125,7 @@ private slots:
     void refusedRejectionStaysOpen() {
         const QList<PendingProfile> queue = pending();
         ModeratorProfileDetailScreen *page = review(queue[0].profileId);
-        f.server->script("POST", kAction, ScriptedReply::detail(QStringLiteral("Ruxsat yo'q."), 403));
+        f.server->script("POST", kProfileDecisionPath, ScriptedReply::detail(QStringLiteral("Ruxsat yo'q."), 403));
         clickButton(page->rejectButton());
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
         QCOMPARE(f.noticeText(), QStringLiteral("detail: Ruxsat yo'q."));

@@ -9,13 +9,11 @@
 #include "features/moderator/presentation/widgets/pending_product_card.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "i18n/translations.h"
+#include "moderation_paths.h"
 
 #include <QToolButton>
 
 namespace {
-const QString kList = QStringLiteral("/api/moderator/pending/");
-const QString kAction = QStringLiteral("/api/moderator/action/");
-
 Json products(int count) {
     Json list = Json::array();
     for (int i = 1; i <= count; ++i) {
@@ -80,7 +78,7 @@ private slots:
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
         f.startSignedIn(AppFixture::Role::moderator);
         QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list); // the demo queue first
-        f.server->script("GET", kList, ScriptedReply::json(Json{{"count", 7}, {"results", products(7)}}));
+        f.server->script("GET", kPendingProductsPath, ScriptedReply::json(Json{{"count", 7}, {"results", products(7)}}));
         clickButton(screen()->frame()->refreshButton()->button());
         QTRY_VERIFY(cards().size() == 7 && cards()[0]->accessibleName() == QStringLiteral("Mahsulot 1"));
         f.settle();
@@ -105,7 +103,7 @@ private slots:
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
         f.startSignedIn(AppFixture::Role::moderator);
         QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
-        f.server->script("GET", kList, ScriptedReply::json(products(2)));
+        f.server->script("GET", kPendingProductsPath, ScriptedReply::json(products(2)));
         clickButton(screen()->frame()->refreshButton()->button());
         QTRY_COMPARE(cards().size(), 2);
     }
@@ -119,14 +117,14 @@ private slots:
         QTRY_COMPARE(cards().size(), 6);
         for (PendingProductCard *card : cards())
             QVERIFY(card->productId() != id);
-        QCOMPARE(f.server->requestsTo(kList).size(), 1);
-        QCOMPARE(f.server->requestsTo(kAction)[0].field("product_id"),
+        QCOMPARE(f.server->requestsTo(kPendingProductsPath).size(), 1);
+        QCOMPARE(f.server->requestsTo(kProductDecisionPath)[0].field("product_id"),
                  std::optional<QString>(QString::number(id)));
     }
 
     void refusalKeepsTheCard() {
         open();
-        f.server->script("POST", kAction, ScriptedReply::detail(QStringLiteral("Mahsulot topilmadi."), 400));
+        f.server->script("POST", kProductDecisionPath, ScriptedReply::detail(QStringLiteral("Mahsulot topilmadi."), 400));
         clickButton(cards()[1]->rejectButton());
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
         QCOMPARE(f.noticeText(), QStringLiteral("detail: Mahsulot topilmadi."));
@@ -151,7 +149,7 @@ private slots:
     void emptyInChinese() {
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProducts);
         f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, AppLocale::zh);
-        f.server->script("GET", kList, ScriptedReply::detail(QStringLiteral("No"), 403));
+        f.server->script("GET", kPendingProductsPath, ScriptedReply::detail(QStringLiteral("No"), 403));
         clickButton(screen()->frame()->refreshButton()->button());
         QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::empty);
         QCOMPARE(screen()->findChild<QLabel *>("pendingPageEmpty")->text(), QStringLiteral("暂无待审核产品"));

@@ -7,13 +7,9 @@
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
 #include "features/moderator/presentation/widgets/pending_profile_card.h"
 #include "i18n/translations.h"
+#include "moderation_paths.h"
 
 #include <QPushButton>
-
-namespace {
-const QString kList = QStringLiteral("/api/users/moderator/pending-profiles/");
-const QString kAction = QStringLiteral("/api/users/moderator/action-profile/");
-} // namespace
 
 class TestPendingProfilesScreen : public QObject {
     Q_OBJECT
@@ -74,15 +70,15 @@ private slots:
         QTRY_COMPARE(cards().size(), 2);
         for (PendingProfileCard *card : cards())
             QVERIFY(card->profileId() != id);
-        QCOMPARE(f.server->requestsTo(kList).size(), 1); // no new request for the list
-        const StandinRequest decision = f.server->requestsTo(kAction).value(0);
+        QCOMPARE(f.server->requestsTo(kPendingProfilesPath).size(), 1); // no new request for the list
+        const StandinRequest decision = f.server->requestsTo(kProfileDecisionPath).value(0);
         QCOMPARE(decision.field("profile_id"), std::optional<QString>(QString::number(id)));
         QCOMPARE(decision.field("action"), std::optional<QString>("reject"));
     }
 
     void refusedApprovalKeepsTheCard() {
         open();
-        f.server->script("POST", kAction,
+        f.server->script("POST", kProfileDecisionPath,
                          ScriptedReply::detail(QStringLiteral("Profil allaqachon ko'rib chiqilgan."), 400));
         clickButton(cards()[0]->approveButton());
         QTRY_COMPARE(f.noticeKind(), QStringLiteral("error"));
@@ -95,7 +91,7 @@ private slots:
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProfiles);
         f.startSignedIn(AppFixture::Role::moderator);
         f.server->script(
-            "GET", kList,
+            "GET", kPendingProfilesPath,
             ScriptedReply::json(Json::parse(R"([{"organization_name": "Id yoq", "phone": "+998"}])")));
         clickButton(screen()->frame()->refreshButton()->button());
         QTRY_COMPARE(cards().size(), 1);
@@ -105,7 +101,7 @@ private slots:
         QVERIFY(!card->rejectButton()->isEnabled());
         clickButton(card->approveButton());
         QTest::qWait(50);
-        QVERIFY(f.server->requestsTo(kAction).isEmpty());
+        QVERIFY(f.server->requestsTo(kProfileDecisionPath).isEmpty());
     }
 
     void listSpinsWhileAReviewPageReads() {
@@ -125,7 +121,7 @@ private slots:
     void emptyQueue() {
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::pendingProfiles);
         f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, AppLocale::zh);
-        f.server->script("GET", kList, ScriptedReply::json(Json::array()));
+        f.server->script("GET", kPendingProfilesPath, ScriptedReply::json(Json::array()));
         clickButton(screen()->frame()->refreshButton()->button());
         QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::empty);
         QCOMPARE(screen()->findChild<QLabel *>("pendingPageEmpty")->text(), t().moderator.noPendingProfiles);

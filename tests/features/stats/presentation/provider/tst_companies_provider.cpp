@@ -3,6 +3,7 @@
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "i18n/locale_settings.h"
 #include "prefs_fixture.h"
+#include "record_lists.h"
 #include "standin_companies.h"
 #include "standin_server.h"
 
@@ -12,7 +13,6 @@
 #include <functional>
 
 namespace {
-
 // Translates by a rule of the test; a rule that gives nothing is a failed translation.
 class FakeTranslator : public IMachineTranslator {
 public:
@@ -46,12 +46,6 @@ Json company(int id, Json activity) {
     return entry;
 }
 
-QStringList idsOf(const QList<Company> &companies) {
-    QStringList ids;
-    for (const Company &c : companies)
-        ids.append(QString::number(c.profileId));
-    return ids;
-}
 
 QString countsOf(const CompaniesProvider &p) {
     QStringList parts;
@@ -59,7 +53,6 @@ QString countsOf(const CompaniesProvider &p) {
         parts.append(c.name + " " + QString::number(c.count) + " #" + QString::number(c.id));
     return parts.join(", ");
 }
-
 } // namespace
 
 class TestCompaniesProvider : public QObject {

@@ -1,5 +1,6 @@
 #include "features/stock/presentation/pages/iso_date.h"
 #include "features/stock/presentation/pages/stock_filter.h"
+#include "record_lists.h"
 
 #include <QTest>
 #include <ctime>
@@ -13,13 +14,6 @@ Product product(const QString &name, const QString &status = QStringLiteral("Pen
     p.status = status;
     p.createdAt = std::move(createdAt);
     return p;
-}
-
-QStringList names(const QList<Product> &products) {
-    QStringList list;
-    for (const Product &p : products)
-        list.append(p.name);
-    return list;
 }
 } // namespace
 

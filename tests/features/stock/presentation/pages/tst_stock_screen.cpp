@@ -15,6 +15,7 @@
 #include "features/stock/presentation/widgets/stock_table_model.h"
 #include "features/stock/presentation/widgets/stock_table_view.h"
 #include "i18n/translations.h"
+#include "record_lists.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -49,13 +50,6 @@ Json sampleList() {
                         productJson(2, "Olma qizil", "pending", "2025-04-01 09:00:00"),
                         productJson(3, "Nok", "rejected", "2025-04-16T08:00:00"),
                         productJson(4, "Uzum", "archived", nullptr, 0)});
-}
-
-QStringList names(const QList<Product> &products) {
-    QStringList list;
-    for (const Product &p : products)
-        list.append(p.name);
-    return list;
 }
 } // namespace
 
