@@ -21,9 +21,13 @@ void registerTranslateRoutes(StandinRoutes &routes, StandinState &) {
             return translationError("Invalid request: missing q parameter", 400);
         if (!body.contains("target") || !body["target"].is_string())
             return translationError("Invalid request: missing target parameter", 400);
+        // Appended piece by piece: GCC 12 warns falsely about `"[" + std::string` at -O2.
+        std::string translated = "[";
+        translated += body["target"].get<std::string>();
+        translated += "] ";
+        translated += body["q"].get<std::string>();
         Json reply = Json::object();
-        reply["translatedText"] =
-            "[" + body["target"].get<std::string>() + "] " + body["q"].get<std::string>();
+        reply["translatedText"] = translated;
         return ScriptedReply::json(reply);
     });
 }
