@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// A video player on one local file, as the media viewer needs it. The application's player runs on Qt
-// Multimedia; tests put a scripted one in its place through VideoPlayer::setFactory.
+// A video player on one local file, as the media viewer needs it. The application's player is
+// ModuleVideoPlayer (Qt Multimedia, in a module loaded with the first video); tests put a scripted one in its
+// place through VideoPlayer::setFactory.
 class VideoPlayer : public QObject {
     Q_OBJECT
 public:
@@ -16,7 +17,7 @@ public:
 
     // A new player of the run's kind; its view is a child of `parent`.
     static std::unique_ptr<VideoPlayer> create(QWidget *parent);
-    // Replaces the kind of player (null restores the Qt Multimedia one).
+    // Replaces the kind of player (null restores the application's one).
     static void setFactory(Factory factory);
 
     using QObject::QObject;

@@ -1,0 +1,129 @@
+#include "core/widgets/module_video_player.h"
+
+#include "i18n/translations.h"
+#include "zarn_config.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QTimer>
+#include <QWidget>
+
+ModuleVideoPlayer::Module ModuleVideoPlayer::load(const QStringList &files) {
+    Module module;
+    for (const QString &file : files) {
+        if (!QFileInfo(file).isAbsolute() || !QFileInfo(file).isFile())
+            continue;
+        // Never unloaded: Qt Multimedia keeps threads and plugins of its own once used.
+        QLibrary library(file);
+        if (!library.load()) {
+            module.error = library.errorString();
+            return module;
+        }
+        module.create = reinterpret_cast<VideoBackendFactory>(library.resolve(videoBackendFactoryName));
+        if (!module.create)
+            module.error = library.errorString();
+        return module;
+    }
+    module.error = QStringLiteral("no video player module among: ") + files.join(QStringLiteral(", "));
+    return module;
+}
+
+QStringList ModuleVideoPlayer::moduleFiles() {
+    const QString name = QString::fromUtf8(ZarnConfig::videoBackendModule);
+    QStringList files;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (!appDir.isEmpty())
+        files.append(appDir + u'/' + name);
+    const QString built = QString::fromUtf8(ZarnConfig::videoBackendBuildDir) + u'/' + name;
+    if (!files.contains(built))
+        files.append(built);
+    return files;
+}
+
+const ModuleVideoPlayer::Module &ModuleVideoPlayer::module() {
+    static const Module loaded = [] {
+        Module module = load(moduleFiles());
+        if (!module.create)
+            qWarning().noquote() << QStringLiteral("The video player module cannot be loaded: ") + module.error;
+        return module;
+    }();
+    return loaded;
+}
+
+ModuleVideoPlayer::ModuleVideoPlayer(QWidget *parent, const Module &module) {
+    if (module.create) {
+        VideoBackendEvents events;
+        events.ready = [this] { emit ready(); };
+        events.failed = [this](const QString &description) { emit failed(description); };
+        events.playingChanged = [this](bool playing) { emit playingChanged(playing); };
+        events.positionChanged = [this](qint64 ms) { emit positionChanged(ms); };
+        events.durationChanged = [this](qint64 ms) { emit durationChanged(ms); };
+        m_backend.reset(module.create(videoBackendVersion, parent, std::move(events)));
+        if (!m_backend)
+            qWarning().noquote() << QStringLiteral("The video player module was built for another version");
+    }
+    if (!m_backend)
+        m_placeholder = new QWidget(parent);
+}
+
+ModuleVideoPlayer::~ModuleVideoPlayer() {
+    blockSignals(true); // nothing is reported from a player going away (its stop, for one)
+    m_backend.reset();
+    delete m_placeholder;
+}
+
+QWidget *ModuleVideoPlayer::view() const {
+    return m_backend ? m_backend->view() : m_placeholder;
+}
+
+void ModuleVideoPlayer::open(const QString &path) {
+    if (m_backend) {
+        m_backend->open(path);
+        return;
+    }
+    // Answered on the next event, as a backend answers: the caller has its waiting set up by then.
+    QTimer::singleShot(0, this, [this] { emit failed(t().core.videoPlayerUnavailable); });
+}
+
+void ModuleVideoPlayer::setLooping(bool looping) {
+    if (m_backend)
+        m_backend->setLooping(looping);
+}
+
+void ModuleVideoPlayer::play() {
+    if (m_backend)
+        m_backend->play();
+}
+
+void ModuleVideoPlayer::pause() {
+    if (m_backend)
+        m_backend->pause();
+}
+
+bool ModuleVideoPlayer::isPlaying() const {
+    return m_backend && m_backend->isPlaying();
+}
+
+qint64 ModuleVideoPlayer::position() const {
+    return m_backend ? m_backend->position() : 0;
+}
+
+qint64 ModuleVideoPlayer::duration() const {
+    return m_backend ? m_backend->duration() : 0;
+}
+
+void ModuleVideoPlayer::setPosition(qint64 ms) {
+    if (m_backend)
+        m_backend->setPosition(ms);
+}
+
+void ModuleVideoPlayer::setMuted(bool muted) {
+    if (m_backend)
+        m_backend->setMuted(muted);
+}
+
+bool ModuleVideoPlayer::isMuted() const {
+    return m_backend && m_backend->isMuted();
+}
