@@ -40,7 +40,7 @@ Json named(int id, const char *name) {
 Json company(int id, Json activity) {
     Json entry = Json::object();
     entry["profile_id"] = id;
-    entry["name"] = "C" + std::to_string(id);
+    entry["name"] = std::string("C") + std::to_string(id); // not "C" + …: GCC 12 warns falsely at -O2
     if (!activity.is_discarded())
         entry["activity"] = activity;
     return entry;
