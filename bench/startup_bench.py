@@ -146,7 +146,10 @@ def run_startup(args, display_name, display, scratch):
             sys.exit(f"missing {argv[0]}: build the release preset first")
     runs = {name: [] for name in programs}
     for i in range(args.runs):
-        for name, argv in programs.items():  # alternately, so both see the same machine
+        # Alternately, so both see the same machine, and each first in every other round: the second of a
+        # pair finds the caches the first has warmed.
+        order = list(programs.items()) if i % 2 == 0 else list(reversed(programs.items()))
+        for name, argv in order:
             runs[name].append(start_once(display, argv, fresh_env(display_name, scratch, i), args.settle))
     print(f"Start-up to the sign-in window, median of {args.runs} alternating starts")
     print(f"{'':10}{'exec→shown ms':>15}{'private MB':>12}{'resident MB':>13}{'threads':>9}")
