@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,78 +53,96 @@ const ModuleVideoPlayer::Module &ModuleVideoPlayer::module() {
     return loaded;
 }
 
+namespace {
+// The backend when no module could be loaded: an empty view, and every file fails to open.
+class UnavailableVideoBackend final : public VideoBackend {
+public:
+    UnavailableVideoBackend(QWidget *parent, VideoBackendEvents events)
+        : m_events(std::move(events)), m_view(new QWidget(parent)) {}
+    ~UnavailableVideoBackend() override { delete m_view; }
+
+    QWidget *view() const override { return m_view; }
+    void open(const QString &) override {
+        // Answered on the next event, as a backend answers: the caller has its waiting set up by then.
+        QTimer::singleShot(0, m_view, [failed = m_events.failed] { failed(t().core.videoPlayerUnavailable); });
+    }
+    void setLooping(bool) override {}
+    void play() override {}
+    void pause() override {}
+    bool isPlaying() const override { return false; }
+    qint64 position() const override { return 0; }
+    qint64 duration() const override { return 0; }
+    void setPosition(qint64) override {}
+    void setMuted(bool) override {}
+    bool isMuted() const override { return false; }
+
+private:
+    VideoBackendEvents m_events;
+    QPointer<QWidget> m_view;
+};
+} // namespace
+
 ModuleVideoPlayer::ModuleVideoPlayer(QWidget *parent, const Module &module) {
+    VideoBackendEvents events;
+    events.ready = [this] { emit ready(); };
+    events.failed = [this](const QString &description) { emit failed(description); };
+    events.playingChanged = [this](bool playing) { emit playingChanged(playing); };
+    events.positionChanged = [this](qint64 ms) { emit positionChanged(ms); };
+    events.durationChanged = [this](qint64 ms) { emit durationChanged(ms); };
     if (module.create) {
-        VideoBackendEvents events;
-        events.ready = [this] { emit ready(); };
-        events.failed = [this](const QString &description) { emit failed(description); };
-        events.playingChanged = [this](bool playing) { emit playingChanged(playing); };
-        events.positionChanged = [this](qint64 ms) { emit positionChanged(ms); };
-        events.durationChanged = [this](qint64 ms) { emit durationChanged(ms); };
-        m_backend.reset(module.create(videoBackendVersion, parent, std::move(events)));
+        m_backend.reset(module.create(videoBackendVersion, parent, events));
         if (!m_backend)
             qWarning().noquote() << QStringLiteral("The video player module was built for another version");
     }
     if (!m_backend)
-        m_placeholder = new QWidget(parent);
+        m_backend = std::make_unique<UnavailableVideoBackend>(parent, std::move(events));
 }
 
 ModuleVideoPlayer::~ModuleVideoPlayer() {
     blockSignals(true); // nothing is reported from a player going away (its stop, for one)
     m_backend.reset();
-    delete m_placeholder;
 }
 
 QWidget *ModuleVideoPlayer::view() const {
-    return m_backend ? m_backend->view() : m_placeholder;
+    return m_backend->view();
 }
 
 void ModuleVideoPlayer::open(const QString &path) {
-    if (m_backend) {
-        m_backend->open(path);
-        return;
-    }
-    // Answered on the next event, as a backend answers: the caller has its waiting set up by then.
-    QTimer::singleShot(0, this, [this] { emit failed(t().core.videoPlayerUnavailable); });
+    m_backend->open(path);
 }
 
 void ModuleVideoPlayer::setLooping(bool looping) {
-    if (m_backend)
-        m_backend->setLooping(looping);
+    m_backend->setLooping(looping);
 }
 
 void ModuleVideoPlayer::play() {
-    if (m_backend)
-        m_backend->play();
+    m_backend->play();
 }
 
 void ModuleVideoPlayer::pause() {
-    if (m_backend)
-        m_backend->pause();
+    m_backend->pause();
 }
 
 bool ModuleVideoPlayer::isPlaying() const {
-    return m_backend && m_backend->isPlaying();
+    return m_backend->isPlaying();
 }
 
 qint64 ModuleVideoPlayer::position() const {
-    return m_backend ? m_backend->position() : 0;
+    return m_backend->position();
 }
 
 qint64 ModuleVideoPlayer::duration() const {
-    return m_backend ? m_backend->duration() : 0;
+    return m_backend->duration();
 }
 
 void ModuleVideoPlayer::setPosition(qint64 ms) {
-    if (m_backend)
-        m_backend->setPosition(ms);
+    m_backend->setPosition(ms);
 }
 
 void ModuleVideoPlayer::setMuted(bool muted) {
-    if (m_backend)
-        m_backend->setMuted(muted);
+    m_backend->setMuted(muted);
 }
 
 bool ModuleVideoPlayer::isMuted() const {
-    return m_backend && m_backend->isMuted();
+    return m_backend->isMuted();
 }

@@ -39,6 +39,5 @@ public:
     bool isMuted() const override;
 
 private:
-    std::unique_ptr<VideoBackend> m_backend;
-    QWidget *m_placeholder = nullptr; // the view when there is no backend
+    std::unique_ptr<VideoBackend> m_backend; // the module's, or one that fails every file
 };

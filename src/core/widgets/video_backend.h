@@ -20,18 +20,22 @@ struct VideoBackendEvents {
     std::function<void(qint64 ms)> durationChanged;
 };
 
-// A player on one local file; the meaning of each call is VideoPlayer's.
+// A player on one local file: the calls of every video player, the console's VideoPlayer (which reports
+// through Qt signals) and the module's backend (which reports through VideoBackendEvents) alike.
 class VideoBackend {
 public:
     virtual ~VideoBackend() = default;
 
+    // The widget the picture is shown in.
     virtual QWidget *view() const = 0;
+    // Opens the file: `ready` when it can play, `failed` with a description when it cannot.
     virtual void open(const QString &path) = 0;
+    // Starting over at the end, for good.
     virtual void setLooping(bool looping) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool isPlaying() const = 0;
-    virtual qint64 position() const = 0;
+    virtual qint64 position() const = 0; // milliseconds
     virtual qint64 duration() const = 0;
     virtual void setPosition(qint64 ms) = 0;
     virtual void setMuted(bool muted) = 0;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "core/widgets/video_backend.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 // A video player on one local file, as the media viewer needs it. The application's player is
 // ModuleVideoPlayer (Qt Multimedia, in a module loaded with the first video); tests put a scripted one in its
 // place through VideoPlayer::setFactory.
-class VideoPlayer : public QObject {
+class VideoPlayer : public QObject, public VideoBackend {
     Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<VideoPlayer>(QWidget *parent)>;
@@ -22,21 +22,7 @@ public:
 
     using QObject::QObject;
 
-    // The widget the picture is shown in.
-    virtual QWidget *view() const = 0;
-    // Opens the file: `ready` when it can play, `failed` with a description when it cannot.
-    virtual void open(const QString &path) = 0;
-    // Starting over at the end, for good.
-    virtual void setLooping(bool looping) = 0;
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual bool isPlaying() const = 0;
-    virtual qint64 position() const = 0; // milliseconds
-    virtual qint64 duration() const = 0;
-    virtual void setPosition(qint64 ms) = 0;
-    virtual void setMuted(bool muted) = 0;
-    virtual bool isMuted() const = 0;
-
+    // The calls are VideoBackend's; what they answer comes as the signals below.
 signals:
     void ready();
     void failed(const QString &description);
