@@ -248,12 +248,14 @@ QCoro::Task<> ChatScreen::pickAndUpload() {
 }
 
 void ChatScreen::toggleEmojiPanel() {
-    if (m_showEmojiPanel)
-        m_input->field()->setFocus();
-    else
-        m_input->field()->clearFocus();
+    // The panel changes first: in an active window the field takes the focus at once, and its focus
+    // handler, which closes the panel, must find it already as it is meant to be.
     m_showEmojiPanel = !m_showEmojiPanel;
     m_input->setEmojiPanelShown(m_showEmojiPanel);
+    if (m_showEmojiPanel)
+        m_input->field()->clearFocus();
+    else
+        m_input->field()->setFocus();
 }
 
 void ChatScreen::handleReply(const Message &message) {

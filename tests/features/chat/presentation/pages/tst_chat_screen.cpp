@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/libre_translate_client.h"
+#include "core/widgets/emoji_panel.h"
 #include "core/widgets/full_screen_media_viewer.h"
 #include "fake_file_picker.h"
 #include "fake_video_player.h"
@@ -163,6 +164,37 @@ private slots:
         grabTo(app.window.get(), "chat_page_typing");
         app.server->sendToChat("21", standinTypingFrame(9003, false));
         QTRY_VERIFY(!page->appBar()->typingIndicator()->isVisible());
+    }
+
+    // In an active window the focus moves at once, as it does for a user.
+    void theEmojiButtonOpensAndClosesItsPanel() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        choose(page, "12");
+        QApplication::setActiveWindow(app.window.get());
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+        ComposerField *field = page->input()->field();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        auto *button = page->input()->findChild<QToolButton *>("chatEmojiButton");
+        QVERIFY(button);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(page->input()->emojiPanel()->isVisible());
+        QVERIFY(!field->hasFocus());
+        grabTo(app.window.get(), "chat_page_emoji_open");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!page->input()->isEmojiPanelShown());
+        QVERIFY(!page->input()->emojiPanel()->isVisible());
+        QVERIFY(field->hasFocus()); // closing gives the field its focus back
+
+        // Opened again, a click into the field closes it too.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(page->input()->emojiPanel()->isVisible());
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!page->input()->emojiPanel()->isVisible());
+        QVERIFY(field->hasFocus());
     }
 
     void replyByLongPressAndBySwipe() {
