@@ -15,6 +15,7 @@
 #include <QSortFilterProxyModel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kRowHeight = 64;
@@ -77,6 +78,19 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
 }
 
 void ConversationListModel::setConversations(const QList<Conversation> &conversations) {
+    if (conversations == m_conversations)
+        return;
+    // The same conversations in the same order: their rows are updated in place, so the view keeps its
+    // current row and scroll position.
+    const bool sameRows =
+        conversations.size() == m_conversations.size() &&
+        std::equal(conversations.cbegin(), conversations.cend(), m_conversations.cbegin(),
+                   [](const Conversation &a, const Conversation &b) { return a.id == b.id; });
+    if (sameRows) {
+        m_conversations = conversations;
+        emit dataChanged(index(0), index(int(m_conversations.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_conversations = conversations;
     endResetModel();
@@ -243,7 +257,14 @@ ChatSidebar::ChatSidebar(QWidget *parent)
 
 void ChatSidebar::setConversations(const QList<Conversation> &conversations, bool isLoading) {
     m_loading = isLoading;
+    // The keyboard's current conversation stays current when the rows are replaced.
+    const QString current = m_list->currentIndex().data(ConversationListModel::IdRole).toString();
     m_model->setConversations(conversations);
+    if (!current.isEmpty() && !m_list->currentIndex().isValid()) {
+        const QModelIndex index = indexOf(current);
+        if (index.isValid())
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
     showState();
 }
 
@@ -268,13 +289,18 @@ bool ChatSidebar::isEmptyTextShown() const {
     return m_stack->currentWidget() == m_empty;
 }
 
-QRect ChatSidebar::rowRect(const QString &conversationId) const {
+QModelIndex ChatSidebar::indexOf(const QString &conversationId) const {
     for (int row = 0; row < m_filter->rowCount(); ++row) {
         const QModelIndex index = m_filter->index(row, 0);
         if (index.data(ConversationListModel::IdRole).toString() == conversationId)
-            return m_list->visualRect(index);
+            return index;
     }
     return {};
+}
+
+QRect ChatSidebar::rowRect(const QString &conversationId) const {
+    const QModelIndex index = indexOf(conversationId);
+    return index.isValid() ? m_list->visualRect(index) : QRect();
 }
 
 void ChatSidebar::paintEvent(QPaintEvent *) {

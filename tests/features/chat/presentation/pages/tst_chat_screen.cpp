@@ -197,6 +197,35 @@ private slots:
         QVERIFY(field->hasFocus());
     }
 
+    // The state's notifications that leave the conversations as they are keep the keyboard's place.
+    void theConversationListKeepsItsCurrentRow() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        choose(page, "12");
+        QListView *list = page->sidebar()->list();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 0));
+        const QString current = list->currentIndex().data(ConversationListModel::IdRole).toString();
+        QVERIFY(!current.isEmpty());
+
+        app.server->sendToChat("12", standinTypingFrame(9001, true));
+        QTRY_VERIFY(page->appBar()->typingIndicator()->isVisible());
+        QCOMPARE(list->currentIndex().row(), 2);
+        app.server->sendToChat("12", standinTypingFrame(9001, false));
+        QTRY_VERIFY(!page->appBar()->typingIndicator()->isVisible());
+        QCOMPARE(list->currentIndex().row(), 2);
+
+        // Conversations that change and move keep the current one current, found by its id.
+        QList<Conversation> changed = chat().conversations();
+        changed.swapItemsAt(1, 2);
+        changed[1].lastMessage = QStringLiteral("Yangi xabar");
+        page->sidebar()->setConversations(changed, false);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->currentIndex().data(ConversationListModel::IdRole).toString(), current);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+    }
+
     void replyByLongPressAndBySwipe() {
         ChatScreen *page = openChat();
         QVERIFY(page);
