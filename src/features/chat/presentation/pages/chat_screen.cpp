@@ -230,7 +230,7 @@ void ChatScreen::pickMedia() {
 
 QCoro::Task<> ChatScreen::pickAndUpload() {
     QPointer<ChatScreen> self(this);
-    const QString filter = ChatMedia::pickFilter(); // pictures and videos in one list
+    const QString filter = ChatMedia::pickFilter(); // pictures and videos first, then all files
     const QStringList paths = co_await FilePicker::instance().openFiles(this, t().chat.photo, filter, false);
     if (!self || paths.isEmpty())
         co_return;

@@ -457,7 +457,7 @@ private slots:
         QCOMPARE(model->messageCount(), chat().messages().size());
     }
 
-    void attachingPicksPicturesAndVideosInOneDialog() {
+    void attachingOffersPicturesAndVideosThenAllFiles() {
         QTemporaryDir dir;
         QFile clip(dir.filePath("clip.MOV"));
         QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write("a short clip") > 0);
@@ -465,6 +465,7 @@ private slots:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(dir.filePath("photo.png")));
+        QVERIFY(QFile::copy(dir.filePath("photo.png"), dir.filePath("scan.heic")));
         FakeFilePicker *picker = FakeFilePicker::install();
         picker->openAnswers = {{dir.filePath("clip.MOV")}};
 
@@ -475,11 +476,14 @@ private slots:
         QTest::mouseClick(page->input()->findChild<QToolButton *>("chatAttach"), Qt::LeftButton);
         QTRY_COMPARE(app.noticeText(), t().chat.fileUploaded);
 
-        // One filter offers the pictures and the videos together: exactly the extensions the kind rule knows.
+        // The first filter offers the pictures and the videos together: exactly the extensions the kind
+        // rule knows; the second every file.
         QCOMPARE(picker->calls.size(), 1);
         QCOMPARE(picker->calls.first().multiple, false);
-        const QString filter = picker->calls.first().nameFilter;
-        QVERIFY2(!filter.contains(";;"), qPrintable(filter));
+        const QStringList filters = picker->calls.first().nameFilter.split(";;");
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters.last(), t().core.allFiles + " (*)");
+        const QString filter = filters.first();
         QSet<QString> offered;
         for (const QRegularExpressionMatch &match : QRegularExpression("\\*\\.(\\w+)").globalMatch(filter))
             offered.insert(match.captured(1).toLower());
@@ -501,6 +505,15 @@ private slots:
             QString::fromStdString(framesOf("21", "send_message").last()["data"].value("message_type", "")),
             QStringLiteral("video"));
 
+        // A file only "all files" offers goes up as the kind rule names it.
+        app.closeNotice();
+        picker->openAnswers = {{dir.filePath("scan.heic")}};
+        page->pickMedia();
+        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 2);
+        QCOMPARE(app.server->requestsTo("/api/chat/upload/").last().field("type"),
+                 std::optional<QString>("image"));
+        QTRY_COMPARE(app.noticeText(), t().chat.fileUploaded);
+
         // Leaving the page while an upload runs: it finishes, and no notice is shown.
         app.closeNotice();
         standin().uploadMode = StandinChatState::UploadMode::slow;
@@ -508,7 +521,7 @@ private slots:
         picker->openAnswers = {{dir.filePath("photo.png")}};
         const int sent = framesOf("21", "send_message").size();
         page->pickMedia();
-        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 2);
+        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 3);
         QCOMPARE(app.server->requestsTo("/api/chat/upload/").last().field("type"),
                  std::optional<QString>("image"));
         app.sidebar().setPage(MenuPage::statistika);
