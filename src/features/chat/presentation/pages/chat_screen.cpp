@@ -63,7 +63,7 @@ ChatScreen::ChatScreen(QWidget *parent)
     m_selectPrompt->setTextFormat(Qt::PlainText);
     m_selectPrompt->setAlignment(Qt::AlignCenter);
     m_selectPrompt->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.54)) +
-                                  QStringLiteral("; font-size: 12pt; background: transparent;"));
+                                  QStringLiteral("; font-size: 16pt; background: transparent;"));
     m_right->addWidget(m_selectPrompt);
 
     m_conversation = new QWidget(right);
