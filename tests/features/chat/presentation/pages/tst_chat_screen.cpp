@@ -180,9 +180,12 @@ private slots:
         auto *button = page->input()->findChild<QToolButton *>("chatEmojiButton");
         QVERIFY(button);
 
+        const int sidebarWidth = page->sidebar()->width();
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(page->input()->emojiPanel()->isVisible());
         QVERIFY(!field->hasFocus());
+        QTest::qWait(20);
+        QCOMPARE(page->sidebar()->width(), sidebarWidth); // the panel fits the conversation's side
         grabTo(app.window.get(), "chat_page_emoji_open");
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!page->input()->isEmojiPanelShown());
