@@ -1,5 +1,7 @@
 #include "core/services/file_picker.h"
 
+#include "i18n/translations.h"
+
 #include <QCoroSignal>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,4 +72,8 @@ QStringList FilePicker::imageExtensions() {
 
 QString FilePicker::videoFilter() {
     return QStringLiteral("Videos (*.mp4 *.mov *.avi *.mkv *.webm *.m4v)");
+}
+
+QString FilePicker::allFilesFilter() {
+    return t().core.allFiles + QStringLiteral(" (*)");
 }

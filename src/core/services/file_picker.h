@@ -44,4 +44,6 @@ public:
     // The picture extensions of imageFilter(), lower case, without the dot.
     static QStringList imageExtensions();
     static QString videoFilter();
+    // Every file, whatever its name: "All files (*)" in the interface language.
+    static QString allFilesFilter();
 };

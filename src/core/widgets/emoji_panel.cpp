@@ -51,6 +51,9 @@ EmojiPanel::EmojiPanel(QWidget *parent)
         tab->setToolTip(name);
         tab->setAccessibleName(name);
         tab->setCursor(Qt::PointingHandCursor);
+        // Room for the face and its padding at least: a narrow composer squeezes the tabs, instead of
+        // the tabs widening the page around it.
+        tab->setMinimumWidth(34);
         tab->setStyleSheet(
             QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 2px 6px; }"
                            "QToolButton:checked { background: ") +

@@ -363,7 +363,7 @@ QWidget *FullScreenMediaViewer::buildVideoPlayer() {
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: white; font-size: 11pt; background: transparent;"));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
     errorLayout->addWidget(m_errorLabel);
     errorLayout->addSpacing(16);
     m_retry = new QPushButton(t().core.retry, m_errorPane);

@@ -18,4 +18,6 @@ struct Conversation {
     static Conversation fromJson(const Json &json);
 
     Conversation copyWith(qint64 newUnreadCount) const;
+
+    bool operator==(const Conversation &) const = default;
 };

@@ -63,7 +63,7 @@ ChatScreen::ChatScreen(QWidget *parent)
     m_selectPrompt->setTextFormat(Qt::PlainText);
     m_selectPrompt->setAlignment(Qt::AlignCenter);
     m_selectPrompt->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.54)) +
-                                  QStringLiteral("; font-size: 12pt; background: transparent;"));
+                                  QStringLiteral("; font-size: 16pt; background: transparent;"));
     m_right->addWidget(m_selectPrompt);
 
     m_conversation = new QWidget(right);
@@ -230,7 +230,7 @@ void ChatScreen::pickMedia() {
 
 QCoro::Task<> ChatScreen::pickAndUpload() {
     QPointer<ChatScreen> self(this);
-    const QString filter = ChatMedia::pickFilter(); // pictures and videos in one list
+    const QString filter = ChatMedia::pickFilter(); // pictures and videos first, then all files
     const QStringList paths = co_await FilePicker::instance().openFiles(this, t().chat.photo, filter, false);
     if (!self || paths.isEmpty())
         co_return;
@@ -248,12 +248,14 @@ QCoro::Task<> ChatScreen::pickAndUpload() {
 }
 
 void ChatScreen::toggleEmojiPanel() {
-    if (m_showEmojiPanel)
-        m_input->field()->setFocus();
-    else
-        m_input->field()->clearFocus();
+    // The panel changes first: in an active window the field takes the focus at once, and its focus
+    // handler, which closes the panel, must find it already as it is meant to be.
     m_showEmojiPanel = !m_showEmojiPanel;
     m_input->setEmojiPanelShown(m_showEmojiPanel);
+    if (m_showEmojiPanel)
+        m_input->field()->clearFocus();
+    else
+        m_input->field()->setFocus();
 }
 
 void ChatScreen::handleReply(const Message &message) {

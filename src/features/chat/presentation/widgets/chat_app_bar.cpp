@@ -15,13 +15,13 @@
 namespace {
 QFont typingFont() {
     QFont font;
-    font.setPixelSize(12);
+    font.setPointSize(12);
     font.setItalic(true);
     return font;
 }
 QFont dotFont() {
     QFont font;
-    font.setPixelSize(14);
+    font.setPointSize(14);
     font.setBold(true);
     return font;
 }
@@ -60,7 +60,8 @@ double TypingIndicator::dotOpacity(double t, int i) {
 QSize TypingIndicator::sizeHint() const {
     const int text = QFontMetrics(typingFont()).horizontalAdvance(t().chat.typing);
     const int dots = 3 * (1 + QFontMetrics(dotFont()).horizontalAdvance(QLatin1Char('.')));
-    return QSize(text + 2 + dots + 2, 18);
+    return QSize(text + 2 + dots + 2,
+                 qMax(QFontMetrics(typingFont()).height(), QFontMetrics(dotFont()).height()));
 }
 
 void TypingIndicator::paintEvent(QPaintEvent *) {
@@ -116,14 +117,15 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     m_title->setObjectName(QStringLiteral("chatTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setStyleSheet(
-        QStringLiteral("color: white; font-size: 14pt; font-weight: 700; background: transparent;"));
+        QStringLiteral("color: white; font-size: 18pt; font-weight: 700; background: transparent;"));
     column->addWidget(m_title);
-    column->addWidget(m_typing);
+    // Aligned, so that the indicator's fixed width does not narrow the column (which would centre it).
+    column->addWidget(m_typing, 0, Qt::AlignLeft);
     m_translation->setObjectName(QStringLiteral("chatTranslationLabel"));
     m_translation->setTextFormat(Qt::PlainText);
     m_translation->setStyleSheet(
         QStringLiteral("color: ") + AppColors::selectionTeal.name() +
-        QStringLiteral("; font-size: 9pt; font-weight: 500; background: transparent;"));
+        QStringLiteral("; font-size: 12pt; font-weight: 500; background: transparent;"));
     column->addWidget(m_translation);
     column->addStretch();
     row->addLayout(column, 1);

@@ -38,7 +38,7 @@ QLabel *title(const QString &text, QWidget *parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(
-        QStringLiteral("color: white; font-size: 13pt; font-weight: 600; background: transparent;"));
+        QStringLiteral("color: white; font-size: 18pt; font-weight: 600; background: transparent;"));
     return label;
 }
 } // namespace
@@ -73,7 +73,7 @@ OverlayDialog *openLanguageDialog(QWidget *context, const QString &heading, cons
     list->setFrameShape(QFrame::NoFrame);
     list->setAccessibleName(heading);
     list->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; color: white; font-size: 11pt; }"
+        QStringLiteral("QListWidget { background: transparent; color: white; font-size: 14pt; }"
                        "QListWidget::item { padding: 8px 6px; border-radius: 8px; }"
                        "QListWidget::item:hover, QListWidget::item:selected { background: ") +
         cssColor(AppColors::whiteAt(0.08)) + QStringLiteral("; color: white; }"));
@@ -160,7 +160,7 @@ OverlayDialog *openTranslationResult(QWidget *context, const QString &languageNa
     result->setTextFormat(Qt::PlainText);
     result->setWordWrap(true);
     result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    result->setStyleSheet(QStringLiteral("color: white; font-size: 12pt;"));
+    result->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     texts->addWidget(result);
     scroll->setWidget(column);
     layout->addWidget(scroll);
@@ -190,7 +190,7 @@ QMenu *buildMessageMenu(QWidget *parent, bool withTranslate, std::function<void(
     menu->setStyleSheet(QStringLiteral("QMenu { background: ") + ChatPalette::menu.name() +
                         QStringLiteral("; border-radius: 12px; padding: 6px 0; }"
                                        "QMenu::item { color: white; padding: 0 22px 0 14px; min-height: 48px;"
-                                       " font-size: 11pt; }"
+                                       " font-size: 14pt; }"
                                        "QMenu::icon { padding-left: 14px; }"
                                        "QMenu::item:selected { background: ") +
                         cssColor(AppColors::whiteAt(0.08)) + QStringLiteral("; }"));

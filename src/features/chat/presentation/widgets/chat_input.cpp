@@ -44,7 +44,7 @@ ComposerField::ComposerField(QWidget *parent)
     setAccessibleName(t().chat.inputHint);
     setStyleSheet(
         QStringLiteral("QPlainTextEdit, QPlainTextEdit:focus { background: transparent; color: white;"
-                       " border: none; padding: 0px; font-size: 11pt; }"));
+                       " border: none; padding: 0px; font-size: 14pt; }"));
     ensurePolished();
     QPalette look = palette();
     look.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.38));
@@ -118,12 +118,12 @@ ChatInput::ChatInput(QWidget *parent)
     m_replyTitle->setTextFormat(Qt::PlainText);
     m_replyTitle->setStyleSheet(
         QStringLiteral("color: ") + AppColors::selectionTeal.name() +
-        QStringLiteral("; font-size: 9pt; font-weight: 600; background: transparent;"));
+        QStringLiteral("; font-size: 12pt; font-weight: 600; background: transparent;"));
     m_replyPreview = new QLabel(m_banner);
     m_replyPreview->setObjectName(QStringLiteral("chatReplyPreview"));
     m_replyPreview->setTextFormat(Qt::PlainText);
     m_replyPreview->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) +
-                                  QStringLiteral("; font-size: 10pt; background: transparent;"));
+                                  QStringLiteral("; font-size: 13pt; background: transparent;"));
     m_replyPreview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bannerText->addWidget(m_replyTitle);
     bannerText->addWidget(m_replyPreview);

@@ -15,15 +15,25 @@
 #include <QSortFilterProxyModel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
-constexpr int kRowHeight = 64;
+constexpr int kRowPadding = 10; // above the name and below the preview
+constexpr int kLineGap = 2;     // between the name and the preview
 
-QFont sized(int pixels, int weight) {
+QFont sized(int points, int weight) {
     QFont font;
-    font.setPixelSize(pixels);
+    font.setPointSize(points);
     font.setWeight(QFont::Weight(weight));
     return font;
+}
+
+// The name (at its bold weight, the taller) and the preview, one line each.
+int nameHeight() {
+    return QFontMetrics(sized(14, QFont::Bold)).height();
+}
+int previewHeight() {
+    return QFontMetrics(sized(12, QFont::Medium)).height();
 }
 
 // The conversation list: the arrows move the current row, Return, Enter or Space opens it. A screen
@@ -77,6 +87,19 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
 }
 
 void ConversationListModel::setConversations(const QList<Conversation> &conversations) {
+    if (conversations == m_conversations)
+        return;
+    // The same conversations in the same order: their rows are updated in place, so the view keeps its
+    // current row and scroll position.
+    const bool sameRows =
+        conversations.size() == m_conversations.size() &&
+        std::equal(conversations.cbegin(), conversations.cend(), m_conversations.cbegin(),
+                   [](const Conversation &a, const Conversation &b) { return a.id == b.id; });
+    if (sameRows) {
+        m_conversations = conversations;
+        emit dataChanged(index(0), index(int(m_conversations.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_conversations = conversations;
     endResetModel();
@@ -97,7 +120,8 @@ QString ConversationListModel::badgeText(qint64 unread) {
 // ---- delegate ---------------------------------------------------------------------------------------
 
 QSize ConversationDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-    return QSize(option.rect.width(), kRowHeight);
+    // At least the avatar's 40 and a margin; taller when the two lines of text need it.
+    return QSize(option.rect.width(), qMax(64, 2 * kRowPadding + nameHeight() + kLineGap + previewHeight()));
 }
 
 void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -129,11 +153,13 @@ void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     int textRight = r.right() - 14;
     if (!badge.isEmpty()) {
         const QFont badgeFont = sized(11, QFont::Bold);
-        const int width = qMax(20, QFontMetrics(badgeFont).horizontalAdvance(badge) + 12);
-        const QRect pill(r.right() - 14 - width, r.center().y() - 10, width, 20);
+        const QFontMetrics badgeMetrics(badgeFont);
+        const int height = qMax(20, badgeMetrics.height() + 2);
+        const int width = qMax(height, badgeMetrics.horizontalAdvance(badge) + 12);
+        const QRect pill(r.right() - 14 - width, r.center().y() - height / 2, width, height);
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppColors::selectionTeal);
-        painter->drawRoundedRect(pill, 10, 10);
+        painter->drawRoundedRect(pill, height / 2.0, height / 2.0);
         painter->setPen(Qt::white);
         painter->setFont(badgeFont);
         painter->drawText(pill, Qt::AlignCenter, badge);
@@ -146,14 +172,17 @@ void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(nameFont);
     painter->setPen(selected ? QColor(Qt::white) : AppColors::whiteAt(0.7));
     const QString name = index.data(ConversationListModel::NameRole).toString();
-    painter->drawText(QRect(left, r.top() + 12, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+    // The two lines together, centred in the row.
+    const int nameTop = r.center().y() - (nameHeight() + kLineGap + previewHeight()) / 2;
+    painter->drawText(QRect(left, nameTop, width, nameHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, width));
     const QFont previewFont = sized(12, unread >= 1 ? QFont::Medium : QFont::Normal);
     painter->setFont(previewFont);
     painter->setPen(unread >= 1 ? AppColors::whiteAt(0.7) : AppColors::whiteAt(0.38));
     QString preview = index.data(ConversationListModel::PreviewRole).toString();
     preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    painter->drawText(QRect(left, r.top() + 34, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(left, nameTop + nameHeight() + kLineGap, width, previewHeight()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, width));
     painter->restore();
 }
@@ -182,7 +211,7 @@ ChatSidebar::ChatSidebar(QWidget *parent)
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit { background: ") + cssColor(colorAt(ChatPalette::deepTeal, 0.5)) +
         QStringLiteral("; color: white; border: none; border-radius: 20px; padding: 0 12px;"
-                       " font-size: 11pt; }"));
+                       " font-size: 14pt; }"));
     layout->addWidget(m_search);
 
     auto *body = new QWidget(this);
@@ -243,7 +272,14 @@ ChatSidebar::ChatSidebar(QWidget *parent)
 
 void ChatSidebar::setConversations(const QList<Conversation> &conversations, bool isLoading) {
     m_loading = isLoading;
+    // The keyboard's current conversation stays current when the rows are replaced.
+    const QString current = m_list->currentIndex().data(ConversationListModel::IdRole).toString();
     m_model->setConversations(conversations);
+    if (!current.isEmpty() && !m_list->currentIndex().isValid()) {
+        const QModelIndex index = indexOf(current);
+        if (index.isValid())
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
     showState();
 }
 
@@ -268,13 +304,18 @@ bool ChatSidebar::isEmptyTextShown() const {
     return m_stack->currentWidget() == m_empty;
 }
 
-QRect ChatSidebar::rowRect(const QString &conversationId) const {
+QModelIndex ChatSidebar::indexOf(const QString &conversationId) const {
     for (int row = 0; row < m_filter->rowCount(); ++row) {
         const QModelIndex index = m_filter->index(row, 0);
         if (index.data(ConversationListModel::IdRole).toString() == conversationId)
-            return m_list->visualRect(index);
+            return index;
     }
     return {};
+}
+
+QRect ChatSidebar::rowRect(const QString &conversationId) const {
+    const QModelIndex index = indexOf(conversationId);
+    return index.isValid() ? m_list->visualRect(index) : QRect();
 }
 
 void ChatSidebar::paintEvent(QPaintEvent *) {

@@ -71,6 +71,8 @@ protected:
 
 private:
     void showState();
+    // The list's row of a conversation (in the filtered list); invalid when it is not shown.
+    QModelIndex indexOf(const QString &conversationId) const;
 
     QLineEdit *m_search;
     ConversationListModel *m_model;

@@ -9,6 +9,7 @@
 #include "features/chat/presentation/widgets/message_list_model.h"
 #include "i18n/translations.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -22,13 +23,11 @@ constexpr int kPadX = 12; // inside a text bubble
 constexpr int kPadY = 8;
 constexpr int kBelow = 8;    // under a bubble
 constexpr int kChipGap = 12; // above and below a date chip
-constexpr int kChipHeight = 24;
-constexpr int kFooter = 14; // the time row
 constexpr int kQuotePad = 6;
 
-QFont font(int pixels, int weight = QFont::Normal, bool italic = false) {
+QFont font(int points, int weight = QFont::Normal, bool italic = false) {
     QFont f;
-    f.setPixelSize(pixels);
+    f.setPointSize(points);
     f.setWeight(QFont::Weight(weight));
     f.setItalic(italic);
     return f;
@@ -63,6 +62,26 @@ const QFont &chipFont() {
     return f;
 }
 
+// The font's size in pixels, which line heights are multiples of.
+qreal emPixels(const QFont &f) {
+    return QFontInfo(f).pixelSize();
+}
+
+// The time row of a text bubble (as high as the status mark at least), the time chip on a medium and
+// the date chip.
+int footerHeight() {
+    static const int height = qMax(14, QFontMetrics(timeFont()).height());
+    return height;
+}
+int mediaChipHeight() {
+    static const int height = qMax(20, QFontMetrics(timeFont()).height() + 4);
+    return height;
+}
+int chipHeight() {
+    static const int height = qMax(24, QFontMetrics(chipFont()).height() + 6);
+    return height;
+}
+
 QString forLayout(QString text) {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     return text;
@@ -91,15 +110,15 @@ QSize layOut(QTextLayout &layout, int width, qreal lineHeight, int maxLines = 0)
 
 QSize measure(const QString &text, const QFont &f, int width, qreal lineFactor, int maxLines = 0) {
     if (text.isEmpty())
-        return QSize(0, int(std::ceil(f.pixelSize() * lineFactor)));
+        return QSize(0, int(std::ceil(emPixels(f) * lineFactor)));
     QTextLayout layout(forLayout(text), f);
-    return layOut(layout, width, f.pixelSize() * lineFactor, maxLines);
+    return layOut(layout, width, emPixels(f) * lineFactor, maxLines);
 }
 
 void draw(QPainter &p, const QString &text, const QFont &f, const QColor &color, const QPoint &at, int width,
           qreal lineFactor, int maxLines = 0) {
     QTextLayout layout(forLayout(text), f);
-    layOut(layout, width, f.pixelSize() * lineFactor, maxLines);
+    layOut(layout, width, emPixels(f) * lineFactor, maxLines);
     p.setPen(color);
     const int lines = layout.lineCount();
     if (maxLines > 0 && lines == maxLines) {
@@ -201,8 +220,8 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
     if (row.dateChip) {
         const int width = QFontMetrics(chipFont()).horizontalAdvance(row.chipText) + 24;
         y += kChipGap;
-        g.chip = QRect(rowRect.left() + (rowRect.width() - width) / 2, y, width, kChipHeight);
-        y += kChipHeight + kChipGap;
+        g.chip = QRect(rowRect.left() + (rowRect.width() - width) / 2, y, width, chipHeight());
+        y += chipHeight() + kChipGap;
     }
     const int maxBubble = qMax(120, qMin(int(m_windowWidth * 0.7), right - left));
     const int inner = maxBubble - 2 * kPadX;
@@ -237,7 +256,7 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
         }
         const int content = qMin(inner, std::max({block.width(), quoteWidth, footerWidth(row), 24}));
         width = content + 2 * kPadX;
-        height = kPadY + (row.hasReply ? quoteHeight + 8 : 0) + block.height() + 4 + kFooter + kPadY;
+        height = kPadY + (row.hasReply ? quoteHeight + 8 : 0) + block.height() + 4 + footerHeight() + kPadY;
         const int x = row.isMe ? right - width - swipe : left + swipe;
         g.bubble = QRect(x, y, width, height);
         int inside = y + kPadY;
@@ -247,7 +266,7 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
         }
         g.text = QRect(x + kPadX, inside, content, block.height());
         inside += block.height() + 4;
-        g.footer = QRect(x + kPadX, inside, content, kFooter);
+        g.footer = QRect(x + kPadX, inside, content, footerHeight());
     } else {
         width = kMediaWidth;
         const int quoteBlock = row.hasReply ? 8 + quoteHeight + 8 : 0;
@@ -258,7 +277,8 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
             g.quote = QRect(x + 8, y + 8, width - 16, quoteHeight);
         g.media = QRect(x, y + quoteBlock, kMediaWidth, kMediaHeight);
         const int chipWidth = footerWidth(row) + 12;
-        g.footer = QRect(g.media.right() - 8 - chipWidth, g.media.bottom() - 8 - 20, chipWidth, 20);
+        g.footer = QRect(g.media.right() - 8 - chipWidth, g.media.bottom() - 8 - mediaChipHeight(), chipWidth,
+                         mediaChipHeight());
     }
     y += height + kBelow;
     g.height = y - rowRect.top();
@@ -328,7 +348,7 @@ void MessageBubbleDelegate::paintFooter(QPainter &p, const MessageRow &row, cons
     if (onMedia) {
         p.setPen(Qt::NoPen);
         p.setBrush(colorAt(Qt::black, 0.54));
-        p.drawRoundedRect(footer, 10, 10);
+        p.drawRoundedRect(footer, footer.height() / 2.0, footer.height() / 2.0);
     }
     p.setFont(timeFont());
     if (row.notSent) {
@@ -495,7 +515,7 @@ void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
         if (fraction) {
             p.setFont(font(12, QFont::Bold));
             p.setPen(Qt::white);
-            p.drawText(QRect(box.left(), int(ring.bottom()) + 6, box.width(), 18),
+            p.drawText(QRect(box.left(), int(ring.bottom()) + 6, box.width(), p.fontMetrics().height()),
                        Qt::AlignHCenter | Qt::AlignTop, percentText(*fraction));
         } else {
             m_shimmerPainted = true; // the ring turns

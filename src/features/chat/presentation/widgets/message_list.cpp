@@ -60,8 +60,8 @@ MessageList::MessageList(QWidget *parent)
     m_floating->setAlignment(Qt::AlignCenter);
     m_floating->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_floating->setStyleSheet(QStringLiteral("QLabel { background: ") + cssColor(colorAt(Qt::black, 0.45)) +
-                              QStringLiteral("; color: white; font-size: 10pt; font-weight: 500;"
-                                             " border-radius: 13px; padding: 4px 14px; }"));
+                              QStringLiteral("; color: white; font-size: 13pt; font-weight: 500;"
+                                             " border-radius: 14px; padding: 4px 14px; }"));
     m_floating->hide();
 
     m_spinner->setObjectName(QStringLiteral("messageListSpinner"));

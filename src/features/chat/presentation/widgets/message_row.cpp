@@ -97,7 +97,7 @@ QString pickFilter() {
     for (const QString &extension : FilePicker::imageExtensions() + videoExtensions())
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
     return t().chat.photo + QStringLiteral(" / ") + t().chat.video + QStringLiteral(" (") +
-           patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+           patterns.join(QLatin1Char(' ')) + QStringLiteral(");;") + FilePicker::allFilesFilter();
 }
 
 } // namespace ChatMedia

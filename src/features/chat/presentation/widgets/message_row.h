@@ -66,7 +66,8 @@ QUrl completeAddress(const QString &fileUrl, const QUrl &base);
 QString kindOfFile(const QString &fileName);
 // The extensions kindOfFile() takes for videos, lower case, without the dot.
 QStringList videoExtensions();
-// The one name filter of the attach dialog: the pictures the pages take and the videos above, together,
-// in lower and upper case (some desktops' dialogs match case-sensitively).
+// The name filters of the attach dialog: first the pictures the pages take and the videos above,
+// together, in lower and upper case (some desktops' dialogs match case-sensitively); then every file,
+// which kindOfFile() names as it does any other.
 QString pickFilter();
 } // namespace ChatMedia

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/libre_translate_client.h"
+#include "core/widgets/emoji_panel.h"
 #include "core/widgets/full_screen_media_viewer.h"
 #include "fake_file_picker.h"
 #include "fake_video_player.h"
@@ -163,6 +164,69 @@ private slots:
         grabTo(app.window.get(), "chat_page_typing");
         app.server->sendToChat("21", standinTypingFrame(9003, false));
         QTRY_VERIFY(!page->appBar()->typingIndicator()->isVisible());
+    }
+
+    // In an active window the focus moves at once, as it does for a user.
+    void theEmojiButtonOpensAndClosesItsPanel() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        choose(page, "12");
+        QApplication::setActiveWindow(app.window.get());
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+        ComposerField *field = page->input()->field();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        auto *button = page->input()->findChild<QToolButton *>("chatEmojiButton");
+        QVERIFY(button);
+
+        const int sidebarWidth = page->sidebar()->width();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(page->input()->emojiPanel()->isVisible());
+        QVERIFY(!field->hasFocus());
+        QTest::qWait(20);
+        QCOMPARE(page->sidebar()->width(), sidebarWidth); // the panel fits the conversation's side
+        grabTo(app.window.get(), "chat_page_emoji_open");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!page->input()->isEmojiPanelShown());
+        QVERIFY(!page->input()->emojiPanel()->isVisible());
+        QVERIFY(field->hasFocus()); // closing gives the field its focus back
+
+        // Opened again, a click into the field closes it too.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(page->input()->emojiPanel()->isVisible());
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!page->input()->emojiPanel()->isVisible());
+        QVERIFY(field->hasFocus());
+    }
+
+    // The state's notifications that leave the conversations as they are keep the keyboard's place.
+    void theConversationListKeepsItsCurrentRow() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        choose(page, "12");
+        QListView *list = page->sidebar()->list();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 0));
+        const QString current = list->currentIndex().data(ConversationListModel::IdRole).toString();
+        QVERIFY(!current.isEmpty());
+
+        app.server->sendToChat("12", standinTypingFrame(9001, true));
+        QTRY_VERIFY(page->appBar()->typingIndicator()->isVisible());
+        QCOMPARE(list->currentIndex().row(), 2);
+        app.server->sendToChat("12", standinTypingFrame(9001, false));
+        QTRY_VERIFY(!page->appBar()->typingIndicator()->isVisible());
+        QCOMPARE(list->currentIndex().row(), 2);
+
+        // Conversations that change and move keep the current one current, found by its id.
+        QList<Conversation> changed = chat().conversations();
+        changed.swapItemsAt(1, 2);
+        changed[1].lastMessage = QStringLiteral("Yangi xabar");
+        page->sidebar()->setConversations(changed, false);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->currentIndex().data(ConversationListModel::IdRole).toString(), current);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
     }
 
     void replyByLongPressAndBySwipe() {
@@ -396,7 +460,7 @@ private slots:
         QCOMPARE(model->messageCount(), chat().messages().size());
     }
 
-    void attachingPicksPicturesAndVideosInOneDialog() {
+    void attachingOffersPicturesAndVideosThenAllFiles() {
         QTemporaryDir dir;
         QFile clip(dir.filePath("clip.MOV"));
         QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write("a short clip") > 0);
@@ -404,6 +468,7 @@ private slots:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(dir.filePath("photo.png")));
+        QVERIFY(QFile::copy(dir.filePath("photo.png"), dir.filePath("scan.heic")));
         FakeFilePicker *picker = FakeFilePicker::install();
         picker->openAnswers = {{dir.filePath("clip.MOV")}};
 
@@ -414,11 +479,14 @@ private slots:
         QTest::mouseClick(page->input()->findChild<QToolButton *>("chatAttach"), Qt::LeftButton);
         QTRY_COMPARE(app.noticeText(), t().chat.fileUploaded);
 
-        // One filter offers the pictures and the videos together: exactly the extensions the kind rule knows.
+        // The first filter offers the pictures and the videos together: exactly the extensions the kind
+        // rule knows; the second every file.
         QCOMPARE(picker->calls.size(), 1);
         QCOMPARE(picker->calls.first().multiple, false);
-        const QString filter = picker->calls.first().nameFilter;
-        QVERIFY2(!filter.contains(";;"), qPrintable(filter));
+        const QStringList filters = picker->calls.first().nameFilter.split(";;");
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters.last(), t().core.allFiles + " (*)");
+        const QString filter = filters.first();
         QSet<QString> offered;
         for (const QRegularExpressionMatch &match : QRegularExpression("\\*\\.(\\w+)").globalMatch(filter))
             offered.insert(match.captured(1).toLower());
@@ -440,6 +508,15 @@ private slots:
             QString::fromStdString(framesOf("21", "send_message").last()["data"].value("message_type", "")),
             QStringLiteral("video"));
 
+        // A file only "all files" offers goes up as the kind rule names it.
+        app.closeNotice();
+        picker->openAnswers = {{dir.filePath("scan.heic")}};
+        page->pickMedia();
+        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 2);
+        QCOMPARE(app.server->requestsTo("/api/chat/upload/").last().field("type"),
+                 std::optional<QString>("image"));
+        QTRY_COMPARE(app.noticeText(), t().chat.fileUploaded);
+
         // Leaving the page while an upload runs: it finishes, and no notice is shown.
         app.closeNotice();
         standin().uploadMode = StandinChatState::UploadMode::slow;
@@ -447,7 +524,7 @@ private slots:
         picker->openAnswers = {{dir.filePath("photo.png")}};
         const int sent = framesOf("21", "send_message").size();
         page->pickMedia();
-        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 2);
+        QTRY_COMPARE(app.server->requestsTo("/api/chat/upload/").size(), 3);
         QCOMPARE(app.server->requestsTo("/api/chat/upload/").last().field("type"),
                  std::optional<QString>("image"));
         app.sidebar().setPage(MenuPage::statistika);

@@ -168,11 +168,73 @@ private slots:
         list.setMessages({row, rowFromMessage(claimed, kBase)}, false);
         // A short text's bubble widens for the mark, so it never covers the time.
         QFont small;
-        small.setPixelSize(10);
+        small.setPointSize(10);
         const QFontMetrics metrics(small);
         QVERIFY(list.bubbleRect(0).width() >
                 metrics.horizontalAdvance(t().chat.notSent) + metrics.horizontalAdvance(row.timeText) + 14);
         grabTo(&window, "message_list_not_sent");
+    }
+
+    // Bubble texts are 14 points and times 10, and what is painted stays inside the bubble measured for it.
+    void bubblesAreMeasuredForTheirPointSizedTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("translation"); // none, pending or done
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<bool>("mine");
+        QTest::newRow("one line") << "Narxi qancha?" << 1 << "none" << false << false;
+        QTest::newRow("three lines") << "Salom\nqalaysiz?\nBor" << 3 << "none" << false << true;
+        QTest::newRow("translating") << "Narxi qancha?" << 1 << "pending" << false << false;
+        QTest::newRow("translated") << "Narxi qancha?" << 1 << "done" << false << true;
+        QTest::newRow("a reply") << "Ha, bor" << 1 << "none" << true << false;
+    }
+    void bubblesAreMeasuredForTheirPointSizedTexts() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(QString, translation);
+        QFETCH(bool, reply);
+        QFETCH(bool, mine);
+        const QColor background(0x0D, 0x1B, 0x1F);
+        QWidget window;
+        window.resize(700, 400);
+        window.setStyleSheet("background: #0D1B1F;");
+        MessageList list(&window);
+        list.resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Message m = message("1", isoDaysAgo(0), mine, text);
+        if (reply)
+            m.replyTo = std::make_shared<const Message>(message("0", isoDaysAgo(0), !mine, "Bormi?"));
+        list.setMessages({rowFromMessage(m, kBase)}, false);
+        if (translation != "none")
+            list.setTranslation(true, "de");
+        if (translation == "done")
+            list.model()->storeTranslation("1", text, "de", QStringLiteral("Wie viel kostet das?"));
+
+        QFont body;
+        body.setPointSize(14);
+        QFont time;
+        time.setPointSize(10);
+        const BubbleGeometry g = list.delegate()->geometry(list.model()->message(0), QRect(0, 0, 680, 1));
+        QVERIFY2(g.text.height() >= lines * QFontMetrics(body).height(),
+                 qPrintable(QString::number(g.text.height())));
+        QVERIFY(g.footer.height() >= QFontMetrics(time).height());
+
+        // Nothing of the row is painted beside or under its bubble.
+        QTRY_VERIFY(!list.bubbleRect(0).isEmpty());
+        QWidget *viewport = list.view()->viewport();
+        const QPoint offset = viewport->mapTo(&window, QPoint(0, 0));
+        const QRect bubble = list.bubbleRect(0).translated(offset);
+        const QRect inView = viewport->rect().translated(offset);
+        const QImage shot = window.grab().toImage();
+        grabTo(&window, QStringLiteral("message_bubble_") + QTest::currentDataTag());
+        const QRect around = bubble.adjusted(-2, -2, 2, 2);
+        int stray = 0;
+        for (int y = bubble.top(); y < qMin(inView.bottom(), bubble.bottom() + 8); ++y)
+            for (int x = inView.left(); x <= inView.right(); ++x)
+                if (!around.contains(x, y) && shot.pixelColor(x, y).rgb() != background.rgb())
+                    ++stray;
+        QCOMPARE(stray, 0);
     }
 
     void quotesNameTheKindOfAMessageWithoutText() {
