@@ -9,6 +9,7 @@
 #include "features/chat/presentation/provider/chat_outbox.h"
 #include "features/chat/presentation/provider/chat_timings.h"
 #include "features/chat/presentation/provider/translation_cache.h"
+#include "features/chat/presentation/provider/unsent_drafts.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -52,7 +53,8 @@ struct ChatProviderDeps {
 //   lastError()                the text of the last failure told to the page (also sent as errorOccurred)
 // Operations
 //   loadConversations()        reloads the list
-//   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it
+//   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; the
+//                              drafts of this run that were not sent there are shown after the history
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent
@@ -96,6 +98,9 @@ public:
     void sendMessage(const QString &text);
     QCoro::Task<std::optional<Json>> uploadFile(PickedFile file, QString kind,
                                                 std::optional<QString> conversationId);
+    // One progress report of a running upload (its temporary id; bytes sent of total); a total of 0 or
+    // less says nothing. The upload's own progress callback; benchmarks drive it too.
+    void reportUploadProgress(const QString &temporaryId, qint64 sent, qint64 total);
     void sendTypingStatus(bool isTyping);
     void setReplyTo(const Message &message);
     void clearReply();
@@ -123,7 +128,10 @@ private:
     void _updateConversationLastMessage(const QString &conversationId, const QString &preview);
     void _updateConversationUnreadCount(const std::optional<QString> &conversationId);
     void _sendFrame(const Json &frame, const QString &temporaryId);
+    // Marks the drafts not sent and keeps them for the open conversation (UnsentDrafts).
     void markNotSent(const QStringList &temporaryIds);
+    // Closes the socket of the open conversation; its drafts still waiting for the handshake are not sent.
+    void leaveConversation();
     std::optional<QString> takeReplyId();
     void fail(const QString &what);
     qsizetype indexOf(const QString &messageId) const;
@@ -134,6 +142,7 @@ private:
     ChatTimings m_timings;
     ChatOutbox m_outbox;
     TranslationCache m_translationCache;
+    UnsentDrafts m_unsent;
     TypingMarks *m_typing;
     QTimer m_typingTimer;
 

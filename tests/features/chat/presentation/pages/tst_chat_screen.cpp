@@ -254,6 +254,104 @@ private slots:
         QVERIFY(!app.window->findChild<QLabel *>("chatTranslationResult"));
     }
 
+    void whatWasNotSentIsStillThereAfterReopening() {
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        standin().customerAnswers = false;
+        choose(page, "21");
+        app.server->closeChatSockets("21");
+        QTRY_VERIFY(app.server->chatSockets("21").isEmpty());
+        QTest::qWait(50);
+        QTest::keyClicks(page->input()->field(), "Salom");
+        QTest::keyClick(page->input()->field(), Qt::Key_Return);
+        MessageListModel *model = page->messageList()->model();
+        QTRY_VERIFY(model->message(0).notSent);
+        // Opening it again is the way to reconnect: the fresh history, then the text, still marked.
+        choose(page, "21");
+        QTRY_COMPARE(model->messageCount(), 3);
+        QCOMPARE(model->message(0).text, QStringLiteral("Salom"));
+        QVERIFY(model->message(0).notSent);
+        QCOMPARE(model->message(1).text, chat().messages().at(1).content.value_or(QString()));
+        page->showContextMenu(0, page->mapToGlobal(QPoint(400, 300)));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = app.window->findChild<QMenu *>("chatMessageMenu")) && menu->isVisible());
+        menu->findChild<QAction *>("chatMenuCopy")->trigger();
+        menu->close();
+        QTRY_COMPARE(app.noticeText(), t().chat.copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Salom"));
+        app.closeNotice();
+        grabTo(app.window.get(), "chat_page_not_sent_after_reopening");
+    }
+
+    void anUploadShowsOnlyThePickedFile_data() {
+        QTest::addColumn<QString>("meta"); // the upload reply's "meta" as JSON; empty: the reply has none
+        QTest::addColumn<bool>("pickedPicture");
+        QTest::newRow("no meta") << "" << true;
+        QTest::newRow("meta without local_path") << R"({"name": "photo.png", "size": 2048})" << true;
+        QTest::newRow("local_path of another picture") << R"({"local_path": "OTHER", "size": 1})" << true;
+        QTest::newRow("a video, local_path of a picture") << R"({"local_path": "OTHER"})" << false;
+    }
+    void anUploadShowsOnlyThePickedFile() {
+        QFETCH(QString, meta);
+        QFETCH(bool, pickedPicture);
+        // The picked photo is green; the other picture of this machine, which the reply names, is red.
+        QTemporaryDir dir;
+        QImage other(400, 300, QImage::Format_RGB32);
+        other.fill(Qt::red);
+        QVERIFY(other.save(dir.filePath("other.png")));
+        QString picked = dir.filePath("clip.mp4");
+        if (pickedPicture) {
+            picked = dir.filePath("photo.png");
+            QImage photo(400, 300, QImage::Format_RGB32);
+            photo.fill(Qt::green);
+            QVERIFY(photo.save(picked));
+        } else {
+            QFile clip(picked);
+            QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write("not a picture") > 0);
+        }
+        FakeFilePicker *picker = FakeFilePicker::install();
+        picker->openAnswers = {{picked}};
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        standin().customerAnswers = false;
+        standin().echo = false;
+        choose(page, "21");
+        Json reply = Json::object();
+        reply["file_url"] = "/media/chat/other.png";
+        if (!meta.isEmpty())
+            reply["meta"] = Json::parse(meta.replace("OTHER", dir.filePath("other.png")).toStdString());
+        app.server->script("POST", "/api/chat/upload/", ScriptedReply::json(reply));
+
+        QTest::mouseClick(page->input()->findChild<QToolButton *>("chatAttach"), Qt::LeftButton);
+        QTRY_COMPARE(app.noticeText(), t().chat.fileUploaded);
+        QTRY_COMPARE(framesOf("21", "send_message").size(), 1);
+        MessageList *list = page->messageList();
+        const MessageRow row = list->model()->message(0);
+        QCOMPARE(row.status, QStringLiteral("sending"));
+        QCOMPARE(row.localPath, picked);
+        QCOMPARE(row.mediaUrl, QUrl::fromLocalFile(picked));
+        const auto colourAt = [&](const QPoint &at) {
+            const QImage shot = list->mediaSnapshot(row.id).toImage();
+            return shot.isNull() ? QColor() : shot.pixelColor(at);
+        };
+        if (pickedPicture)
+            QTRY_VERIFY(colourAt(QPoint(40, 40)).green() > 100);
+        else
+            QTest::qWait(300); // the picked file is read and found no picture
+        for (const QPoint &at : {QPoint(40, 40), QPoint(240, 160), QPoint(140, 30)})
+            QVERIFY2(colourAt(at).red() < 60, qPrintable(colourAt(at).name()));
+        grabTo(app.window.get(), QStringLiteral("chat_upload_picked_") + QTest::currentDataTag());
+
+        // The service's echo, whatever its file_meta names, is shown from the service.
+        Json echo = standin().addMessage(*standin().find("21"), sellerId(), QString(),
+                                         pickedPicture ? "image" : "video", reply["file_url"],
+                                         reply.value("meta", Json(nullptr)));
+        app.server->sendToChat("21", standinChatFrame("new_message", echo));
+        QTRY_COMPARE(list->model()->message(0).status, QStringLiteral("sent"));
+        QVERIFY(list->model()->message(0).localPath.isEmpty());
+        QCOMPARE(list->model()->message(0).mediaUrl.host(), app.server->baseUrl().host());
+    }
+
     void wholeChatTranslation() {
         ChatScreen *page = openChat();
         QVERIFY(page);
