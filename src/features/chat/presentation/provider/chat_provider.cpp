@@ -504,7 +504,7 @@ void ChatProvider::reportUploadProgress(const QString &temporaryId, qint64 sent,
     if (total <= 0)
         return;
     m_uploadProgress.insert(temporaryId, double(sent) / double(total));
-    notifyListeners();
+    emit uploadProgressed(temporaryId); // only that bubble changes: no page refresh for it
 }
 
 void ChatProvider::sendTypingStatus(bool isTyping) {

@@ -67,7 +67,8 @@ struct ChatProviderDeps {
 //   handleFrame(frame, id)     one decoded inbound frame of the socket of conversation `id`
 //   reset()                    forgets everything of the session (sign-out, session end)
 // Signals
-//   changed()                  after every change
+//   changed()                  after every change but an upload's progress report
+//   uploadProgressed(id)       the fraction of a running upload moved on (uploadProgress(id))
 //   errorOccurred(text)        a history load or an upload failed; the page shows `text` as a notice
 class ChatProvider : public ChangeNotifier {
     Q_OBJECT
@@ -117,6 +118,9 @@ public:
 
 signals:
     void errorOccurred(const QString &text);
+    // An upload's progress report: its fraction moved on. Reports come as fast as the network sends;
+    // this signal instead of changed() lets a page repaint that upload's bubble alone.
+    void uploadProgressed(const QString &temporaryId);
 
 private:
     QCoro::Task<> _loadUserId();

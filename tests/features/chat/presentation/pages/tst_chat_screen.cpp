@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "core/services/file_picker.h"
+#include "core/services/image_loader.h"
 #include "core/services/libre_translate_client.h"
 #include "core/widgets/full_screen_media_viewer.h"
 #include "fake_file_picker.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -350,6 +352,41 @@ private slots:
         QTRY_COMPARE(list->model()->message(0).status, QStringLiteral("sent"));
         QVERIFY(list->model()->message(0).localPath.isEmpty());
         QCOMPARE(list->model()->message(0).mediaUrl.host(), app.server->baseUrl().host());
+    }
+
+    void uploadProgressRepaintsTheUploadingBubbleAlone() {
+        QTemporaryDir dir;
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(dir.filePath("photo.png")));
+        FakeFilePicker *picker = FakeFilePicker::install();
+        picker->openAnswers = {{dir.filePath("photo.png")}};
+        ChatScreen *page = openChat();
+        QVERIFY(page);
+        standin().customerAnswers = false;
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 5000;
+        choose(page, "12");
+        page->pickMedia();
+        MessageListModel *model = page->messageList()->model();
+        QTRY_VERIFY(model->message(0).isMedia() && model->message(0).status == QLatin1String("sending"));
+        const QString id = model->message(0).id;
+        QTRY_COMPARE(chat().uploadProgress(id).value_or(0), 1.0); // the body is out; the answer is held
+
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy notified(&chat(), &ChangeNotifier::changed);
+        chat().reportUploadProgress(id, 50, 200);
+        QCOMPARE(model->progressOf(id).value_or(-1), 0.25);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(notified.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).value<QModelIndex>().row(), model->viewRowOf(0));
+        QCOMPARE(changes.first().at(1).value<QModelIndex>().row(), model->viewRowOf(0));
+        chat().reportUploadProgress(id, 0, 0); // no total: nothing to tell
+        QCOMPARE(changes.size(), 1);
+        QTRY_VERIFY(!ImageLoader::instance().cached(QUrl::fromLocalFile(dir.filePath("photo.png"))).isNull());
+        grabTo(app.window.get(), "chat_upload_progress_25");
     }
 
     void wholeChatTranslation() {

@@ -79,10 +79,8 @@ private slots:
         standin().uploadMode = StandinChatState::UploadMode::slow;
         standin().slowUploadMs = 400;
         QList<double> seen;
-        connect(chat.get(), &ChangeNotifier::changed, this, [&] {
-            for (double fraction : chat->uploadProgressAll())
-                seen.append(fraction);
-        });
+        connect(chat.get(), &ChatProvider::uploadProgressed, this,
+                [&](const QString &id) { seen.append(chat->uploadProgress(id).value_or(-1)); });
         const QString temporaryId = QString::number(frozen.toMSecsSinceEpoch());
         auto task = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
         QCOMPARE(chat->messages().first().id, temporaryId);
