@@ -80,9 +80,19 @@ public:
             const Run &run = figure.median.empty() ? figure.runs.back() : figure.median.back();
             const double ratio = run.counters.at("ratio");
             const double goal = run.counters.at("goal");
-            std::printf("%s: %.2f ms against a floor of %.2f ms = %.2fx (goal <= %.2fx: %s)%s\n",
-                        name.c_str(), double(run.counters.at("measured_ms")),
-                        double(run.counters.at("floor_ms")), ratio, goal, ratio <= goal ? "met" : "NOT met",
+            const double measured = run.counters.at("measured_ms");
+            // A figure with a time goal of its own (counter goal_ms) tells that one too.
+            std::string timeGoal;
+            if (run.counters.count("goal_ms")) {
+                const double goalMs = run.counters.at("goal_ms");
+                char text[64];
+                std::snprintf(text, sizeof text, "; %.3f ms <= %.2f ms: %s", measured, goalMs,
+                              measured <= goalMs ? "met" : "NOT met");
+                timeGoal = text;
+            }
+            std::printf("%s: %.2f ms against a floor of %.2f ms = %.2fx (goal <= %.2fx: %s%s)%s\n",
+                        name.c_str(), measured, double(run.counters.at("floor_ms")), ratio, goal,
+                        ratio <= goal ? "met" : "NOT met", timeGoal.c_str(),
                         figure.median.empty() ? "" : "; medians over the repetitions");
         }
         std::fflush(stdout);

@@ -89,6 +89,7 @@ public:
 
     // The time-out of connecting, sending and receiving (30 s in the app; tests shorten it).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
 
     // The request headers built from the stored session values (before the jar's cookies are merged).
     static QCoro::Task<QList<QPair<QByteArray, QByteArray>>> _getHeaders();

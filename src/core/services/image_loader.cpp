@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 #include <utility>
 
 struct ImageLoader::Pending {
@@ -125,7 +126,39 @@ void ImageLoader::releaseWhenGone(QObject *page) {
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {
     if (!isLoadable(url))
         co_return QImage();
-    const QString key = url.toString();
+    // Named before the wait: a temporary inside a co_await expression is not safe with this compiler.
+    QCoro::Task<QImage> loaded = shared(url.toString(), [this, url] { return loadOnce(url); });
+    co_return co_await std::move(loaded);
+}
+
+QCoro::Task<QImage> ImageLoader::loadFile(QString path, QSize cover) {
+    if (path.isEmpty())
+        co_return QImage();
+    std::function<QCoro::Task<QImage>()> readFile = [path, cover,
+                                                     limit = m_sizeLimit]() -> QCoro::Task<QImage> {
+        QFuture<QImage> decoded = runOffThread([path, cover, limit] {
+            const QImage image = decode(readBounded(path, limit));
+            if (image.isNull() || !cover.isValid())
+                return image;
+            // Down to the smallest size that still covers the box; never up.
+            const double factor =
+                std::max(double(cover.width()) / image.width(), double(cover.height()) / image.height());
+            if (factor >= 1)
+                return image;
+            return image.scaled(qMax(1, qRound(image.width() * factor)),
+                                qMax(1, qRound(image.height() * factor)), Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+        });
+        QImage image = co_await decoded;
+        if (image.isNull())
+            qDebug().noquote() << "🖼️ A picked file that is no picture (or too large) was not shown";
+        co_return image;
+    };
+    QCoro::Task<QImage> loaded = shared(QUrl::fromLocalFile(path).toString(), std::move(readFile));
+    co_return co_await std::move(loaded);
+}
+
+QCoro::Task<QImage> ImageLoader::shared(QString key, std::function<QCoro::Task<QImage>()> once) {
     if (const QImage *image = m_cache.object(key))
         co_return *image;
     if (auto it = m_pending.find(key); it != m_pending.end()) {
@@ -135,7 +168,7 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url) {
     }
     auto pending = std::make_shared<Pending>();
     m_pending.insert(key, pending);
-    pending->image = co_await loadOnce(url);
+    pending->image = co_await once();
     m_pending.remove(key);
     if (!pending->image.isNull())
         m_cache.insert(key, new QImage(pending->image), costOf(pending->image));

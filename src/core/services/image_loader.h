@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -36,6 +38,11 @@ public:
     static bool isLoadable(const QUrl &url);
 
     QCoro::Task<QImage> load(QUrl url);
+    // A picture from a file of this machine that the user picked (an upload on its way): a plain file of
+    // at most the size limit (no folder, device or pipe), read, decoded and, when larger, scaled down to
+    // cover `cover` (when given) on a worker. Kept in the memory cache like a download, under the file's
+    // address (cached(QUrl::fromLocalFile(path))); a null image when it is none.
+    QCoro::Task<QImage> loadFile(QString path, QSize cover = QSize());
     // The bytes at the address, as received, up to the size limit; empty on any failure.
     QCoro::Task<QByteArray> fetch(QUrl url);
 
@@ -67,6 +74,8 @@ public:
 private:
     struct Pending;
     QCoro::Task<QImage> loadOnce(QUrl url);
+    // One load of `key` shared by every caller that asks for it meanwhile; a picture is cached.
+    QCoro::Task<QImage> shared(QString key, std::function<QCoro::Task<QImage>()> once);
     // The local file of the address in the disk cache, or the empty text.
     QCoro::Task<QString> cachedPath(QUrl url);
     QCoro::Task<QByteArray> download(QUrl url);

@@ -4,6 +4,7 @@
 #include "core/services/prefs_service.h"
 #include "core/services/reply_processing.h"
 #include "core/services/websocket.h"
+#include "core/utils/app_clock.h"
 
 #include <QDebug>
 #include <QNetworkCookie>
@@ -74,6 +75,15 @@ QCoro::Task<> WebSocketService::connect(QString conversationId) {
         attach(socket, conversationId);
         openWebSocket(socket, address, headers);
         qDebug().noquote() << "🔌 Chat socket: opening conversation" << conversationId;
+        // The socket has no handshake time-out of its own: a host that takes the connection and never
+        // answers the upgrade would keep it connecting, and the frames waiting for it, for good.
+        AppClock::singleShot(std::chrono::milliseconds(m_api.timeoutMs()), socket, [this, socket] {
+            if (socket != m_socket || socket->state() == QAbstractSocket::ConnectedState)
+                return;
+            qDebug().noquote() << "🔌 Chat socket: no answer to the handshake, given up";
+            socket->abort();
+            onEnded(socket);
+        });
     } catch (const std::exception &e) {
         qDebug().noquote() << "🔌 Chat socket not opened:" << e.what();
     }

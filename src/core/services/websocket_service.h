@@ -19,9 +19,11 @@ class QWebSocket;
 // misses none of them. Nothing here reconnects or pings by itself, and nothing is shown to the user.
 //
 // Frames sent while the handshake runs wait and go out, in order, once it is done; without a socket a
-// frame is dropped. Inbound text is decoded by the replies' JSON decoder under its depth rule; what it
-// refuses, and anything that is not an object, is dropped and the socket stays open. A message larger
-// than kMaxChatMessageBytes is refused by the socket itself, which then ends (connectionEnded).
+// frame is dropped. A handshake that has not been answered within the service's request time-out (on
+// AppClock) is given up: the socket ends (connectionEnded) and the frames that waited are dropped. Inbound
+// text is decoded by the replies' JSON decoder under its depth rule; what it refuses, and anything that is
+// not an object, is dropped and the socket stays open. A message larger than kMaxChatMessageBytes is refused
+// by the socket itself, which then ends (connectionEnded).
 class WebSocketService : public QObject {
     Q_OBJECT
 public:

@@ -6,10 +6,16 @@
 #include "test_pictures.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +98,48 @@ private slots:
         QVERIFY(QCoro::waitFor(ImageLoader::instance().load(url)).isNull());
         QVERIFY(ImageLoader::instance().cached(url).isNull());
         QCOMPARE(server->requests().size(), requests);
+    }
+
+    void aPickedFileIsReadOnlyWhenItIsAPlainPictureWithinTheLimit_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a picture, scaled down to cover the box") << "picture" << true;
+        QTest::newRow("a pipe nobody writes to") << "pipe" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("larger than the limit") << "large" << false;
+        QTest::newRow("no picture") << "text" << false;
+    }
+    void aPickedFileIsReadOnlyWhenItIsAPlainPictureWithinTheLimit() {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kind);
+        ImageLoader loader;
+        QImage picture(2400, 1200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == QLatin1String("text")) {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+        } else {
+            QVERIFY(picture.save(path, "PNG"));
+            if (kind == QLatin1String("large"))
+                loader.setSizeLimit(QFileInfo(path).size() - 1);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = QCoro::waitFor(loader.loadFile(path, QSize(560, 400)));
+        QVERIFY(timer.elapsed() < 5000); // a pipe is never opened, so nothing waits for a writer
+        QCOMPARE(!image.isNull(), shown);
+        QCOMPARE(loader.cached(QUrl::fromLocalFile(path)).isNull(), !shown);
+        if (shown) {
+            QCOMPARE(image.size(), QSize(800, 400)); // covers 560 x 400, no larger
+            QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
+        }
+        QCOMPARE(loader.requestCount(), 0);
     }
 
     void viewShowsLoadingThenThePictureOrTheFailedLook() {

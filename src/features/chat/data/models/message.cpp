@@ -39,12 +39,3 @@ Message Message::copyWith(const QString &newStatus) const {
     copy.status = newStatus;
     return copy;
 }
-
-QString Message::localPath() const {
-    if (!fileMeta || !fileMeta->is_object())
-        return {};
-    const auto it = fileMeta->find("local_path");
-    if (it == fileMeta->end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}

@@ -14,7 +14,7 @@ struct Message {
     std::optional<QString> content;
     QString messageType = QStringLiteral("text"); // "text", "image", "video", "audio" or "document"
     std::optional<QString> fileUrl;               // often relative to the service's address
-    std::optional<Json> fileMeta;                 // an object; a pending upload holds {"local_path": path}
+    std::optional<Json> fileMeta;                 // an object, as the service gave it
     QString status = QStringLiteral("sent");      // "sending", "sent", "delivered", "read" or any other
     QString createdAt;                            // ISO 8601 as written; empty when the message has no time
     bool isMe = false;
@@ -29,8 +29,9 @@ struct Message {
 
     bool isMine() const { return isMe; }
     bool isPending() const { return status == QLatin1String("sending"); }
-    // The `local_path` of a pending upload's metadata when it is a non-empty text, else empty.
-    QString localPath() const;
+    // The file the user picked for this upload while it is the console's own draft on its way ("sending");
+    // else empty. Nothing read from JSON (no `file_meta` entry, whatever its name) ever sets it.
+    QString localPath() const { return isOwnDraft() && isPending() ? m_pickedFile : QString(); }
 
     // A message this console made itself (ChatOutbox) and the service has not yet sent back. Nothing read
     // from JSON is one, whatever its `is_me`, `status` or `file_meta` say: only such a message may be
@@ -43,4 +44,5 @@ struct Message {
 private:
     friend class ChatOutbox; // the one place that makes drafts
     bool m_ownDraft = false;
+    QString m_pickedFile; // an upload draft's file, as the user picked it
 };

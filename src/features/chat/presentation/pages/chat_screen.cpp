@@ -130,6 +130,8 @@ ChatScreen::ChatScreen(QWidget *parent)
         FullScreenMediaViewer::open(this, row.mediaUrl, row.kind, std::move(origin));
     });
     connect(&m_chat, &ChangeNotifier::changed, this, &ChatScreen::refresh);
+    // A progress report repaints its upload's bubble, not the page.
+    connect(&m_chat, &ChatProvider::uploadProgressed, m_list->model(), &MessageListModel::refreshUpload);
     connect(&m_chat, &ChatProvider::errorOccurred, this, [this](const QString &text) {
         MessageHelper::showError(this, text.isEmpty() ? t().core.error : text);
     });

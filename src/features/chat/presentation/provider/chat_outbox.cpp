@@ -23,6 +23,7 @@ Message ChatOutbox::pending(Draft draft) const {
     message.isMe = true;
     message.replyTo = std::move(draft.replyTo);
     message.m_ownDraft = true;
+    message.m_pickedFile = std::move(draft.pickedFile);
     return message;
 }
 

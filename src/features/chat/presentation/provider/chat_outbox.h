@@ -23,6 +23,7 @@ public:
         QString kind = QStringLiteral("text");
         std::optional<QString> fileUrl;
         std::optional<Json> fileMeta;
+        QString pickedFile; // an upload's own file, as the user picked it (Message::localPath)
         std::shared_ptr<const Message> replyTo;
     };
     // A pending message from a draft, timed now; the only way to an own draft (Message::isOwnDraft).

@@ -146,8 +146,7 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
     const quint64 generation = ++m_historyGeneration;
     if (m_currentConversationId != conversationId)
         m_replyTo.reset(); // a quote must not go to another customer
-    m_socket.disconnect();
-    m_waitingForSocket.clear();
+    leaveConversation();
     m_historyLoading = true;
     m_messages = {};
     m_currentConversationId = conversationId;
@@ -163,9 +162,11 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         if (superseded())
             co_return;
         if (history.failure) {
+            m_messages = m_unsent.of(conversationId);
             fail(QStringLiteral("History not loaded: ") + *history.failure);
         } else {
-            m_messages = std::move(history.items);
+            // What this console could not send stays in view, after the fresh history.
+            m_messages = m_unsent.of(conversationId) + history.items;
             notifyListeners();
             co_await _connectToWebSocket(conversationId);
             if (superseded())
@@ -175,6 +176,8 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
     } catch (const std::exception &e) {
         if (superseded())
             co_return;
+        if (m_messages.isEmpty())
+            m_messages = m_unsent.of(conversationId);
         fail(QStringLiteral("History unreadable: ") + QString::fromUtf8(e.what()));
     }
     m_historyLoading = false;
@@ -183,13 +186,18 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
 
 void ChatProvider::closeConversation() {
     ++m_historyGeneration;
-    m_socket.disconnect();
-    m_waitingForSocket.clear();
+    leaveConversation();
     m_currentConversationId.reset();
     m_messages = {};
     m_replyTo.reset();
     m_historyLoading = false;
     notifyListeners();
+}
+
+void ChatProvider::leaveConversation() {
+    m_socket.disconnect();
+    // The frames that waited for the handshake are dropped with the socket: their drafts were not sent.
+    markNotSent(std::exchange(m_waitingForSocket, {}));
 }
 
 QCoro::Task<> ChatProvider::_connectToWebSocket(QString conversationId) {
@@ -201,6 +209,7 @@ void ChatProvider::reset() {
     ++m_historyGeneration;
     m_socket.disconnect();
     m_waitingForSocket.clear();
+    m_unsent.clear();
     m_typingTimer.stop();
     m_typing->clear();
     m_conversations.clear();
@@ -382,6 +391,8 @@ void ChatProvider::markNotSent(const QStringList &temporaryIds) {
         const qsizetype index = indexOf(id);
         if (index >= 0 && m_messages.at(index).isOwnDraft() && m_messages.at(index).isPending()) {
             m_messages[index] = ChatOutbox::notSent(m_messages.at(index));
+            if (m_currentConversationId)
+                m_unsent.keep(*m_currentConversationId, m_messages.at(index));
             marked = true;
         }
     }
@@ -425,19 +436,15 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
         draft.senderId = ChatOutbox::senderIdOf(m_userId);
         draft.kind = kind;
         draft.fileUrl = file.path;
-        Json meta = Json::object();
-        meta["local_path"] = file.path.toStdString();
-        draft.fileMeta = std::move(meta);
+        draft.pickedFile = file.path;
         draft.replyTo = m_replyTo;
         m_messages.prepend(m_outbox.pending(std::move(draft)));
         notifyListeners();
     }
 
     SendProgress progress = [self, temporaryId](qint64 sent, qint64 total) {
-        if (!self || total <= 0)
-            return;
-        self->m_uploadProgress.insert(temporaryId, double(sent) / double(total));
-        self->notifyListeners();
+        if (self)
+            self->reportUploadProgress(temporaryId, sent, total);
     };
     const ApiResult result = co_await m_chatService.uploadFile(file, kind, std::move(progress));
     if (!self)
@@ -481,7 +488,8 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
             draft.senderId = ChatOutbox::senderIdOf(m_userId);
             draft.kind = kind;
             draft.fileUrl = fileUrl;
-            draft.fileMeta = meta;
+            draft.fileMeta = meta; // matched against the echo; never read for a file of this machine
+            draft.pickedFile = file.path;
             draft.replyTo = m_replyTo;
             m_messages[index] = m_outbox.pending(std::move(draft));
             notifyListeners();
@@ -490,6 +498,13 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
         _sendFrame(ChatFrames::sendMedia(kind, fileUrl, meta, replyId), temporaryId);
     }
     co_return result.data;
+}
+
+void ChatProvider::reportUploadProgress(const QString &temporaryId, qint64 sent, qint64 total) {
+    if (total <= 0)
+        return;
+    m_uploadProgress.insert(temporaryId, double(sent) / double(total));
+    emit uploadProgressed(temporaryId); // only that bubble changes: no page refresh for it
 }
 
 void ChatProvider::sendTypingStatus(bool isTyping) {

@@ -9,6 +9,7 @@
 #include "features/chat/presentation/provider/chat_outbox.h"
 #include "features/chat/presentation/provider/chat_timings.h"
 #include "features/chat/presentation/provider/translation_cache.h"
+#include "features/chat/presentation/provider/unsent_drafts.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -52,7 +53,8 @@ struct ChatProviderDeps {
 //   lastError()                the text of the last failure told to the page (also sent as errorOccurred)
 // Operations
 //   loadConversations()        reloads the list
-//   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it
+//   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; the
+//                              drafts of this run that were not sent there are shown after the history
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent
@@ -65,7 +67,8 @@ struct ChatProviderDeps {
 //   handleFrame(frame, id)     one decoded inbound frame of the socket of conversation `id`
 //   reset()                    forgets everything of the session (sign-out, session end)
 // Signals
-//   changed()                  after every change
+//   changed()                  after every change but an upload's progress report
+//   uploadProgressed(id)       the fraction of a running upload moved on (uploadProgress(id))
 //   errorOccurred(text)        a history load or an upload failed; the page shows `text` as a notice
 class ChatProvider : public ChangeNotifier {
     Q_OBJECT
@@ -96,6 +99,9 @@ public:
     void sendMessage(const QString &text);
     QCoro::Task<std::optional<Json>> uploadFile(PickedFile file, QString kind,
                                                 std::optional<QString> conversationId);
+    // One progress report of a running upload (its temporary id; bytes sent of total); a total of 0 or
+    // less says nothing. The upload's own progress callback; benchmarks drive it too.
+    void reportUploadProgress(const QString &temporaryId, qint64 sent, qint64 total);
     void sendTypingStatus(bool isTyping);
     void setReplyTo(const Message &message);
     void clearReply();
@@ -112,6 +118,9 @@ public:
 
 signals:
     void errorOccurred(const QString &text);
+    // An upload's progress report: its fraction moved on. Reports come as fast as the network sends;
+    // this signal instead of changed() lets a page repaint that upload's bubble alone.
+    void uploadProgressed(const QString &temporaryId);
 
 private:
     QCoro::Task<> _loadUserId();
@@ -123,7 +132,10 @@ private:
     void _updateConversationLastMessage(const QString &conversationId, const QString &preview);
     void _updateConversationUnreadCount(const std::optional<QString> &conversationId);
     void _sendFrame(const Json &frame, const QString &temporaryId);
+    // Marks the drafts not sent and keeps them for the open conversation (UnsentDrafts).
     void markNotSent(const QStringList &temporaryIds);
+    // Closes the socket of the open conversation; its drafts still waiting for the handshake are not sent.
+    void leaveConversation();
     std::optional<QString> takeReplyId();
     void fail(const QString &what);
     qsizetype indexOf(const QString &messageId) const;
@@ -134,6 +146,7 @@ private:
     ChatTimings m_timings;
     ChatOutbox m_outbox;
     TranslationCache m_translationCache;
+    UnsentDrafts m_unsent;
     TypingMarks *m_typing;
     QTimer m_typingTimer;
 

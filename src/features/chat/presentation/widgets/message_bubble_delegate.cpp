@@ -414,20 +414,12 @@ void MessageBubbleDelegate::paintShimmer(QPainter &p, const QRect &box) const {
 }
 
 QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) const {
-    if (!row.localPath.isEmpty()) {
-        auto it = m_localPictures.find(row.localPath);
-        if (it == m_localPictures.end()) {
-            QImage picture(row.localPath);
-            if (!picture.isNull())
-                picture = picture.scaled(kMediaWidth * 2, kMediaHeight * 2, Qt::KeepAspectRatioByExpanding,
-                                         Qt::SmoothTransformation);
-            it = m_localPictures.insert(row.localPath, picture);
-        }
-        *state = it->isNull() ? Media::failed : Media::loaded;
-        return *it;
-    }
-    const QString key = row.mediaUrl.toString();
-    const QImage known = ImageLoader::instance().cached(row.mediaUrl);
+    // The picked file of an upload on its way, or the medium's address: both through the image loader,
+    // which reads, checks and decodes them on a worker. Painting never opens a file.
+    const bool local = !row.localPath.isEmpty();
+    const QUrl url = local ? QUrl::fromLocalFile(row.localPath) : row.mediaUrl;
+    const QString key = url.toString();
+    const QImage known = ImageLoader::instance().cached(url);
     if (!known.isNull()) {
         *state = Media::loaded;
         return known;
@@ -441,18 +433,22 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
         m_requested.insert(key);
         QPointer<const MessageBubbleDelegate> self(this);
         auto *that = const_cast<MessageBubbleDelegate *>(this);
-        const QUrl url = row.mediaUrl;
+        const QString path = local ? row.localPath : QString();
         startDetached(
-            [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that,
-               QUrl url) -> QCoro::Task<> {
-                const QImage image = co_await ImageLoader::instance().load(url);
+            [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that, QUrl url,
+               QString path) -> QCoro::Task<> {
+                ImageLoader &loader = ImageLoader::instance();
+                QCoro::Task<QImage> loading =
+                    path.isEmpty() ? loader.load(url)
+                                   : loader.loadFile(path, QSize(kMediaWidth * 2, kMediaHeight * 2));
+                const QImage image = co_await std::move(loading);
                 if (!self)
                     co_return;
                 that->m_requested.remove(url.toString());
                 if (image.isNull())
                     that->m_failed.insert(url.toString());
                 emit that->mediaArrived();
-            }(self, that, url),
+            }(self, that, url, path),
             QStringLiteral("Chat picture"));
     }
     return {};

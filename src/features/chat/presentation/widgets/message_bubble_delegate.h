@@ -84,7 +84,6 @@ private:
     mutable bool m_shimmerPainted = false;
     mutable QHash<QString, Height> m_heights;
     mutable int m_measures = 0;
-    mutable QHash<QString, QImage> m_localPictures; // local path -> picture (null: not a picture)
-    mutable QSet<QString> m_requested;              // addresses asked of the image loader
-    mutable QSet<QString> m_failed;                 // addresses that failed
+    mutable QSet<QString> m_requested; // addresses (a picked file's too) asked of the image loader
+    mutable QSet<QString> m_failed;    // addresses that failed
 };

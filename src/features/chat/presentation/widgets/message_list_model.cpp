@@ -118,6 +118,14 @@ std::optional<double> MessageListModel::progressOf(const QString &messageId) con
     return m_progress ? m_progress(messageId) : std::nullopt;
 }
 
+void MessageListModel::refreshUpload(const QString &messageId) {
+    const int i = indexOf(messageId);
+    if (i < 0)
+        return;
+    const QModelIndex changed = index(viewRowOf(i));
+    emit dataChanged(changed, changed, {Qt::DecorationRole});
+}
+
 void MessageListModel::refreshUploads() {
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].status == QLatin1String("sending") && m_rows[i].isMedia()) {

@@ -51,6 +51,8 @@ public:
     std::optional<double> progressOf(const QString &messageId) const;
     // Repaints the pending uploads' rows (their fractions moved on).
     void refreshUploads();
+    // Repaints the row of one message alone (an upload's fraction moved on); nothing else is worked out.
+    void refreshUpload(const QString &messageId);
 
     // The local date of today, for the chips (tests set another).
     void setToday(const QDate &today) { m_today = today; }

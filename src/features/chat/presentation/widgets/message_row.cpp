@@ -19,11 +19,9 @@ MessageRow rowFromMessage(const Message &message, const QUrl &base) {
         row.hasReply = true;
         row.replyText = quotedText(*message.replyTo);
     }
-    // A local file is read only for the console's own draft that is still on its way: a path in any
-    // message of the service (a customer's, or one claiming to be the user's) must never make the
-    // console open a file of this machine.
-    if (message.isOwnDraft() && message.isPending())
-        row.localPath = message.localPath();
+    // A local file is shown only for the console's own draft that is still on its way, and it is the
+    // file the user picked: nothing the service says (a history, a frame, an upload's reply) names one.
+    row.localPath = message.localPath();
     if (!row.localPath.isEmpty())
         row.mediaUrl = QUrl::fromLocalFile(row.localPath);
     else if (message.fileUrl && !message.fileUrl->isEmpty())

@@ -79,10 +79,8 @@ private slots:
         standin().uploadMode = StandinChatState::UploadMode::slow;
         standin().slowUploadMs = 400;
         QList<double> seen;
-        connect(chat.get(), &ChangeNotifier::changed, this, [&] {
-            for (double fraction : chat->uploadProgressAll())
-                seen.append(fraction);
-        });
+        connect(chat.get(), &ChatProvider::uploadProgressed, this,
+                [&](const QString &id) { seen.append(chat->uploadProgress(id).value_or(-1)); });
         const QString temporaryId = QString::number(frozen.toMSecsSinceEpoch());
         auto task = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
         QCOMPARE(chat->messages().first().id, temporaryId);
@@ -171,35 +169,69 @@ private slots:
         QVERIFY(chat->messages().at(1).isNotSent());
         QVERIFY(sendFramesTo(QStringLiteral("21")).isEmpty());
 
-        // Opening the conversation again reconnects, as before.
+        // Opening the conversation again reconnects, as before, and what was not sent is still there,
+        // after the fresh history, still marked: the text to copy, the photo from the service.
         open(QStringLiteral("21"));
+        QCOMPARE(chat->messages().size(), 4);
+        QCOMPARE(chat->messages().at(0).messageType, QStringLiteral("image"));
+        QVERIFY(chat->messages().at(0).isNotSent());
+        QCOMPARE(*chat->messages().at(1).content, QStringLiteral("Salom"));
+        QVERIFY(chat->messages().at(1).isNotSent());
         chat->sendMessage(QStringLiteral("Yana"));
         QVERIFY(chat->messages().first().isPending());
         QTRY_COMPARE(sendFramesTo(QStringLiteral("21")).size(), 1);
+        // Kept for this conversation only, and only until the session ends.
+        open(QStringLiteral("12"));
+        for (const Message &message : chat->messages())
+            QVERIFY(!message.isOwnDraft());
+        chat->reset();
+        open(QStringLiteral("21"));
+        for (const Message &message : chat->messages())
+            QVERIFY(!message.isOwnDraft());
     }
 
-    void aFrameWaitingForARefusedHandshakeIsNotSent() {
-        // The chat socket's host takes the connection and refuses the upgrade when the test says so.
-        QTcpServer host;
-        QVERIFY(host.listen(QHostAddress::LocalHost));
+    void aFrameWaitingForAHandshakeThatNeverEndsWellIsNotSent_data() {
+        QTest::addColumn<QString>("host"); // what the socket's host does with the upgrade request
+        QTest::newRow("refused") << "refuses";
+        QTest::newRow("never answered") << "is silent";
+        QTest::newRow("left meanwhile") << "waits while the user opens another conversation";
+    }
+    void aFrameWaitingForAHandshakeThatNeverEndsWellIsNotSent() {
+        QFETCH(QString, host);
+        // The chat socket's host takes the connection and answers as the row says.
+        QTcpServer socketHost;
+        QVERIFY(socketHost.listen(QHostAddress::LocalHost));
         QPointer<QTcpSocket> peer;
-        connect(&host, &QTcpServer::newConnection, this, [&] { peer = host.nextPendingConnection(); });
-        ApiService hostApi(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(host.serverPort())));
-        WebSocketService refusing(hostApi);
+        connect(&socketHost, &QTcpServer::newConnection, this,
+                [&] { peer = socketHost.nextPendingConnection(); });
+        ApiService hostApi(
+            QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(socketHost.serverPort())));
+        WebSocketService hostSocket(hostApi);
         ChatProvider::Deps deps;
         deps.api = api.get();
-        deps.socket = &refusing;
+        deps.socket = &hostSocket;
         deps.translator = translator;
         ChatProvider waiting(deps);
+        AppClock::setScale(0.01); // the service's 30 s time-out in 300 ms
 
         QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
         QTRY_VERIFY(peer && peer->bytesAvailable() > 0); // the handshake request is in
-        QVERIFY(refusing.isConnecting());
+        QVERIFY(hostSocket.isConnecting());
         waiting.sendMessage(QStringLiteral("Kutib turing"));
         QVERIFY(waiting.messages().first().isPending());
-        peer->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        peer->disconnectFromHost();
+        if (host == QLatin1String("refuses")) {
+            peer->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            peer->disconnectFromHost();
+        } else if (host != QLatin1String("is silent")) {
+            QCoro::waitFor(waiting.loadHistory(QStringLiteral("12")));
+            QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
+        }
         QTRY_VERIFY(waiting.messages().first().isNotSent());
+        QCOMPARE(*waiting.messages().first().content, QStringLiteral("Kutib turing"));
+        // Opening the conversation again: after the fresh history, the text is still there, marked.
+        QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
+        QCOMPARE(waiting.messages().size(), 3);
+        QVERIFY(waiting.messages().first().isNotSent());
         QCOMPARE(*waiting.messages().first().content, QStringLiteral("Kutib turing"));
     }
 };

@@ -128,18 +128,22 @@ private slots:
         QVERIFY(fromService.localPath.isEmpty());
         QCOMPARE(fromService.mediaUrl.toString(), QStringLiteral("http://127.0.0.1:8765/media/chat/p.png"));
 
-        // The console's own upload on its way is shown from its file, until the service has it.
+        // The console's own upload on its way is shown from the file the user picked, until the service
+        // has it; the metadata of its upload reply names none.
         ChatOutbox outbox([] { return QDateTime::currentDateTime(); });
         ChatOutbox::Draft draft;
         draft.id = outbox.nextTemporaryId();
         draft.kind = QStringLiteral("image");
-        draft.fileUrl = QStringLiteral("/tmp/mine.png");
-        draft.fileMeta = Json{{"local_path", "/tmp/mine.png"}};
+        draft.fileUrl = QStringLiteral("/media/chat/mine.png");
+        draft.fileMeta = Json{{"local_path", "picked/other.png"}};
+        QVERIFY(rowFromMessage(outbox.pending(draft), kBase).localPath.isEmpty());
+        draft.pickedFile = QStringLiteral("picked/mine.png");
         const Message mine = outbox.pending(draft);
         const MessageRow own = rowFromMessage(mine, kBase);
-        QCOMPARE(own.localPath, QStringLiteral("/tmp/mine.png"));
-        QCOMPARE(own.mediaUrl, QUrl::fromLocalFile("/tmp/mine.png"));
+        QCOMPARE(own.localPath, QStringLiteral("picked/mine.png"));
+        QCOMPARE(own.mediaUrl, QUrl::fromLocalFile("picked/mine.png"));
         QVERIFY(rowFromMessage(mine.copyWith("sent"), kBase).localPath.isEmpty());
+        QVERIFY(rowFromMessage(ChatOutbox::notSent(mine), kBase).localPath.isEmpty());
     }
 
     void onlyOwnDraftsShowNotSent() {
