@@ -48,11 +48,9 @@ bool isOwnFileName(const QString &name) {
     const QRegularExpressionMatch match = pattern.match(name);
     return match.hasMatch() && (match.captured(1).isEmpty() || kKnownExtensions.contains(match.captured(1)));
 }
-} // namespace
 
-namespace {
-MediaCache *s_instance = nullptr;
-}
+MediaCache *s_instance = nullptr; // the run's cache, made on first use
+} // namespace
 
 MediaCache &MediaCache::instance() {
     if (!s_instance) {

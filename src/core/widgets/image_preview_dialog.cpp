@@ -157,7 +157,7 @@ void RemotePhotoView::show(const QImage &image) {
         auto *broken = new NetworkImageView(failure);
         broken->setFit(NetworkImageView::Fit::contain);
         broken->setPlaceholderColor(Qt::transparent);
-        broken->setUrl(QUrl()); // the broken-picture look
+        broken->setImage(QImage()); // the broken-picture look
         broken->setFixedSize(96, 96);
         lines->addWidget(broken, 0, Qt::AlignHCenter);
         auto *text = new QLabel(m_failureText, failure);
@@ -165,6 +165,7 @@ void RemotePhotoView::show(const QImage &image) {
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
+        text->setMinimumWidth(320);
         text->setStyleSheet(
             QStringLiteral("color: rgba(255, 255, 255, 220); font-size: 14pt; background: transparent;"));
         lines->addWidget(text);

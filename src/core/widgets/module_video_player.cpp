@@ -19,9 +19,7 @@ ModuleVideoPlayer::Module ModuleVideoPlayer::load(const QStringList &files) {
             continue;
         // Someone else could put their own code in a file that others may write.
         if (QFile::permissions(file) & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
-            module.error = QStringLiteral("the video player module may be written by others than its owner, "
-                                          "so it is not loaded: ") +
-                           file;
+            module.error = QStringLiteral("refused, its group or others may write the file: ") + file;
             return module;
         }
         // Never unloaded: Qt Multimedia keeps threads and plugins of its own once used.

@@ -72,9 +72,9 @@ private slots:
             << QStringLiteral("libzarn_video_backend.so") << "no video player module";
         // The real module, but a file that someone else could have replaced.
         QTest::newRow("group may write")
-            << writableCopy(QStringLiteral("group.so"), QFile::WriteGroup) << "written by others";
+            << writableCopy(QStringLiteral("group.so"), QFile::WriteGroup) << "group or others may write";
         QTest::newRow("others may write")
-            << writableCopy(QStringLiteral("other.so"), QFile::WriteOther) << "written by others";
+            << writableCopy(QStringLiteral("other.so"), QFile::WriteOther) << "group or others may write";
     }
     void aModuleThatDoesNotLoadIsAPlaybackFailure() {
         QFETCH(QString, file);

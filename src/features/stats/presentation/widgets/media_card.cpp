@@ -139,6 +139,7 @@ void MediaCard::openPhoto(int index) {
         return;
     auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 200));
     dialog->setObjectName(QStringLiteral("photoDialog"));
+    dialog->layout()->setContentsMargins(20, 20, 20, 20); // the card keeps 20 from the window's edges
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("photoDialogCard"));
     card->setFixedSize(host->size() - QSize(40, 40));

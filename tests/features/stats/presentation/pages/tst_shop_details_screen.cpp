@@ -196,11 +196,13 @@ private slots:
         QTest::mouseClick(thumb, Qt::LeftButton);
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = app.window->findChild<QDialog *>("photoDialog")) && dialog->isVisible());
+        QCOMPARE(dialog->findChild<QWidget *>("photoDialogCard")->geometry(),
+                 QRect(QPoint(20, 20), app.window->size() - QSize(40, 40)));
         auto *photo = dialog->findChild<RemotePhotoView *>();
         QVERIFY(photo);
         QCOMPARE(photo->state(), RemotePhotoView::State::loading);
         QVERIFY(dialog->findChild<QWidget *>("remotePhotoLoading")->isVisible());
-        QVERIFY(grabTo(app.window.get(), QStringLiteral("details_photo_loading")));
+        QVERIFY(grabTo(app.window.get(), QStringLiteral("details_photo_loading_") + QTest::currentDataTag()));
         if (served) {
             QTRY_COMPARE_WITH_TIMEOUT(photo->state(), RemotePhotoView::State::loaded, 5000);
             QVERIFY(photo->view() && photo->view()->isVisible());
