@@ -1,8 +1,10 @@
 #include "core/services/media_cache.h"
 
+#include "core/utils/app_clock.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/shown_address.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,12 +48,21 @@ bool isOwnFileName(const QString &name) {
     const QRegularExpressionMatch match = pattern.match(name);
     return match.hasMatch() && (match.captured(1).isEmpty() || kKnownExtensions.contains(match.captured(1)));
 }
+
+MediaCache *s_instance = nullptr; // the run's cache, made on first use
 } // namespace
 
 MediaCache &MediaCache::instance() {
-    static MediaCache *cache = new MediaCache(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/media"));
-    return *cache;
+    if (!s_instance) {
+        s_instance = new MediaCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                    QStringLiteral("/media"));
+        // Gone with the application, so a folder of the run's own goes with it.
+        qAddPostRoutine([] {
+            delete s_instance;
+            s_instance = nullptr;
+        });
+    }
+    return *s_instance;
 }
 
 MediaCache::MediaCache(const QString &folder, QObject *parent)
@@ -60,20 +72,38 @@ MediaCache::MediaCache(const QString &folder, QObject *parent)
     , m_network(new QNetworkAccessManager(this)) {
     m_network->setCookieJar(nullptr);
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_clock.start();
     if (!QDir().mkpath(m_folder)) {
-        // No folder of our own: the files of this run go to a temporary one.
-        m_runFolder = std::make_unique<QTemporaryDir>();
-        m_folder = m_runFolder->path();
         qWarning().noquote() << QStringLiteral(
             "🗂️ Media cache folder unavailable, caching for this run only");
+        useRunFolder();
     } else {
         removeLeftovers();
         m_persistent = openIndex(QDir(m_folder).filePath(kIndexName));
-        if (!m_persistent)
+        m_indexed = m_persistent;
+        if (m_persistent) {
+            removeUnknownFiles();
+        } else {
+            // Files kept here without a lasting index would never be counted or removed again.
             qWarning().noquote() << QStringLiteral(
                 "🗂️ Media cache index unavailable, caching for this run only");
+            useRunFolder();
+        }
     }
-    m_indexed = m_persistent || openIndex(QStringLiteral(":memory:"));
+    if (!m_persistent && !m_folder.isEmpty())
+        m_indexed = openIndex(QStringLiteral(":memory:"));
+}
+
+// A temporary folder of the run's own, removed with the cache; no caching at all when there is none.
+void MediaCache::useRunFolder() {
+    m_runFolder = std::make_unique<QTemporaryDir>();
+    if (m_runFolder->isValid()) {
+        m_folder = m_runFolder->path();
+    } else {
+        m_runFolder.reset();
+        m_folder.clear();
+        qWarning().noquote() << QStringLiteral("🗂️ Media cache has no folder, nothing is cached");
+    }
 }
 
 MediaCache::~MediaCache() {
@@ -83,24 +113,68 @@ MediaCache::~MediaCache() {
     }
 }
 
+namespace {
+// Removes an index file and the journal files SQLite keeps beside it; true when none is left.
+bool removeIndexFiles(const QString &path) {
+    bool removed = true;
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QFileInfo file(path + suffix);
+        if (file.exists() && (!file.isFile() || !QFile::remove(file.filePath())))
+            removed = false;
+    }
+    return removed;
+}
+} // namespace
+
+// Opens the index; one that is not a database, or whose earlier table can neither move nor go, is
+// replaced by a new one.
 bool MediaCache::openIndex(const QString &databaseName) {
+    for (const bool mayReplace : {true, false}) {
+        const IndexOpening opened = tryOpenIndex(databaseName, mayReplace);
+        if (opened != IndexOpening::replace)
+            return opened == IndexOpening::open;
+        // The old table (addresses, queries and all) must not stay behind: the file goes.
+        if (!removeIndexFiles(databaseName)) {
+            qWarning().noquote() << QStringLiteral("🗂️ Media cache cannot remove its index");
+            return false;
+        }
+    }
+    return false;
+}
+
+MediaCache::IndexOpening MediaCache::tryOpenIndex(const QString &databaseName, bool mayReplace) {
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::removeDatabase(m_connection);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(databaseName);
     if (!db.open())
-        return false;
+        return IndexOpening::failed;
+    mayReplace = mayReplace && databaseName != QLatin1String(":memory:");
     QSqlQuery create(db);
     if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS media_files ("
                                     "url_hash TEXT PRIMARY KEY NOT NULL, "
                                     "file_name TEXT NOT NULL, "
                                     "byte_size INTEGER NOT NULL, "
-                                    "stored_at INTEGER NOT NULL)")) ||
-        !migrateAddressIndex()) {
+                                    "stored_at INTEGER NOT NULL)"))) {
+        // SQLITE_CORRUPT (11) and SQLITE_NOTADB (26): nothing in it can be read, so nothing is lost.
+        const QString code = create.lastError().nativeErrorCode();
+        create.finish();
         db.close();
-        return false;
+        if (!mayReplace || (code != QLatin1String("11") && code != QLatin1String("26")))
+            return IndexOpening::failed;
+        qWarning().noquote() << QStringLiteral("🗂️ Media cache index unreadable, starting a new one");
+        return IndexOpening::replace;
     }
-    return true;
+    create.finish();
+    if (migrateAddressIndex())
+        return IndexOpening::open;
+    qWarning().noquote() << QStringLiteral(
+        "🗂️ Media cache index of an earlier version cannot be moved, its entries are dropped");
+    if (dropAddressTable())
+        return IndexOpening::open;
+    db.close();
+    return mayReplace ? IndexOpening::replace : IndexOpening::failed;
 }
 
 // Earlier versions keyed the index by the address itself. Its entries move to their hashes, then the old
@@ -132,6 +206,7 @@ bool MediaCache::migrateAddressIndex() {
         }
     }
     old.finish();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA secure_delete = ON")); // freed pages are zeroed
     QSqlQuery drop(db);
     if (!drop.exec(QStringLiteral("DROP TABLE cached_objects")) || !db.commit()) {
         db.rollback();
@@ -139,6 +214,18 @@ bool MediaCache::migrateAddressIndex() {
     }
     QSqlQuery(db).exec(QStringLiteral("VACUUM"));
     return true;
+}
+
+// The earlier table goes without its entries (their files, unknown to the index now, go after it).
+bool MediaCache::dropAddressTable() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA secure_delete = ON"));
+    QSqlQuery drop(db);
+    if (!drop.exec(QStringLiteral("DROP TABLE IF EXISTS cached_objects")))
+        return false;
+    drop.finish();
+    QSqlQuery(db).exec(QStringLiteral("VACUUM"));
+    return !db.tables().contains(QStringLiteral("cached_objects"));
 }
 
 // Temporary files of a download that a run did not finish (and anything else that is not ours).
@@ -151,6 +238,56 @@ void MediaCache::removeLeftovers() {
         if (!dir.remove(name))
             qWarning().noquote() << QStringLiteral("🗂️ Media cache cannot remove a stale file");
     }
+}
+
+// Files of our own naming that no entry names, and entries whose file is gone.
+void MediaCache::removeUnknownFiles() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery entries(db);
+    entries.setForwardOnly(true);
+    if (!entries.exec(QStringLiteral("SELECT url_hash, file_name FROM media_files")))
+        return;
+    const QDir dir(m_folder);
+    QSet<QString> known;
+    QStringList missing;
+    while (entries.next()) {
+        const QString fileName = entries.value(1).toString();
+        known.insert(fileName);
+        if (!QFileInfo(dir.filePath(fileName)).isFile())
+            missing.append(entries.value(0).toString());
+    }
+    entries.finish();
+    for (const QString &hash : std::as_const(missing))
+        forget(hash);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (isOwnFileName(name) && !known.contains(name) && !QFile::remove(dir.filePath(name)))
+            qWarning().noquote() << QStringLiteral(
+                "🗂️ Media cache cannot remove a file it does not know");
+    }
+}
+
+// Refreshes the entry (least recently used goes first) at most once a minute, and keeps the file for
+// the minute.
+void MediaCache::handOut(const QString &hash) {
+    if (!isHandedOut(hash) && m_indexed) {
+        // A new row: rowid orders the entries of one second.
+        QSqlQuery touch(QSqlDatabase::database(m_connection, false));
+        touch.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO media_files (url_hash, file_name, byte_size, stored_at) "
+                           "SELECT url_hash, file_name, byte_size, ? FROM media_files WHERE url_hash = ?"));
+        touch.addBindValue(QDateTime::currentSecsSinceEpoch());
+        touch.addBindValue(hash);
+        if (!touch.exec())
+            qWarning().noquote() << QStringLiteral("🗂️ Media cache index write failed: ") +
+                                        touch.lastError().text();
+    }
+    m_handedOut.insert(hash, m_clock.elapsed());
+}
+
+bool MediaCache::isHandedOut(const QString &hash) const {
+    const auto at = m_handedOut.constFind(hash);
+    return at != m_handedOut.cend() && m_clock.elapsed() - *at < AppClock::ms(kHandedOutKept);
 }
 
 bool MediaCache::isLoadable(const QUrl &url) {
@@ -223,8 +360,11 @@ qint64 MediaCache::storedBytes() const {
     return query.value(0).toLongLong();
 }
 
-// Oldest entries first, until the files of the index fit the budget; the file just stored stays.
+// Least recently used entries first, until the files of the index fit the budget; the file just stored
+// and the files handed out in the last minute stay.
 void MediaCache::trimToBudget(const QString &keptHash) {
+    for (auto it = m_handedOut.begin(); it != m_handedOut.end();)
+        it = isHandedOut(it.key()) ? std::next(it) : m_handedOut.erase(it);
     qint64 total = storedBytes();
     if (total <= m_budget)
         return;
@@ -238,6 +378,8 @@ void MediaCache::trimToBudget(const QString &keptHash) {
     QStringList evicted;
     const QDir dir(m_folder);
     while (total > m_budget && oldest.next()) {
+        if (m_handedOut.contains(oldest.value(0).toString()))
+            continue; // maybe still being played or read
         const QString fileName = oldest.value(1).toString();
         // Only names of our own making are removed, even when our own index says otherwise.
         if (isOwnFileName(fileName) && dir.exists(fileName) && !QFile::remove(dir.filePath(fileName)))
@@ -267,11 +409,12 @@ QString MediaCache::cachedFile(const QUrl &url) {
         forget(hash); // removed behind our back: fetch it again
         return QString();
     }
+    handOut(hash);
     return path;
 }
 
 QCoro::Task<QString> MediaCache::file(QUrl url, Kind kind) {
-    if (!isLoadable(url))
+    if (!isLoadable(url) || m_folder.isEmpty())
         co_return QString();
     const QString known = cachedFile(url);
     if (!known.isEmpty())
@@ -287,6 +430,8 @@ QCoro::Task<QString> MediaCache::file(QUrl url, Kind kind) {
     pending = std::make_shared<Pending>();
     m_pending.insert(key, pending);
     pending->path = co_await download(url, kind);
+    if (!pending->path.isEmpty())
+        m_handedOut.insert(hashOf(url), m_clock.elapsed()); // its entry was just written
     m_pending.remove(key);
     pending->waiters.wakeAll();
     const QString path = pending->path;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -18,11 +20,17 @@ class QTemporaryDir;
 // (one table, fixed statements, bound values only) records which file holds the address of which hash;
 // the address itself is never stored, since its query may carry a token. Bytes go to a temporary file
 // that is renamed into place only once the whole reply has arrived, so a cut, stalled or oversized
-// download leaves nothing behind; what an interrupted run left is removed when the cache opens. When the
-// index cannot be opened, the cache still works for the run, with its index in memory.
+// download leaves nothing behind. When the index opens, what an interrupted run left goes, and so does
+// every file of ours that the index does not know (nothing else would ever count or remove it). An index
+// of an earlier version moves to hashes; when it cannot, its old table is dropped or, failing that, the
+// index file is replaced, so no address text stays on disk. When no index can be opened in the folder,
+// the cache still works for the run, with its index in memory and its files in a temporary folder of the
+// run's own, removed at exit.
 //
 // Everything is bounded: a download stops as soon as its announced length or the bytes received pass
-// the cap of its kind, and after each new file the oldest entries go until the folder fits its budget.
+// the cap of its kind, and after each new file the least recently used entries go until the folder fits
+// its budget. Every file handed out (downloaded or read from the cache) refreshes its entry and stays for
+// a minute whatever the budget, so a file a player has just opened is not removed under it.
 //
 // It has a network manager of its own: no cookie jar, no session header, redirects on the same origin
 // only. Only http and https addresses with a host are fetched; two callers of one address share one
@@ -36,8 +44,11 @@ public:
     static constexpr qint64 kVideoLimit = 300LL * 1024 * 1024;
     // The folder's budget: the files of the index together.
     static constexpr qint64 kFolderBudget = 600LL * 1024 * 1024;
+    // How long a file handed out is kept whatever the budget (on the AppClock).
+    static constexpr std::chrono::milliseconds kHandedOutKept{60000};
 
-    // The cache of the run, in the user's cache folder; made on first use.
+    // The cache of the run, in the user's cache folder; made on first use, removed when the application
+    // ends.
     static MediaCache &instance();
 
     explicit MediaCache(const QString &folder, QObject *parent = nullptr);
@@ -49,11 +60,12 @@ public:
     // The file name the address is stored under: 64 hex digits and, for a known extension, "." and it.
     static QString fileNameFor(const QUrl &url);
 
+    // Where the files are: the folder given, or the run's own temporary folder when it has no index.
     QString folder() const { return m_folder; }
     // The index is on disk (false: the cache lasts for this run only).
     bool isPersistent() const { return m_persistent; }
 
-    // The local file of an address already held, or the empty text.
+    // The local file of an address already held, or the empty text. A file given is handed out (above).
     QString cachedFile(const QUrl &url);
     // The local file of an address, downloaded first when the cache does not hold it; the empty text on
     // any failure (refused address, network error, a status other than 2xx, a cut reply, a reply larger
@@ -76,9 +88,16 @@ signals:
 
 private:
     struct Pending;
+    enum class IndexOpening { open, failed, replace };
     bool openIndex(const QString &databaseName);
+    IndexOpening tryOpenIndex(const QString &databaseName, bool mayReplace);
     bool migrateAddressIndex();
+    bool dropAddressTable();
+    void useRunFolder();
     void removeLeftovers();
+    void removeUnknownFiles();
+    void handOut(const QString &hash);
+    bool isHandedOut(const QString &hash) const;
     QString lookUp(const QString &hash) const;
     void remember(const QString &hash, const QString &fileName, qint64 size);
     void forget(const QString &hash);
@@ -97,4 +116,6 @@ private:
     qint64 m_videoLimit = kVideoLimit;
     qint64 m_budget = kFolderBudget;
     int m_downloadCount = 0;
+    QElapsedTimer m_clock;
+    QHash<QString, qint64> m_handedOut; // hash -> m_clock's time it was last handed out
 };

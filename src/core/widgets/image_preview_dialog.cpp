@@ -1,27 +1,33 @@
 #include "core/widgets/image_preview_dialog.h"
 
+#include "core/services/image_loader.h"
+#include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/media_uploader_parts.h"
 #include "core/widgets/network_image_view.h"
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/progress_ring.h"
 #include "i18n/translations.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
 constexpr qreal kMinZoom = 1.0;
-constexpr qreal kMaxZoom = 8.0;
 
-// The picture with corners of 8 (in the picture's own pixels, scaled to its shown size later).
+// The picture with rounded corners (in the picture's own pixels, scaled to its shown size later).
 QPixmap roundedPixmap(const QImage &image, qreal radius) {
+    if (radius <= 0)
+        return QPixmap::fromImage(image);
     QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
@@ -53,8 +59,9 @@ protected:
 };
 } // namespace
 
-PanZoomView::PanZoomView(const QImage &image, qreal cornerRadius, QWidget *parent)
-    : QGraphicsView(parent) {
+PanZoomView::PanZoomView(const QImage &image, qreal cornerRadius, QWidget *parent, qreal maxZoom)
+    : QGraphicsView(parent)
+    , m_maxZoom(qMax(kMinZoom, maxZoom)) {
     setObjectName(QStringLiteral("previewView"));
     auto *scene = new QGraphicsScene(this);
     const qreal radius = cornerRadius;
@@ -79,7 +86,7 @@ void PanZoomView::fitWhole() {
 }
 
 void PanZoomView::zoomBy(qreal factor) {
-    const qreal next = qBound(kMinZoom, m_zoom * factor, kMaxZoom);
+    const qreal next = qBound(kMinZoom, m_zoom * factor, m_maxZoom);
     if (qFuzzyCompare(next, m_zoom))
         return;
     scale(next / m_zoom, next / m_zoom);
@@ -107,6 +114,72 @@ void PanZoomView::resizeEvent(QResizeEvent *event) {
     QGraphicsView::resizeEvent(event);
     if (!m_userZoomed)
         fitWhole();
+}
+
+RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &failureText, QWidget *parent)
+    : QWidget(parent)
+    , m_maxZoom(maxZoom)
+    , m_failureText(failureText) {
+    setObjectName(QStringLiteral("remotePhoto"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // A picture the run already holds is shown at once, without a ring turning for a moment.
+    const QImage held = ImageLoader::instance().cached(url);
+    if (!held.isNull()) {
+        show(held);
+        return;
+    }
+    m_ring = new ProgressRing(this);
+    m_ring->setObjectName(QStringLiteral("remotePhotoLoading"));
+    m_ring->setFixedSize(48, 48);
+    m_ring->setColors(Qt::white, QColor(255, 255, 255, 50));
+    m_ring->setAccessibleName(t().core.loading);
+    column->addWidget(m_ring, 0, Qt::AlignCenter);
+    startDetached(load(url), QStringLiteral("Photo load"));
+}
+
+QCoro::Task<> RemotePhotoView::load(QUrl url) {
+    QPointer<RemotePhotoView> self(this);
+    const QImage image = co_await ImageLoader::instance().load(url);
+    if (!self)
+        co_return;
+    show(image);
+}
+
+void RemotePhotoView::show(const QImage &image) {
+    delete m_ring;
+    m_ring = nullptr;
+    if (image.isNull()) {
+        auto *failure = new QWidget(this);
+        failure->setObjectName(QStringLiteral("remotePhotoFailure"));
+        auto *lines = new QVBoxLayout(failure);
+        lines->setSpacing(12);
+        auto *broken = new NetworkImageView(failure);
+        broken->setFit(NetworkImageView::Fit::contain);
+        broken->setPlaceholderColor(Qt::transparent);
+        broken->setImage(QImage()); // the broken-picture look
+        broken->setFixedSize(96, 96);
+        lines->addWidget(broken, 0, Qt::AlignHCenter);
+        auto *text = new QLabel(m_failureText, failure);
+        text->setObjectName(QStringLiteral("remotePhotoError"));
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setMinimumWidth(320);
+        text->setStyleSheet(
+            QStringLiteral("color: rgba(255, 255, 255, 220); font-size: 14pt; background: transparent;"));
+        lines->addWidget(text);
+        layout()->addWidget(failure);
+        layout()->setAlignment(failure, Qt::AlignCenter);
+        failure->show();
+        m_state = State::failed;
+    } else {
+        m_view = new PanZoomView(image, 0, this, m_maxZoom);
+        layout()->addWidget(m_view);
+        m_view->show();
+        m_state = State::loaded;
+    }
+    emit stateChanged(m_state);
 }
 
 void ImagePreviewDialog::open(QWidget *context, const QImage &image, const QString &title) {

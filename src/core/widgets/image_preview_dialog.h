@@ -3,16 +3,25 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
 
-class QWidget;
+class QLabel;
+class ProgressRing;
 
-// A picture in a view that pans (drag) and zooms (wheel, keys + and -), fitted whole at first.
+// A picture in a view that pans (drag) and zooms (wheel, keys + and -), fitted whole at first, up to
+// `maxZoom` times the fitted size.
 class PanZoomView : public QGraphicsView {
     Q_OBJECT
 public:
+    static constexpr qreal kDefaultMaxZoom = 8.0;
+
     // `cornerRadius` in the picture's own pixels.
-    PanZoomView(const QImage &image, qreal cornerRadius, QWidget *parent = nullptr);
+    PanZoomView(const QImage &image, qreal cornerRadius, QWidget *parent = nullptr,
+                qreal maxZoom = kDefaultMaxZoom);
     qreal zoom() const { return m_zoom; }
+    qreal maxZoom() const { return m_maxZoom; }
     void zoomBy(qreal factor);
 
 protected:
@@ -23,7 +32,35 @@ protected:
 private:
     void fitWhole();
     qreal m_zoom = 1.0;
+    qreal m_maxZoom;
     bool m_userZoomed = false;
+};
+
+// A remote picture in a PanZoomView, loaded through the run's ImageLoader: a turning ring while it loads,
+// the broken-picture look over `failureText` when it cannot be had.
+class RemotePhotoView : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { loading, loaded, failed };
+
+    RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &failureText, QWidget *parent = nullptr);
+
+    State state() const { return m_state; }
+    // The picture's view once it is loaded, else null.
+    PanZoomView *view() const { return m_view; }
+
+signals:
+    void stateChanged(RemotePhotoView::State state);
+
+private:
+    QCoro::Task<> load(QUrl url);
+    void show(const QImage &image);
+
+    State m_state = State::loading;
+    qreal m_maxZoom;
+    QString m_failureText;
+    ProgressRing *m_ring = nullptr;
+    PanZoomView *m_view = nullptr;
 };
 
 // The photo preview of the media uploader: over the window, a header bar with the title and a close

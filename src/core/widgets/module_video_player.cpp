@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
@@ -16,6 +17,11 @@ ModuleVideoPlayer::Module ModuleVideoPlayer::load(const QStringList &files) {
     for (const QString &file : files) {
         if (!QFileInfo(file).isAbsolute() || !QFileInfo(file).isFile())
             continue;
+        // Someone else could put their own code in a file that others may write.
+        if (QFile::permissions(file) & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+            module.error = QStringLiteral("refused, its group or others may write the file: ") + file;
+            return module;
+        }
         // Never unloaded: Qt Multimedia keeps threads and plugins of its own once used.
         QLibrary library(file);
         if (!library.load()) {
@@ -32,22 +38,18 @@ ModuleVideoPlayer::Module ModuleVideoPlayer::load(const QStringList &files) {
 }
 
 QStringList ModuleVideoPlayer::moduleFiles() {
-    const QString name = QString::fromUtf8(ZarnConfig::videoBackendModule);
-    QStringList files;
     const QString appDir = QCoreApplication::applicationDirPath();
-    if (!appDir.isEmpty())
-        files.append(appDir + u'/' + name);
-    const QString built = QString::fromUtf8(ZarnConfig::videoBackendBuildDir) + u'/' + name;
-    if (!files.contains(built))
-        files.append(built);
-    return files;
+    if (appDir.isEmpty())
+        return {};
+    return {appDir + u'/' + QString::fromUtf8(ZarnConfig::videoBackendModule)};
 }
 
 const ModuleVideoPlayer::Module &ModuleVideoPlayer::module() {
     static const Module loaded = [] {
         Module module = load(moduleFiles());
         if (!module.create)
-            qWarning().noquote() << QStringLiteral("The video player module cannot be loaded: ") + module.error;
+            qWarning().noquote() << QStringLiteral("The video player module cannot be loaded: ") +
+                                        module.error;
         return module;
     }();
     return loaded;
@@ -58,13 +60,15 @@ namespace {
 class UnavailableVideoBackend final : public VideoBackend {
 public:
     UnavailableVideoBackend(QWidget *parent, VideoBackendEvents events)
-        : m_events(std::move(events)), m_view(new QWidget(parent)) {}
+        : m_events(std::move(events))
+        , m_view(new QWidget(parent)) {}
     ~UnavailableVideoBackend() override { delete m_view; }
 
     QWidget *view() const override { return m_view; }
     void open(const QString &) override {
         // Answered on the next event, as a backend answers: the caller has its waiting set up by then.
-        QTimer::singleShot(0, m_view, [failed = m_events.failed] { failed(t().core.videoPlayerUnavailable); });
+        QTimer::singleShot(0, m_view,
+                           [failed = m_events.failed] { failed(t().core.videoPlayerUnavailable); });
     }
     void setLooping(bool) override {}
     void play() override {}

@@ -15,10 +15,11 @@ public:
         VideoBackendFactory create = nullptr;
         QString error; // empty when `create` is set
     };
-    // Loads the first of `files` (absolute paths) that exists.
+    // Loads the first of `files` (absolute paths) that exists; a file that its group or others may write
+    // is refused.
     static Module load(const QStringList &files);
-    // Where the application's module is looked for: beside the executable, then in the build's folder of it
-    // (so that test programs elsewhere in the build find it too).
+    // Where the application's module is looked for: beside the executable, nowhere else (the build puts
+    // it beside the console and beside the test programs).
     static QStringList moduleFiles();
     // The application's module, loaded on the first call.
     static const Module &module();

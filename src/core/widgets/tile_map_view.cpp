@@ -121,6 +121,7 @@ QUrl TileMapView::tileUrl(const QString &urlTemplate, int x, int y, int z) {
 }
 
 void TileMapView::moveTo(const QGeoCoordinate &point, int zoom) {
+    m_fling.stop();   // the map stays where it is sent, not where a released drag would carry it
     m_failed.clear(); // a deliberate move tries the tiles that failed before again
     const QPointF world = WebMercator::toWorld(point);
     if (world == m_world && qBound(kMinZoom, zoom, kMaxZoom) == m_zoom) {

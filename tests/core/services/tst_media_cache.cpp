@@ -1,5 +1,6 @@
 #include "core/services/image_loader.h"
 #include "core/services/media_cache.h"
+#include "core/utils/app_clock.h"
 #include "standin_media.h"
 #include "standin_server.h"
 
@@ -40,8 +41,26 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
     }
     void cleanup() {
+        AppClock::setScale(1.0);
         server.reset();
         folder.reset();
+    }
+    // A video of `body` at `path`, fetched through the cache; its file.
+    QString stored(MediaCache &cache, const QString &path, const QByteArray &body) {
+        server->state().media.insert(path, {"video/mp4", body});
+        return QCoro::waitFor(cache.file(address(path), MediaCache::Kind::video));
+    }
+    // An index as an earlier version wrote it, made by `statements`.
+    void writeOldIndex(const QStringList &statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            db.setDatabaseName(QDir(folder->path()).filePath(QStringLiteral("index.sqlite")));
+            QVERIFY(db.open());
+            for (const QString &statement : statements)
+                QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
     }
 
     void namesComeFromTheAddressHashAndKnownExtensions_data() {
@@ -149,14 +168,50 @@ private slots:
         QCOMPARE(cache.downloadCount(), 0);
     }
 
+    // Without a lasting index the files live in a folder of the run's own: nothing is left in the lasting
+    // folder that no run would count or remove, and the next run finds nothing of this one.
     void anIndexThatCannotOpenCachesForTheRun() {
         QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("index.sqlite"))); // a folder where the file goes
-        MediaCache cache(folder->path());
-        QVERIFY(!cache.isPersistent());
         const QUrl url = address(StandinMediaPaths::demoPhoto);
-        QVERIFY(!QCoro::waitFor(cache.file(url)).isEmpty());
-        QVERIFY(!QCoro::waitFor(cache.file(url)).isEmpty());
-        QCOMPARE(cache.downloadCount(), 1);
+        QString first;
+        {
+            MediaCache cache(folder->path());
+            QVERIFY(!cache.isPersistent());
+            QVERIFY(cache.folder() != folder->path());
+            first = QCoro::waitFor(cache.file(url));
+            QVERIFY(!first.isEmpty());
+            QCOMPARE(QCoro::waitFor(cache.file(url)), first);
+            QCOMPARE(cache.downloadCount(), 1);
+            QCOMPARE(filesIn(folder->path()), QStringList());
+        }
+        QVERIFY(!QFileInfo::exists(first));
+        MediaCache again(folder->path());
+        QCOMPARE(again.cachedFile(url), QString());
+        QVERIFY(!QCoro::waitFor(again.file(url)).isEmpty());
+        QCOMPARE(again.downloadCount(), 1);
+        QCOMPARE(filesIn(folder->path()), QStringList());
+    }
+
+    // Files of ours that the index does not know (a run whose index failed, a write of the index that
+    // failed) go when it opens; entries whose file is gone go too.
+    void filesTheIndexDoesNotKnowGo() {
+        const QByteArray body(10 * 1024, 'x');
+        QString kept, unknown;
+        {
+            MediaCache cache(folder->path());
+            kept = stored(cache, QStringLiteral("/media/kept.mp4"), body);
+            QVERIFY(!kept.isEmpty());
+        }
+        unknown =
+            QDir(folder->path()).filePath(MediaCache::fileNameFor(address(QStringLiteral("/media/u.mp4"))));
+        QFile out(unknown);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(body) == body.size());
+        out.close();
+        MediaCache cache(folder->path());
+        QVERIFY(cache.isPersistent());
+        QVERIFY(QFileInfo::exists(kept));
+        QVERIFY(!QFileInfo::exists(unknown));
+        QCOMPARE(cache.storedBytes(), body.size());
     }
 
     void aFileRemovedBehindTheCacheIsFetchedAgain() {
@@ -207,6 +262,7 @@ private slots:
     }
 
     void theOldestEntriesGoWhenTheFolderPassesItsBudget() {
+        AppClock::setScale(0.001); // a file handed out stays for 60 ms
         MediaCache cache(folder->path());
         const QByteArray body(40 * 1024, 'x');
         const QStringList paths{QStringLiteral("/media/a.mp4"), QStringLiteral("/media/b.mp4"),
@@ -218,6 +274,7 @@ private slots:
         for (const QString &path : paths) {
             files.append(QCoro::waitFor(cache.file(address(path), MediaCache::Kind::video)));
             QVERIFY(!files.last().isEmpty());
+            QTest::qWait(100);
         }
         QVERIFY(!QFileInfo::exists(files[0]));
         QCOMPARE(cache.cachedFile(address(paths[0])), QString());
@@ -227,6 +284,42 @@ private slots:
         cache.setLimit(MediaCache::Kind::video, body.size() - 1);
         QCOMPARE(QCoro::waitFor(cache.file(address(paths[0]), MediaCache::Kind::video)), QString());
         QCOMPARE(filesIn(folder->path()).size(), 3); // the two kept files and the index
+    }
+
+    // A file read from the cache counts as just stored, and one handed out in the last minute stays even
+    // when it is the oldest (a player may have just opened it); once the minute is over the budget holds.
+    void aFileHandedOutLatelyStays() {
+        AppClock::setScale(0.001); // the minute: 60 ms
+        MediaCache cache(folder->path());
+        const QByteArray body(40 * 1024, 'x');
+        cache.setBudget(2 * body.size() + 100);
+        const QString a = stored(cache, QStringLiteral("/media/a.mp4"), body);
+        QTest::qWait(100);
+        const QString b = stored(cache, QStringLiteral("/media/b.mp4"), body);
+        QTest::qWait(100);
+        QCOMPARE(cache.cachedFile(address(QStringLiteral("/media/a.mp4"))), a); // a read: a is the newest
+        QTest::qWait(100);
+        const QString c = stored(cache, QStringLiteral("/media/c.mp4"), body);
+        QVERIFY(QFileInfo::exists(a) && QFileInfo::exists(c));
+        QVERIFY(!QFileInfo::exists(b));
+
+        // On the clock at its real pace, with room for one file: a and c were just read, d just stored, and
+        // all three stay.
+        AppClock::setScale(1.0);
+        cache.setBudget(body.size() + 100);
+        QCOMPARE(cache.cachedFile(address(QStringLiteral("/media/a.mp4"))), a);
+        QCOMPARE(cache.cachedFile(address(QStringLiteral("/media/c.mp4"))), c);
+        const QString d = stored(cache, QStringLiteral("/media/d.mp4"), body);
+        QVERIFY(QFileInfo::exists(a) && QFileInfo::exists(c) && QFileInfo::exists(d));
+        QCOMPARE(cache.storedBytes(), 3 * body.size());
+
+        // The minute over, the budget holds again.
+        AppClock::setScale(0.001);
+        QTest::qWait(100);
+        const QString e = stored(cache, QStringLiteral("/media/e.mp4"), body);
+        QVERIFY(!QFileInfo::exists(a) && !QFileInfo::exists(c) && !QFileInfo::exists(d));
+        QVERIFY(QFileInfo::exists(e));
+        QCOMPARE(cache.storedBytes(), body.size());
     }
 
     void theIndexHoldsNoAddressText() {
@@ -284,6 +377,50 @@ private slots:
         QFile index(dir.filePath(QStringLiteral("index.sqlite")));
         QVERIFY(index.open(QIODevice::ReadOnly));
         QVERIFY(!index.readAll().contains("old-secret"));
+    }
+
+    // An earlier index whose entries cannot move: the old table (address texts and all) goes, the index
+    // is lasting, and the files it named go as unknown.
+    void aFailedMigrationLeavesNoOldTable() {
+        const QUrl url = address(StandinMediaPaths::demoPhoto + QStringLiteral("?token=old-secret"));
+        const QString name = MediaCache::fileNameFor(url);
+        QFile out(QDir(folder->path()).filePath(name));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("old bytes") == 9);
+        out.close();
+        // Of a shape this version cannot read.
+        writeOldIndex({QStringLiteral("CREATE TABLE cached_objects (address TEXT, name TEXT)"),
+                       QStringLiteral("INSERT INTO cached_objects VALUES ('") +
+                           url.toString(QUrl::FullyEncoded) + QStringLiteral("', '") + name +
+                           QStringLiteral("')")});
+        {
+            MediaCache cache(folder->path());
+            QVERIFY(cache.isPersistent());
+            QCOMPARE(filesIn(folder->path()), QStringList{QStringLiteral("index.sqlite")});
+            QVERIFY(!QCoro::waitFor(cache.file(url)).isEmpty()); // fetched again, into the new index
+            QCOMPARE(cache.downloadCount(), 1);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(QDir(folder->path()).filePath(QStringLiteral("index.sqlite")));
+            QVERIFY(db.open());
+            QCOMPARE(db.tables(), QStringList{QStringLiteral("media_files")});
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        QFile index(QDir(folder->path()).filePath(QStringLiteral("index.sqlite")));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(!index.readAll().contains("old-secret"));
+    }
+
+    // An index file that is no database is replaced by a new one.
+    void anUnreadableIndexStartsAfresh() {
+        QFile garbage(QDir(folder->path()).filePath(QStringLiteral("index.sqlite")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(4096, 'z')) == 4096);
+        garbage.close();
+        MediaCache cache(folder->path());
+        QVERIFY(cache.isPersistent());
+        QVERIFY(!QCoro::waitFor(cache.file(address(StandinMediaPaths::demoPhoto))).isEmpty());
+        QCOMPARE(cache.storedBytes(), server->state().media.value(StandinMediaPaths::demoPhoto).bytes.size());
     }
 
     void theImageLoaderReadsThroughTheCache() {

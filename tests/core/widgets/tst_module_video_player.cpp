@@ -27,6 +27,16 @@ class TestModuleVideoPlayer : public QObject {
             return QString();
         return path;
     }
+    // A copy of the application's module that its group or others may write as well.
+    QString writableCopy(const QString &name, QFileDevice::Permissions extra) {
+        const QString path = scratch.filePath(name);
+        if (!QFile::copy(ModuleVideoPlayer::moduleFiles().value(0), path))
+            return QString();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther | extra);
+        return path;
+    }
 
 private slots:
     void initTestCase() {
@@ -50,18 +60,30 @@ private slots:
 
     void aModuleThatDoesNotLoadIsAPlaybackFailure_data() {
         QTest::addColumn<QString>("file");
-        QTest::newRow("missing") << scratch.filePath(QStringLiteral("missing.so"));
-        QTest::newRow("not a library") << written(QStringLiteral("text.so"), "not a library\n");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << scratch.filePath(QStringLiteral("missing.so"))
+                                 << "no video player module";
+        QTest::newRow("not a library") << written(QStringLiteral("text.so"), "not a library\n") << "";
         // A library that loads, without the factory function.
         QTest::newRow("no factory") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) +
-                                           QStringLiteral("/libQt6Core.so.6");
-        QTest::newRow("a relative path") << QStringLiteral("libzarn_video_backend.so");
+                                           QStringLiteral("/libQt6Core.so.6")
+                                    << "";
+        QTest::newRow("a relative path")
+            << QStringLiteral("libzarn_video_backend.so") << "no video player module";
+        // The real module, but a file that someone else could have replaced.
+        QTest::newRow("group may write")
+            << writableCopy(QStringLiteral("group.so"), QFile::WriteGroup) << "group or others may write";
+        QTest::newRow("others may write")
+            << writableCopy(QStringLiteral("other.so"), QFile::WriteOther) << "group or others may write";
     }
     void aModuleThatDoesNotLoadIsAPlaybackFailure() {
         QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QVERIFY(!file.isEmpty());
         const ModuleVideoPlayer::Module module = ModuleVideoPlayer::load({file});
         QVERIFY(!module.create);
         QVERIFY(!module.error.isEmpty());
+        QVERIFY2(module.error.contains(reason), qPrintable(module.error));
 
         VideoPlayer::setFactory([module](QWidget *parent) -> std::unique_ptr<VideoPlayer> {
             return std::make_unique<ModuleVideoPlayer>(parent, module);
@@ -78,8 +100,11 @@ private slots:
     void theApplicationsModuleLoadsAndPlays() {
         const ModuleVideoPlayer::Module &module = ModuleVideoPlayer::module();
         QVERIFY2(module.create, qPrintable(module.error));
-        QCOMPARE(ModuleVideoPlayer::moduleFiles().first(),
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/libzarn_video_backend.so"));
+        // Looked for beside the program only: the build put it there, with no group or other write.
+        QCOMPARE(ModuleVideoPlayer::moduleFiles(), QStringList{QCoreApplication::applicationDirPath() +
+                                                               QStringLiteral("/libzarn_video_backend.so")});
+        QVERIFY(!(QFile::permissions(ModuleVideoPlayer::moduleFiles().first()) &
+                  (QFile::WriteGroup | QFile::WriteOther)));
 
         // A file that is no video: a failure, with the backend's description.
         {

@@ -23,6 +23,7 @@ private slots:
     void cleanup();
     void asksForTheVisibleTilesOfItsTemplate();
     void dragMovesTheCameraUnderThePointer();
+    void aMoveStopsAFling();
     void wheelAndDoubleClickZoomAboutThePointer();
     void keysPanAndZoom();
     void missingTilesStayLightGrey();
@@ -90,6 +91,26 @@ void TestTileMapView::dragMovesTheCameraUnderThePointer() {
     QVERIFY(qAbs(view.center().longitude() - (kTashkent.longitude() + 100 * degreesPerPixel)) < 1e-7);
     QVERIFY(view.center().latitude() < kTashkent.latitude());
     QCOMPARE(moved.last().first().value<QGeoCoordinate>(), view.center());
+}
+
+// A position arriving while a released drag still glides: the map lands on it and stays there.
+void TestTileMapView::aMoveStopsAFling() {
+    TileMapView &view = openView();
+    QPoint at(256, 256);
+    QTest::mousePress(&view, Qt::LeftButton, {}, at);
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(10);
+        at += QPoint(30, 0);
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+    QVERIFY(view.isFlinging());
+    const QGeoCoordinate target(41.31, 69.25);
+    view.moveTo(target);
+    QVERIFY(!view.isFlinging());
+    QTest::qWait(100); // several steps of a fling
+    QVERIFY(near(view.center(), target, 1e-9));
 }
 
 void TestTileMapView::wheelAndDoubleClickZoomAboutThePointer() {

@@ -4,6 +4,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/photo_pager.h"
@@ -99,12 +100,7 @@ void ModeratorProductDetailScreen::rebuild() {
         return;
     }
     const auto &texts = t().moderator;
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("productReviewScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QScrollArea *scroll = transparentScroll(QStringLiteral("productReviewScroll"), m_body);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("productReviewContent"));
     content->setStyleSheet(QStringLiteral("#productReviewContent { background: transparent; }"));
@@ -164,7 +160,6 @@ void ModeratorProductDetailScreen::rebuild() {
     column->addWidget(details);
     column->addStretch(1);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
     m_body->addWidget(scroll);
 }
 

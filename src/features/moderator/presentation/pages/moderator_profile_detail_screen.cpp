@@ -5,6 +5,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/network_image_view.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/progress_spinner.h"
@@ -91,12 +92,7 @@ void ModeratorProfileDetailScreen::rebuild() {
         m_body->addWidget(none);
         return;
     }
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("profileReviewScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QScrollArea *scroll = transparentScroll(QStringLiteral("profileReviewScroll"), m_body);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("profileReviewContent"));
     content->setStyleSheet(QStringLiteral("#profileReviewContent { background: transparent; }"));
@@ -117,7 +113,6 @@ void ModeratorProfileDetailScreen::rebuild() {
     column->addWidget(_buildActionButtons(content));
     column->addStretch(1);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     m_body->addWidget(scroll);
 }

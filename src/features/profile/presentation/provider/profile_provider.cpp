@@ -13,6 +13,8 @@ ProfileProvider::ProfileProvider(IApiService &api, QObject *parent)
 QCoro::Task<> ProfileProvider::loadInitialData() {
     // The object lives for the run; the guard only matters when a test ends it while a call runs.
     QPointer<ProfileProvider> self(this);
+    const quint64 call = ++m_loadCall;
+    const quint64 busy = ++m_busyCall;
     m_isLoading = true;
     m_errorMessage.reset();
     notifyListeners();
@@ -52,8 +54,8 @@ QCoro::Task<> ProfileProvider::loadInitialData() {
     } catch (const std::exception &e) {
         note(e);
     }
-    if (!self)
-        co_return;
+    if (!self || call != m_loadCall)
+        co_return; // a newer load was asked for meanwhile: its results and its end count
 
     if (failure) {
         m_errorMessage = QString::fromUtf8(kLoadErrorPrefix) + *failure;
@@ -65,10 +67,11 @@ QCoro::Task<> ProfileProvider::loadInitialData() {
         m_activityTypes = activities;
         ++m_listsGeneration;
         co_await _translateDropdownData();
-        if (!self)
+        if (!self || call != m_loadCall)
             co_return;
     }
-    m_isLoading = false;
+    if (busy == m_busyCall)
+        m_isLoading = false;
     notifyListeners();
 }
 
@@ -141,6 +144,7 @@ QCoro::Task<> ProfileProvider::fetchDistricts(qint64 regionId) {
 QCoro::Task<bool> ProfileProvider::updateProfile(FormFields fields, QList<qint64> removedImageIds,
                                                  QList<PickedFile> images, std::optional<PickedFile> video) {
     QPointer<ProfileProvider> self(this);
+    const quint64 busy = ++m_busyCall;
     m_isLoading = true;
     m_errorMessage.reset();
     notifyListeners();
@@ -167,7 +171,8 @@ QCoro::Task<bool> ProfileProvider::updateProfile(FormFields fields, QList<qint64
         if (!self)
             co_return true;
     }
-    m_isLoading = false;
+    if (busy == m_busyCall)
+        m_isLoading = false;
     if (!accepted)
         m_errorMessage = QString::fromUtf8(kSaveError);
     notifyListeners();

@@ -32,12 +32,14 @@ public:
     std::optional<QString> errorMessage() const { return m_errorMessage; }
 
     // The three lists and the profile, requested together. A reply of the wrong shape keeps the previous
-    // lists and profile and leaves the load's error text.
+    // lists and profile and leaves the load's error text. When loads overlap, only the one asked last
+    // writes its results and ends the loading flag.
     QCoro::Task<> loadInitialData();
     // The districts of a region. When calls overlap (the region changed while its districts loaded),
     // only the call asked last writes the list and ends the loading flag.
     QCoro::Task<> fetchDistricts(qint64 regionId);
-    // Sends the profile; on acceptance reloads it. True when the service accepted it.
+    // Sends the profile; on acceptance reloads it. True when the service accepted it. The loading flag
+    // stays set while a load or a save asked after it still runs.
     QCoro::Task<bool> updateProfile(FormFields fields, QList<qint64> removedImageIds,
                                     QList<PickedFile> images, std::optional<PickedFile> video);
 
@@ -53,6 +55,8 @@ private:
     bool m_isLoading = false;
     bool m_isDistrictsLoading = false;
     std::optional<QString> m_errorMessage;
-    quint64 m_districtCall = 0; // the number of the fetchDistricts call asked last
+    quint64 m_districtCall = 0;    // the number of the fetchDistricts call asked last
+    quint64 m_loadCall = 0;        // the number of the loadInitialData call asked last
+    quint64 m_busyCall = 0;        // the number of the load or save that set the loading flag last
     quint64 m_listsGeneration = 0; // counts the loads that replaced the reference lists
 };

@@ -5,6 +5,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/card_grid_layout.h"
 #include "features/stats/presentation/widgets/company_card.h"
@@ -144,7 +145,7 @@ void CategoryShopsScreen::rebuildCompanies() {
                                       QStringLiteral("shopsEmptyText"));
         box->addStretch(2);
     } else {
-        QScrollArea *scroll = DirectoryParts::transparentScroll(QStringLiteral("shopsScroll"));
+        QScrollArea *scroll = transparentScroll(QStringLiteral("shopsScroll"));
         auto *cards = new QWidget;
         cards->setObjectName(QStringLiteral("shopsGrid"));
         cards->setStyleSheet(QStringLiteral("#shopsGrid { background: transparent; }"));

@@ -6,6 +6,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/shimmer_block.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/stats/presentation/pages/region_flags.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/activity_item.h"
@@ -198,7 +199,7 @@ void StatsScreen::rebuildRegions() {
         return;
     }
 
-    QScrollArea *scroll = DirectoryParts::transparentScroll(QStringLiteral("regionScroll"));
+    QScrollArea *scroll = transparentScroll(QStringLiteral("regionScroll"));
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("regionButtons"));
     buttons->setAutoFillBackground(false);

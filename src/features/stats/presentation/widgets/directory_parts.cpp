@@ -5,21 +5,9 @@
 #include "features/stats/presentation/widgets/directory_assets.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace DirectoryParts {
-
-QScrollArea *transparentScroll(const QString &objectName) {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
 
 QLabel *addEmptyState(QVBoxLayout *box, QWidget *owner, const QString &iconName, const QString &text,
                       const QString &textObjectName) {

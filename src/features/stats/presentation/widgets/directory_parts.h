@@ -4,14 +4,11 @@
 
 class QLabel;
 class QLayout;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 // Small builders the directory pages share.
 namespace DirectoryParts {
-// A vertical scroll area without frame, ground or horizontal bar, over the page's own background.
-QScrollArea *transparentScroll(const QString &objectName);
 // The empty state's dimmed 56 px picture over its text, added to `box` of `owner`; gives the picture.
 QLabel *addEmptyState(QVBoxLayout *box, QWidget *owner, const QString &iconName, const QString &text,
                       const QString &textObjectName);

@@ -3,11 +3,11 @@
 #include "core/services/url_opener.h"
 #include "core/utils/app_colors.h"
 #include "core/widgets/hoverable_button.h"
+#include "core/widgets/image_preview_dialog.h"
 #include "core/widgets/network_image_view.h"
 #include "core/widgets/overlay_dialog.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
-#include "features/stats/presentation/widgets/photo_zoom_view.h"
 #include "i18n/translations.h"
 
 #include <QEvent>
@@ -20,6 +20,7 @@
 
 namespace {
 constexpr int kThumb = 140;
+constexpr qreal kPhotoMaxZoom = 5.0;
 
 // Opens the photo of a thumbnail on a click.
 class _ThumbnailClick : public QObject {
@@ -138,11 +139,16 @@ void MediaCard::openPhoto(int index) {
         return;
     auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 200));
     dialog->setObjectName(QStringLiteral("photoDialog"));
+    dialog->layout()->setContentsMargins(20, 20, 20, 20); // the card keeps 20 from the window's edges
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("photoDialogCard"));
     card->setFixedSize(host->size() - QSize(40, 40));
     card->setStyleSheet(QStringLiteral("#photoDialogCard { background: transparent; }"));
-    auto *view = new PhotoZoomView(m_thumbnails[index]->image(), card);
+    // The photo is loaded here, not copied from its thumbnail: the thumbnail may still be loading or
+    // may have failed; the loader shares its request or its picture.
+    auto *view =
+        new RemotePhotoView(m_thumbnails[index]->url(), kPhotoMaxZoom, t().shopDetails.photoLoadError, card);
+    view->setAccessibleName(t().shopDetails.media + QStringLiteral(" ") + QString::number(index + 1));
     view->setGeometry(card->rect());
     auto *close = new QPushButton(card);
     close->setObjectName(QStringLiteral("photoDialogClose"));

@@ -57,6 +57,7 @@ private slots:
     void overlappingDistrictCallsEndWithTheRegionAskedLast();
     void failedDistrictsGiveAnEmptyList();
     void overlappingLoadsEndWithTheShorterLists();
+    void onlyTheNewestLoadEndsTheLoadingFlag();
 
 private:
     std::unique_ptr<StandinServer> m_server;
@@ -278,6 +279,40 @@ void TestProfileProvider::overlappingLoadsEndWithTheShorterLists() {
     QVERIFY(!provider.errorMessage());
     // The first pass stopped at the new lists: it did not go on through its nine names.
     QVERIFY2(slow->asked < 9 + 3, qPrintable(QString::number(slow->asked)));
+}
+
+// The first load ends while the second still waits for its profile: the page keeps its placeholder, and the
+// lists are the second load's, not the first's.
+void TestProfileProvider::onlyTheNewestLoadEndsTheLoadingFlag() {
+    ProfileProvider provider;
+    int ended = 0;
+    auto load = [](ProfileProvider &p, int &count) -> QCoro::Task<> {
+        co_await p.loadInitialData();
+        ++count;
+    };
+    // Each load's category list answers late: the first after 300 ms, the second after 1.5 s.
+    const QString categoriesPath = QStringLiteral("/api/users/categories/");
+    ScriptedReply slow = ScriptedReply::json(m_server->state().categories);
+    slow.once = true;
+    slow.delayMs = 300;
+    m_server->script("GET", categoriesPath, slow);
+    startDetached(load(provider, ended), QStringLiteral("first load"));
+    QTRY_COMPARE(m_server->pendingReplyCount(), 1); // the first load's list waits
+
+    slow = ScriptedReply::json(Json::array({named(7, "Yettinchi toifa")}));
+    slow.once = true;
+    slow.delayMs = 1500;
+    m_server->script("GET", categoriesPath, slow);
+    startDetached(load(provider, ended), QStringLiteral("second load"));
+    QTRY_COMPARE(ended, 1);
+    QVERIFY(provider.isLoading());
+    QVERIFY(provider.categories().isEmpty()); // the first load's lists were not kept
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 5000);
+    QVERIFY(!provider.isLoading());
+    QCOMPARE(provider.categories().size(), 1);
+    QCOMPARE(provider.categories().first().id, 7);
+    QVERIFY(provider.profile());
 }
 
 QTEST_MAIN(TestProfileProvider)

@@ -2,6 +2,7 @@
 #include "core/services/image_loader.h"
 #include "core/services/libre_translate_client.h"
 #include "core/services/translation_service.h"
+#include "core/widgets/image_preview_dialog.h"
 #include "core/widgets/network_image_view.h"
 #include "fake_url_opener.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
@@ -158,6 +159,67 @@ private slots:
         // Back from a record: the companies page.
         QTest::mouseClick(screen()->findChild<QPushButton *>("shopBack"), Qt::LeftButton);
         QCOMPARE(app.sidebar().currentPage(), MenuPage::haridorlar);
+    }
+
+    // The large photo is loaded by its dialog: shown once it arrives even when the dialog opened while the
+    // thumbnail was still loading, and a clear failure when it cannot be had.
+    void thePhotoDialogLoadsItsPhoto_data() {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("slow") << true;
+        QTest::newRow("failing") << false;
+    }
+    void thePhotoDialogLoadsItsPhoto() {
+        QFETCH(bool, served);
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::statistika);
+        QTRY_VERIFY(!companies().isLoading());
+        const QString path =
+            served ? "/media/companies/slow_photo.png" : "/media/companies/missing_photo.png";
+        for (StandinCompany &company : app.server->state().area<StandinCompaniesState>().companies) {
+            if (company.listEntry["name"] == "Zarafshon Agro MChJ")
+                company.detail["images"] = Json::array({Json{{"id", 9001}, {"url", path.toStdString()}}});
+        }
+        if (served) {
+            QImage photo(640, 420, QImage::Format_RGB32);
+            photo.fill(QColor(40, 140, 90));
+            ScriptedReply slow = ScriptedReply::raw(pngBytes(photo), "image/png");
+            slow.delayMs = 1200;
+            app.server->script("GET", path, slow);
+        }
+        app.sidebar().goToShopDetail(profileIdOf("Zarafshon Agro MChJ"));
+        QTRY_VERIFY(screen() && screen()->state() == "record");
+        auto *media = screen()->findChild<MediaCard *>();
+        QVERIFY(media && media->thumbnails().size() == 1);
+        NetworkImageView *thumb = media->thumbnails().first();
+        if (!served)
+            QTRY_COMPARE(thumb->state(), NetworkImageView::State::failed);
+
+        QTest::mouseClick(thumb, Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window->findChild<QDialog *>("photoDialog")) && dialog->isVisible());
+        QCOMPARE(dialog->findChild<QWidget *>("photoDialogCard")->geometry(),
+                 QRect(QPoint(20, 20), app.window->size() - QSize(40, 40)));
+        auto *photo = dialog->findChild<RemotePhotoView *>();
+        QVERIFY(photo);
+        QCOMPARE(photo->state(), RemotePhotoView::State::loading);
+        QVERIFY(dialog->findChild<QWidget *>("remotePhotoLoading")->isVisible());
+        QVERIFY(grabTo(app.window.get(), QStringLiteral("details_photo_loading_") + QTest::currentDataTag()));
+        if (served) {
+            QTRY_COMPARE_WITH_TIMEOUT(photo->state(), RemotePhotoView::State::loaded, 5000);
+            QVERIFY(photo->view() && photo->view()->isVisible());
+            QCOMPARE(photo->view()->maxZoom(), 5.0);
+            QCOMPARE(thumb->state(), NetworkImageView::State::loaded); // one request served both
+            QCOMPARE(app.server->requestsTo(path).size(), 1);
+            QVERIFY(grabTo(app.window.get(), QStringLiteral("details_photo_loaded")));
+        } else {
+            QTRY_COMPARE(photo->state(), RemotePhotoView::State::failed);
+            QVERIFY(!photo->view());
+            auto *error = dialog->findChild<QLabel *>("remotePhotoError");
+            QVERIFY(error && error->isVisible());
+            QCOMPARE(error->text(), t().shopDetails.photoLoadError);
+            QVERIFY(grabTo(app.window.get(), QStringLiteral("details_photo_failed")));
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton *>("photoDialogClose"), Qt::LeftButton);
+        QTRY_VERIFY(!app.window->findChild<QDialog *>("photoDialog"));
     }
 
     void partsMissing() {
