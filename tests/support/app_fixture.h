@@ -41,6 +41,8 @@ struct AppFixture {
     // Runs on the fresh registry before start-up registers the shared state objects (tests that need a
     // state object made with doubles register it here).
     std::function<void(Providers &)> beforeStateObjects;
+    // When set, the moment the stand-in's demo data is dated from (see StandinState::demoEpoch).
+    QDateTime demoEpoch;
 
     enum class Role { seller, moderator };
     // The demo accounts of the stand-in.
@@ -61,6 +63,7 @@ struct AppFixture {
         stop();
         auto server = std::make_unique<StandinServer>();
         QVERIFY(server->listen());
+        server->state().demoEpoch = demoEpoch;
         server->seedDemoData();
         StandinAccount *account = server->state().accountByPhone(phoneOf(role));
         QVERIFY(account);
@@ -95,6 +98,7 @@ struct AppFixture {
         } else {
             server = std::make_unique<StandinServer>();
             QVERIFY(server->listen());
+            server->state().demoEpoch = demoEpoch;
             server->seedDemoData();
         }
         ApiService::resetInstance(server->baseUrl());

@@ -52,7 +52,7 @@ void seedBulkData(StandinState &state, int products, int messages) {
         return;
     Json recent = conversation->messages;
     conversation->messages = Json::array();
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    const QDateTime start = state.demoNow().addDays(-30);
     for (int i = 0; i < messages; ++i) {
         const bool fromCustomer = i % 3 != 0;
         const int senderId = fromCustomer ? conversation->customerId : seller->id;

@@ -297,7 +297,7 @@ void seedChatData(StandinState &state) {
         return;
     StandinChatState &chat = chatOf(state);
     chat.customerAnswers = true;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = state.demoNow();
     const auto at = [&](int daysAgo, int minutesAgo) {
         return standinChatTime(now.addDays(-daysAgo).addSecs(-60 * minutesAgo));
     };

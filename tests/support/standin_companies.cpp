@@ -263,10 +263,11 @@ void seedCompanyData(StandinState &state) {
     for (int i = 0; i < 4; ++i) {
         const QColor sky = kBrandColours[(i * 2) % 9];
         const QColor ground = kBrandColours[(i * 2 + 3) % 9].darker(120);
-        photoPaths.append(
-            state.storeMedia(QStringLiteral("companies"),
-                             QStringLiteral("rasm_") + QString::number(i + 1) + QStringLiteral(".png"),
-                             "image/png", photoPicture(sky, ground, i % 3)));
+        photoPaths.append(state.storeMedia(
+            QStringLiteral("companies"),
+            QStringLiteral("rasm_") + QString::number(i + 1) + QStringLiteral(".png"), "image/png",
+            drawnOnce(QStringLiteral("company photo ") + QString::number(i),
+                      [&] { return photoPicture(sky, ground, i % 3); })));
     }
 
     int profileId = 201;
@@ -286,8 +287,10 @@ void seedCompanyData(StandinState &state) {
 
         Json logo = nullptr;
         if (seed.logo == 1) {
-            logo = toStd(state.storeMedia(QStringLiteral("companies"), QStringLiteral("logo.png"),
-                                          "image/png", logoPicture(kBrandColours[index % 9], index)));
+            logo = toStd(
+                state.storeMedia(QStringLiteral("companies"), QStringLiteral("logo.png"), "image/png",
+                                 drawnOnce(QStringLiteral("company logo ") + QString::number(index),
+                                           [&] { return logoPicture(kBrandColours[index % 9], index); })));
         } else if (seed.logo == 2) {
             logo = "/media/companies/yoq_logo.png"; // served by nobody
         }

@@ -176,5 +176,5 @@ void seedChatMediaData(StandinState &state) {
     StandinChatConversation &conversation = *found;
     chat.addMessage(conversation, conversation.customerId, QString(), QStringLiteral("video"),
                     toStd(StandinMediaPaths::demoClip), Json{{"name", "demo_clip.avi"}}, std::nullopt,
-                    standinChatTime(QDateTime::currentDateTimeUtc().addSecs(-600)));
+                    standinChatTime(state.demoNow().addSecs(-600)));
 }

@@ -130,7 +130,6 @@ ScriptedReply pendingProfiles(StandinState &state, const StandinRequest &request
     return ScriptedReply::json(list);
 }
 
-
 ScriptedReply actionProfile(StandinState &state, const StandinRequest &request) {
     qint64 id = 0;
     QString action;
@@ -305,8 +304,10 @@ void seedModerationData(StandinState &state) {
             const auto &[from, to] = colours[photoNumber % 4];
             Json image = Json::object();
             image["id"] = state.nextImageId++;
-            const QString path = state.storeMedia(QStringLiteral("profiles"), QStringLiteral("korxona.png"),
-                                                  "image/png", demoPhoto(from, to, photoNumber));
+            const QString path =
+                state.storeMedia(QStringLiteral("profiles"), QStringLiteral("korxona.png"), "image/png",
+                                 drawnOnce(QStringLiteral("profile photo ") + QString::number(photoNumber),
+                                           [&] { return demoPhoto(from, to, photoNumber); }));
             image["url"] = toStd(state.baseUrl.toString(QUrl::StripTrailingSlash) + path);
             images.push_back(image);
         }
@@ -353,8 +354,10 @@ void seedModerationData(StandinState &state) {
             const auto &[from, to] = colours[photoNumber % 4];
             Json image = Json::object();
             image["id"] = catalogue.nextImageId++;
-            image["url"] = toStd(state.storeMedia(QStringLiteral("products"), QStringLiteral("mahsulot.png"),
-                                                  "image/png", demoPhoto(from, to, photoNumber)));
+            image["url"] = toStd(
+                state.storeMedia(QStringLiteral("products"), QStringLiteral("mahsulot.png"), "image/png",
+                                 drawnOnce(QStringLiteral("product photo ") + QString::number(photoNumber),
+                                           [&] { return demoPhoto(from, to, photoNumber); })));
             image["is_main"] = i == 0;
             images.push_back(image);
         }

@@ -355,7 +355,7 @@ void seedProductData(StandinState &state) {
          QColor(120, 140, 40)},
     };
 
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = state.demoNow();
     int index = 0;
     for (const Seed &seed : seeds) {
         Json record = Json::object();

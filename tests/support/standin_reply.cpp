@@ -1,7 +1,9 @@
 #include "standin_reply.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 
 QByteArray jsonBytes(const Json &value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -76,6 +78,16 @@ ScriptedReply &ScriptedReply::delayed(int ms) {
 ScriptedReply &ScriptedReply::onlyOnce() {
     once = true;
     return *this;
+}
+
+QByteArray drawnOnce(const QString &key, const std::function<QByteArray()> &draw) {
+    static QMutex guard;
+    static QHash<QString, QByteArray> drawn;
+    QMutexLocker lock(&guard);
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd())
+        found = drawn.insert(key, draw());
+    return *found;
 }
 
 QByteArray pngBytes(const QImage &image) {

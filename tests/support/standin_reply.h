@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 class QImage;
 
@@ -49,6 +50,10 @@ struct ScriptedReply {
 
 // The PNG encoding of a picture (demo photos, media replies).
 QByteArray pngBytes(const QImage &image);
+// A drawn demo picture, made by `draw` once per run and kept under `key` (which names everything the
+// drawing depends on): the demo is seeded afresh for every test, and drawing and compressing its
+// pictures took most of a seed's time.
+QByteArray drawnOnce(const QString &key, const std::function<QByteArray()> &draw);
 
 // Encodes a JSON value as UTF-8 text.
 QByteArray jsonBytes(const Json &value);

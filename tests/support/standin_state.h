@@ -5,6 +5,7 @@
 #include "standin_request.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -60,6 +61,12 @@ struct StandinState {
     Json activities = Json::array();
 
     QHash<QString, StandinMedia> media; // by path, such as "/media/profiles/3_logo.png"
+
+    // The moment the demo data is dated from ("3 days ago", a product's creation time): now, unless a
+    // test fixes it so the same data comes out on every run. Sessions and cookies always use the real
+    // time.
+    QDateTime demoEpoch;
+    QDateTime demoNow() const { return demoEpoch.isValid() ? demoEpoch : QDateTime::currentDateTimeUtc(); }
 
     int nextAccountId = 1;
     int nextProfileId = 101; // profiles are numbered apart from accounts, as in the service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QtGlobal>
 #include <chrono>
 #include <qcoro/qcorotask.h>
@@ -29,8 +30,23 @@ public:
     template <typename Functor>
     static void singleShot(std::chrono::milliseconds duration, const QObject *context, Functor &&slot);
 
+    // The moment the interface's texts are dated from ("today", message times): the real time unless a
+    // moment is fixed (an invalid one gives the real time back).
+    static QDateTime now();
+    static QDate today() { return now().toLocalTime().date(); }
+    static void setFixedNow(const QDateTime &moment) { s_fixedNow = moment; }
+
+    // Holds every animation of the interface (its QAbstractAnimation objects) still: from here on they
+    // move only by advanceAnimations(), each step the same whatever the real time, so a picture of a page
+    // comes out the same on every run. thawAnimations() gives them the real time back.
+    static void freezeAnimations();
+    static void advanceAnimations(std::chrono::milliseconds step);
+    static void thawAnimations();
+    static bool animationsFrozen();
+
 private:
     static inline double s_scale = 1.0;
+    static inline QDateTime s_fixedNow;
 };
 
 #include <QTimer>

@@ -73,7 +73,8 @@ void CustomLinearProgressIndicator::paintEvent(QPaintEvent *) {
     QPainterPath glowShape;
     glowShape.addRoundedRect(fill.adjusted(-kGlowSpread, -kGlowSpread, kGlowSpread, kGlowSpread),
                              radius + kGlowSpread, radius + kGlowSpread);
-    p.drawImage(QPointF(0, 0), SoftShadow::render(size(), glowShape, kGlow, kGlowBlur, devicePixelRatioF()));
+    SoftShadow::draw(p, QPointF(0, 0),
+                     SoftShadow::render(size(), glowShape, kGlow, kGlowBlur, devicePixelRatioF()));
 
     QLinearGradient gradient(fill.topLeft(), fill.topRight());
     gradient.setColorAt(0, kFillStart);

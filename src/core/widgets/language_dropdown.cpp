@@ -178,8 +178,8 @@ protected:
             QRectF(rect()).adjusted(kShadowMargin, kShadowMargin - 4, -kShadowMargin, -kShadowMargin - 4);
         QPainterPath shape;
         shape.addRoundedRect(card.translated(0, 4), kMenuRadius, kMenuRadius);
-        p.drawImage(QPointF(0, 0),
-                    SoftShadow::render(size(), shape, QColor(0, 0, 0, 70), 10, devicePixelRatioF()));
+        SoftShadow::draw(p, QPointF(0, 0),
+                         SoftShadow::render(size(), shape, QColor(0, 0, 0, 70), 10, devicePixelRatioF()));
         QPainterPath cardPath;
         cardPath.addRoundedRect(card, kMenuRadius, kMenuRadius);
         p.fillPath(cardPath, Qt::white);

@@ -78,8 +78,12 @@ QImage SoftShadow::render(const QSize &area, const QPainterPath &shape, const QC
 }
 
 void SoftShadow::draw(QPainter &painter, const QPointF &at, const QImage &shadow) {
+    if (shadow.isNull())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(at, shadow);
+    // A target rectangle, never a point: drawn at a point, an image whose pixel ratio differs from the
+    // device's (a small shadow's half ratio) lands at its pixel size, not its logical one.
+    painter.drawImage(QRectF(at, shadow.deviceIndependentSize()), shadow, QRectF(shadow.rect()));
     painter.restore();
 }

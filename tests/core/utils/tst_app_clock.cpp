@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
@@ -59,6 +60,42 @@ private slots:
         int fired = 0;
         AppClock::singleShot(3000ms, this, [&] { ++fired; });
         QTRY_COMPARE(fired, 1);
+    }
+
+    void frozenAnimationsMoveOnlyWhenAdvanced() {
+        AppClock::freezeAnimations();
+        QVariantAnimation once, turning;
+        for (QVariantAnimation *animation : {&once, &turning}) {
+            animation->setStartValue(0.0);
+            animation->setEndValue(1.0);
+            animation->setDuration(400);
+        }
+        turning.setLoopCount(-1);
+        once.start();
+        turning.start();
+        QTest::qWait(150); // real time passes, the animations stay where they are
+        QCOMPARE(once.currentTime(), 0);
+        QCOMPARE(once.state(), QAbstractAnimation::Running);
+
+        AppClock::advanceAnimations(1h);
+        QCOMPARE(once.state(), QAbstractAnimation::Stopped);
+        QCOMPARE(once.currentValue().toDouble(), 1.0);
+        const int turned = turning.currentTime();
+        QTest::qWait(150);
+        QCOMPARE(turning.currentTime(), turned);
+
+        AppClock::thawAnimations(); // the real time again
+        QVERIFY(!AppClock::animationsFrozen());
+        QTRY_VERIFY(turning.currentTime() != turned);
+    }
+
+    void aFixedMomentDatesTheTexts() {
+        const QDateTime moment(QDate(2026, 3, 18), QTime(14, 30), Qt::UTC);
+        AppClock::setFixedNow(moment);
+        QCOMPARE(AppClock::now(), moment);
+        QCOMPARE(AppClock::today(), moment.toLocalTime().date());
+        AppClock::setFixedNow({});
+        QVERIFY(qAbs(AppClock::now().secsTo(QDateTime::currentDateTime())) < 5);
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/app_clock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -22,7 +24,7 @@ public:
     // The date chip's text for a local day: chat.today, chat.yesterday (the calendar day before today,
     // whatever the length of that day), else "d MMMM" with the Uzbek month name in every interface
     // language.
-    static QString dateText(const QDate &day, const QDate &today = QDate::currentDate());
+    static QString dateText(const QDate &day, const QDate &today = AppClock::today());
 
     // A pending message's time: local, ISO 8601 with six fractional digits, no zone designator
     // ("2026-12-14T11:30:05.123000").

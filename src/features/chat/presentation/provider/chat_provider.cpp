@@ -54,7 +54,7 @@ ChatProvider::ChatProvider(Deps deps, QObject *parent)
     , m_socket(deps.socket ? *deps.socket : WebSocketService::instance())
     , m_translator(deps.translator ? deps.translator : std::make_shared<LibreTranslateClient>())
     , m_timings(deps.timings)
-    , m_outbox(deps.now ? deps.now : ChatOutbox::Clock([] { return QDateTime::currentDateTime(); }))
+    , m_outbox(deps.now ? deps.now : ChatOutbox::Clock([] { return AppClock::now(); }))
     , m_typing(new TypingMarks(
           deps.timings.peerTypingExpiry, [this] { notifyListeners(); }, this)) {
     m_typingTimer.setSingleShot(true);

@@ -57,7 +57,7 @@ void MessageListModel::decorate(int i) {
         }
     }
     row.chipText = row.dateChip
-                       ? ChatTime::dateText(*row.day, m_today.isValid() ? m_today : QDate::currentDate())
+                       ? ChatTime::dateText(*row.day, m_today.isValid() ? m_today : AppClock::today())
                        : QString();
 
     row.translation = MessageRow::Translation::off;

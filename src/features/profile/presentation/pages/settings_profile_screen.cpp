@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "core/router/navigator.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
 #include "core/utils/detached.h"
@@ -336,7 +337,7 @@ void SettingsProfileScreen::_selectDate() {
     auto *calendar = new QCalendarWidget(card);
     calendar->setObjectName(QStringLiteral("profileDateCalendar"));
     calendar->setAccessibleName(t().profile.foundingYear);
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::today();
     calendar->setDateRange(QDate(1900, 1, 1), today);
     calendar->setSelectedDate(today);
     calendar->setGridVisible(false);

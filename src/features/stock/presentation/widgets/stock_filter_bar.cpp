@@ -17,6 +17,10 @@
 #include <cmath>
 
 namespace {
+// The controls' rim (white at 12 %) and the open menu's ground (the glass colour, nearly opaque so the
+// table does not show through the list).
+const QColor kFilterRim = AppColors::whiteAt(0.12);
+const QColor kStatusMenuGround = QColor(0x2D, 0x3E, 0x44, 235);
 } // namespace
 
 const QList<std::pair<QString, QColor>> &StockStatusButton::statusColors() {
@@ -49,18 +53,19 @@ StockStatusButton::StockStatusButton(QWidget *parent)
     setFixedHeight(40);
     setMinimumWidth(170);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton#stockStatusButton { background-color: cssColor(45, 62, 68, 102); "
-                                 "color: white; font-weight: bold;"
-                                 " font-size: 12pt; border: 1px solid cssColor(255, 255, 255, 31); "
-                                 "border-radius: 8px; padding: 0 34px 0 14px;"
-                                 " text-align: left; }"
+    setStyleSheet(QStringLiteral("QPushButton#stockStatusButton { background-color: ") +
+                  cssColor(AppColors::glassBackground) +
+                  QStringLiteral("; color: white; font-weight: bold; font-size: 12pt; border: 1px solid ") +
+                  cssColor(kFilterRim) +
+                  QStringLiteral("; border-radius: 8px; padding: 0 34px 0 14px; text-align: left; }"
                                  "QPushButton#stockStatusButton:focus { border: 1px solid #00ADB5; }"
                                  "QPushButton#stockStatusButton::menu-indicator { subcontrol-origin: "
                                  "padding; subcontrol-position: right center;"
                                  " right: 10px; }"));
     m_menu->setObjectName(QStringLiteral("stockStatusMenu"));
-    m_menu->setStyleSheet(QStringLiteral("QMenu { background-color: cssColor(45, 62, 68, 235); border: 1px solid "
-                                         "cssColor(255, 255, 255, 31); padding: 4px; }"));
+    m_menu->setStyleSheet(QStringLiteral("QMenu { background-color: ") + cssColor(kStatusMenuGround) +
+                          QStringLiteral("; border: 1px solid ") + cssColor(kFilterRim) +
+                          QStringLiteral("; padding: 4px; }"));
     for (const auto &[value, color] : statusColors()) {
         auto *strip = new QLabel(labelOf(value));
         strip->setTextFormat(Qt::PlainText);
@@ -101,8 +106,8 @@ DateChip::DateChip(QWidget *parent)
     row->setSpacing(8);
     m_text->setObjectName(QStringLiteral("stockDateChipText"));
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setStyleSheet(
-        QStringLiteral("color: cssColor(255, 255, 255, 179); font-size: 12pt; background: transparent;"));
+    m_text->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) +
+                          QStringLiteral("; font-size: 12pt; background: transparent;"));
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_calendar->setPixmap(
         warehousePixmap(QStringLiteral("calendar"), 18, AppColors::whiteAt(0.7), devicePixelRatioF()));
@@ -138,13 +143,12 @@ void DateChip::setRange(const std::optional<QDate> &start, const std::optional<Q
     m_text->setText(chipText(start, end));
     m_clear->setVisible(set);
     setAccessibleName(t().stock.selectDateRange + QStringLiteral(": ") + chipText(start, end));
-    setStyleSheet(
-        QStringLiteral(
-            "QPushButton#stockDateChip { background-color: cssColor(45, 62, 68, 102); border-radius: 8px;"
-            " padding: 0; border: 1px solid ") +
-        (set ? QStringLiteral("#00ADB5") : QStringLiteral("cssColor(255, 255, 255, 31)")) +
-        QStringLiteral("; }"
-                       "QPushButton#stockDateChip:focus { border: 1px solid #00ADB5; }"));
+    setStyleSheet(QStringLiteral("QPushButton#stockDateChip { background-color: ") +
+                  cssColor(AppColors::glassBackground) +
+                  QStringLiteral("; border-radius: 8px; padding: 0; border: 1px solid ") +
+                  (set ? cssColor(AppColors::selectionTeal) : cssColor(kFilterRim)) +
+                  QStringLiteral("; }"
+                                 "QPushButton#stockDateChip:focus { border: 1px solid #00ADB5; }"));
     // The chip is as wide as what it holds: the text, the calendar and the clear icon when shown.
     setMinimumWidth(layout()->sizeHint().width());
     updateGeometry();

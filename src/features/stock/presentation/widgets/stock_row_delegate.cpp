@@ -170,7 +170,7 @@ void StockRowDelegate::paintShadow(QPainter *p, const QRectF &body) const {
         m_shadow = SoftShadow::render(area, shape, QColor(0, 0, 0, 36), kShadowSpread, dpr);
         m_shadowSize = size;
     }
-    p->drawImage(body.topLeft() + QPointF(-kShadowSpread, -kShadowSpread + 2), m_shadow);
+    SoftShadow::draw(*p, body.topLeft() + QPointF(-kShadowSpread, -kShadowSpread + 2), m_shadow);
 }
 
 void StockRowDelegate::paintPlaceholder(QPainter *p, const QRectF &row) const {
