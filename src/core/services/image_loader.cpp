@@ -191,13 +191,12 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
-    const qint64 limit = m_sizeLimit;
-    const std::shared_ptr<const bool> tooLarge = abortPastSizeLimit(reply, limit);
-    co_await qCoro(reply).waitForFinished();
-    disconnect(reply, nullptr, reply, nullptr);
+    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);
+    QCoro::Task<> ending = bounded->waitForEnd();
+    co_await std::move(ending);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (*tooLarge || reply->bytesAvailable() > limit) {
+    if (bounded->tooLarge()) {
         qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") +
                                   shownAddress(url);
         co_return QByteArray();
@@ -207,5 +206,5 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
                                   QStringLiteral("): ") + shownAddress(url);
         co_return QByteArray();
     }
-    co_return reply->readAll();
+    co_return bounded->takeBody();
 }
