@@ -3,7 +3,6 @@
 #include "core/services/media_cache.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
-#include "core/utils/heap_release.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 
@@ -108,17 +107,10 @@ void ImageLoader::releaseWhenGone(QObject *page) {
     // A widget tells it is destroyed before its children are: the release waits for the next event. A run
     // that has shown no picture yet has no loader to empty: none is made for this.
     QObject::connect(page, &QObject::destroyed, [] {
-        if (!g_runLoader) {
-            HeapRelease::soon();
+        if (!g_runLoader)
             return;
-        }
         QMetaObject::invokeMethod(
-            g_runLoader,
-            [] {
-                g_runLoader->releaseUnheldPictures();
-                HeapRelease::soon();
-            },
-            Qt::QueuedConnection);
+            g_runLoader, [] { g_runLoader->releaseUnheldPictures(); }, Qt::QueuedConnection);
     });
 }
 
