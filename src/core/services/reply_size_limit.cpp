@@ -50,11 +50,22 @@ void ReplySizeLimit::take() {
         stop();
         return;
     }
-    const QByteArray piece = m_reply->read(available);
-    m_received += piece.size();
-    if (!m_sink)
-        m_body.append(piece);
-    else if (!m_sink(piece))
+    // Read in place: a fresh block for every piece would be mapped and unmapped each time.
+    if (!m_sink) {
+        const qsizetype kept = m_body.size();
+        m_body.resize(kept + available);
+        const qint64 read = m_reply->read(m_body.data() + kept, available);
+        m_body.resize(kept + qMax<qint64>(0, read));
+        m_received += qMax<qint64>(0, read);
+        return;
+    }
+    if (m_piece.size() < available)
+        m_piece.resize(available);
+    const qint64 read = m_reply->read(m_piece.data(), available);
+    if (read <= 0)
+        return;
+    m_received += read;
+    if (!m_sink(QByteArray::fromRawData(m_piece.constData(), read)))
         m_sinkFailed = true;
 }
 
@@ -91,5 +102,6 @@ void ReplySizeLimit::finish() {
         QObject::disconnect(connection);
     m_connections.clear();
     m_sink = {};
+    m_piece = QByteArray();
     m_reply = nullptr;
 }

@@ -58,6 +58,7 @@ private:
     qint64 m_limit;
     Sink m_sink;
     QByteArray m_body;
+    QByteArray m_piece; // the buffer each piece is read into, for the sink
     QList<QMetaObject::Connection> m_connections;
     qint64 m_received = 0;
     bool m_done = false;
