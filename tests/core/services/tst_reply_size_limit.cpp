@@ -59,8 +59,8 @@ private slots:
         QTest::addColumn<QString>("framing");
         for (const char *road : {"json", "picture in memory", "picture file", "tile"}) {
             for (const char *framing : {"length", "chunked", "close"})
-                QTest::newRow(QByteArray(road) + ", " + framing) << QString::fromLatin1(road)
-                                                                 << QString::fromLatin1(framing);
+                QTest::newRow(QByteArray(road) + ", " + framing)
+                    << QString::fromLatin1(road) << QString::fromLatin1(framing);
         }
     }
     void aReplyPastItsCapFailsEarlyWithItsMemoryBounded() {
