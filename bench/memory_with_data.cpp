@@ -13,6 +13,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/app_theme.h"
 #include "core/utils/detached.h"
+#include "core/utils/heap_release.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "features/chat/presentation/pages/chat_screen.h"
 #include "features/chat/presentation/provider/chat_provider.h"
@@ -125,6 +126,7 @@ QCoro::Task<> drive(AppContext &context) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    HeapRelease::configure(); // as the console starts
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zarn"));
     QApplication::setApplicationName(QStringLiteral("zarn"));

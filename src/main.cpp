@@ -1,12 +1,14 @@
 #include "app_startup.h"
 #include "core/utils/app_theme.h"
 #include "core/utils/detached.h"
+#include "core/utils/heap_release.h"
 #include "zarn_config.h"
 
 #include <QApplication>
 #include <QThreadPool>
 
 int main(int argc, char *argv[]) {
+    HeapRelease::configure();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zarn"));
     QApplication::setApplicationName(QStringLiteral("zarn"));

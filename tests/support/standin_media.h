@@ -20,9 +20,15 @@ namespace StandinMediaPaths {
 inline const QString demoClip = QStringLiteral("/media/chat/demo_clip.avi");
 // A demo photo of the chat.
 inline const QString demoPhoto = QStringLiteral("/media/chat/demo_photo.png");
-// A 2 GiB "picture" (a PNG signature, then zeros), made as it is sent; with "?length=no" it comes without
-// its Content-Length.
+// A 2 GiB "picture" (a PNG signature, then zeros), made as it is sent; with "?length=no" it comes in
+// chunks, without its Content-Length.
 inline const QString hugePicture = QStringLiteral("/media/chat/huge_picture.png");
+// "/stream/<size>/": `size` bytes made as they are sent, a PNG signature then zeros, or with "type=json"
+// a "[" then zeros (as JSON); "framing=chunked" or "framing=close" sends them without a Content-Length.
+inline QString streamPath(qint64 size, const QString &query = QString()) {
+    return QStringLiteral("/stream/") + QString::number(size) + QStringLiteral("/") +
+           (query.isEmpty() ? QString() : QStringLiteral("?") + query);
+}
 // A file whose name tries to climb out of a folder it is saved in.
 inline const QString hostileName = QStringLiteral("/media/chat/..%2F..%2Fx.sh");
 } // namespace StandinMediaPaths

@@ -35,10 +35,10 @@ ScriptedReply ScriptedReply::raw(const QByteArray &body, const QByteArray &conte
 }
 
 ScriptedReply ScriptedReply::streamed(const QByteArray &head, qint64 size, const QByteArray &contentType,
-                                      bool withLength) {
+                                      Framing framing) {
     ScriptedReply reply = raw(head.left(size), contentType);
     reply.streamedSize = size;
-    reply.sendsLength = withLength;
+    reply.framing = framing;
     return reply;
 }
 

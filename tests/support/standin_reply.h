@@ -21,10 +21,13 @@ struct ScriptedReply {
     QList<QPair<QByteArray, QByteArray>> headers; // further headers (name, value), in order
     int delayMs = 0;   // reply this much later; kNeverReply keeps the request open for good
     bool once = false; // a scripted reply used for one request, then dropped
+    // How a streamed body is delimited: by its Content-Length, in chunks of the chunked transfer coding
+    // (no length), or by closing the connection after it (no length either).
+    enum class Framing { length, chunked, close };
     // A long body made as it is sent: `body`, then zero bytes up to this size, written as fast as the
     // client reads (-1: `body` is the whole reply).
     qint64 streamedSize = -1;
-    bool sendsLength = true; // false: no Content-Length, the connection closes after the body
+    Framing framing = Framing::length;
 
     // A JSON reply (the body written compactly, in the object's own key order).
     static ScriptedReply json(const Json &body, int status = 200);
@@ -36,9 +39,9 @@ struct ScriptedReply {
     static ScriptedReply fieldErrors(const Json &errors);
     static ScriptedReply notFound();
     // A reply of `size` bytes that begins with `head` (a picture's signature, say) and goes on with zeros,
-    // never held whole in memory; with or without its Content-Length.
+    // never held whole in memory; with its Content-Length or without.
     static ScriptedReply streamed(const QByteArray &head, qint64 size, const QByteArray &contentType,
-                                  bool withLength = true);
+                                  Framing framing = Framing::length);
     static ScriptedReply
     unauthorized(const QString &text = QStringLiteral("Authentication credentials were not provided."));
 

@@ -210,26 +210,40 @@ void StandinServer::respond(QHttpServerResponder &&responder, const ScriptedRepl
 }
 
 void StandinServer::streamBody(QHttpServerResponder &&responder, const ScriptedReply &reply) {
-    if (reply.sendsLength)
+    using Framing = ScriptedReply::Framing;
+    const Framing framing = reply.framing;
+    if (framing == Framing::length)
         responder.writeHeader("Content-Length", QByteArray::number(reply.streamedSize));
+    else if (framing == Framing::chunked)
+        responder.writeHeader("Transfer-Encoding", "chunked");
     else
         responder.writeHeader("Connection", "close");
-    responder.writeBody(reply.body);
+    // One chunk of the chunked coding: its size in hex, the bytes, a line end.
+    auto framed = [framing](const char *data, qint64 size) {
+        if (framing != Framing::chunked)
+            return QByteArray(data, size);
+        return QByteArray::number(size, 16) + "\r\n" + QByteArray(data, size) + "\r\n";
+    };
+    responder.writeBody(reply.body.isEmpty() ? QByteArray()
+                                             : framed(reply.body.constData(), reply.body.size()));
     QTcpSocket *socket = responder.socket();
     // The rest goes out in pieces while the client keeps reading; a client that stops or hangs up ends it.
     auto remaining = std::make_shared<qint64>(reply.streamedSize - reply.body.size());
-    const bool closeAtEnd = !reply.sendsLength;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    auto feed = [socket, remaining, closeAtEnd, connection] {
+    m_streamedBytes += reply.body.size();
+    auto feed = [this, socket, remaining, framing, framed, connection] {
         static const QByteArray zeros(64 * 1024, '\0');
         while (*remaining > 0 && socket->bytesToWrite() < 4 * zeros.size()) {
             const qint64 piece = qMin<qint64>(*remaining, zeros.size());
-            socket->write(zeros.constData(), piece);
+            socket->write(framed(zeros.constData(), piece));
             *remaining -= piece;
+            m_streamedBytes += piece;
         }
         if (*remaining == 0) {
             QObject::disconnect(*connection);
-            if (closeAtEnd)
+            if (framing == Framing::chunked)
+                socket->write("0\r\n\r\n");
+            else if (framing == Framing::close)
                 socket->disconnectFromHost();
         }
     };

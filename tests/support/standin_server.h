@@ -53,6 +53,8 @@ public:
 
     // Replies that are waiting for their delay (or forever).
     int pendingReplyCount() const { return int(m_pending.size()); }
+    // Bytes of streamed bodies handed to the sockets so far (the client may not have read them all).
+    qint64 streamedBytesWritten() const { return m_streamedBytes; }
 
     // Chat sockets.
     QList<QWebSocket *> chatSockets(const QString &conversationId) const;
@@ -108,6 +110,7 @@ private:
 
     std::map<int, PendingReply> m_pending;
     int m_nextPendingId = 1;
+    qint64 m_streamedBytes = 0;
 
     std::list<ChatConnection> m_chat;
     QHash<QString, QList<QByteArray>> m_chatFrames;

@@ -3,6 +3,7 @@
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/reply_processing.h"
+#include "core/services/reply_size_limit.h"
 #include "core/utils/detached.h"
 #include "zarn_config.h"
 
@@ -90,6 +91,7 @@ void ApiService::resetInstance(const QUrl &baseUrl) {
     api.m_cookieJar = new ApiCookieJar(api.m_http);
     api.m_http->setCookieJar(api.m_cookieJar); // the old jar goes with it
     api.m_timeoutMs = ZarnConfig::requestTimeoutMs;
+    api.m_replyLimit = kReplyLimit;
 }
 
 void ApiService::shutdownInstance() {
@@ -305,7 +307,16 @@ QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormField
 QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply, quint64 epoch) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply;
+    // The body is read as it arrives and held to the limit; past it the reply ends here at once.
+    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_replyLimit);
+    QCoro::Task<> ending = bounded->waitForEnd();
+    co_await std::move(ending);
+    if (bounded->tooLarge()) {
+        const QString cap =
+            QString::number(double(m_replyLimit) / (1024 * 1024), 'g', 4) + QStringLiteral(" MiB");
+        qDebug().noquote() << "🌐 Reply refused, larger than" << cap << reply->url().path();
+        co_return ApiResult::failure(QStringLiteral("Internet xatosi: the reply is larger than ") + cap);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         QString description = reply->errorString();
@@ -320,7 +331,7 @@ QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply, quint64 epoch) {
     QList<QByteArray> setCookieLines;
     QUrl url;
     try {
-        body = reply->readAll();
+        body = bounded->takeBody();
         contentType = reply->rawHeader("Content-Type");
         if (reply->hasRawHeader("Set-Cookie"))
             setCookieLines = reply->rawHeader("Set-Cookie").split('\n');

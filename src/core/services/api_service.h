@@ -90,6 +90,11 @@ public:
     // The time-out of connecting, sending and receiving (30 s in the app; tests shorten it).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
+    // The largest reply body taken, in bytes: a longer reply is stopped as soon as its length header or
+    // the bytes received pass it, and fails (64 MiB in the app, far above the longest list; tests lower it).
+    static constexpr qint64 kReplyLimit = 64LL * 1024 * 1024;
+    void setReplyLimit(qint64 bytes) { m_replyLimit = bytes; }
+    qint64 replyLimit() const { return m_replyLimit; }
 
     // The request headers built from the stored session values (before the jar's cookies are merged).
     static QCoro::Task<QList<QPair<QByteArray, QByteArray>>> _getHeaders();
@@ -116,4 +121,5 @@ private:
     QNetworkAccessManager *m_http;
     ApiCookieJar *m_cookieJar;
     int m_timeoutMs;
+    qint64 m_replyLimit = kReplyLimit;
 };

@@ -3,7 +3,6 @@
 #include "core/services/media_cache.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
-#include "core/utils/heap_release.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 
@@ -109,17 +108,10 @@ void ImageLoader::releaseWhenGone(QObject *page) {
     // A widget tells it is destroyed before its children are: the release waits for the next event. A run
     // that has shown no picture yet has no loader to empty: none is made for this.
     QObject::connect(page, &QObject::destroyed, [] {
-        if (!g_runLoader) {
-            HeapRelease::soon();
+        if (!g_runLoader)
             return;
-        }
         QMetaObject::invokeMethod(
-            g_runLoader,
-            [] {
-                g_runLoader->releaseUnheldPictures();
-                HeapRelease::soon();
-            },
-            Qt::QueuedConnection);
+            g_runLoader, [] { g_runLoader->releaseUnheldPictures(); }, Qt::QueuedConnection);
     });
 }
 
@@ -224,13 +216,12 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
-    const qint64 limit = m_sizeLimit;
-    const std::shared_ptr<const bool> tooLarge = abortPastSizeLimit(reply, limit);
-    co_await qCoro(reply).waitForFinished();
-    disconnect(reply, nullptr, reply, nullptr);
+    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);
+    QCoro::Task<> ending = bounded->waitForEnd();
+    co_await std::move(ending);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (*tooLarge || reply->bytesAvailable() > limit) {
+    if (bounded->tooLarge()) {
         qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") +
                                   shownAddress(url);
         co_return QByteArray();
@@ -240,5 +231,5 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
                                   QStringLiteral("): ") + shownAddress(url);
         co_return QByteArray();
     }
-    co_return reply->readAll();
+    co_return bounded->takeBody();
 }

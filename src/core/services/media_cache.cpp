@@ -1,6 +1,7 @@
 #include "core/services/media_cache.h"
 
 #include "core/utils/app_clock.h"
+#include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/shown_address.h"
 
@@ -456,53 +457,20 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
     QNetworkReply *reply = m_network->get(request);
     QSaveFile *sink = target.get();
     const qint64 cap = limit(kind);
-    // The state the reply's handlers share with this frame; they may run after an abort, so they only
-    // touch it, never the reply's outcome.
-    struct Transfer {
-        qint64 written = 0;
-        bool writeFailed = false;
-        bool tooLarge = false;
-    };
-    auto transfer = std::make_shared<Transfer>();
-    auto refuse = [reply, transfer] {
-        if (transfer->tooLarge)
-            return;
-        transfer->tooLarge = true;
-        // Aborted on the next turn: aborting inside the reply's own signal would resume this frame there.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    auto take = [sink, transfer, cap, refuse](const QByteArray &chunk) {
-        if (transfer->tooLarge || chunk.isEmpty())
-            return;
-        if (transfer->written + chunk.size() > cap) {
-            refuse();
-            return;
-        }
-        if (sink->write(chunk) != chunk.size())
-            transfer->writeFailed = true;
-        transfer->written += chunk.size();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, refuse] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > cap)
-            refuse();
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, take] { take(reply->readAll()); });
+    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(
+        reply, cap, [sink](const QByteArray &piece) { return sink->write(piece) == piece.size(); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, url](qint64 received, qint64 total) {
         emit progress(url, received, total > 0 ? total : -1);
     });
-    co_await qCoro(reply).waitForFinished();
+    QCoro::Task<> ending = bounded->waitForEnd();
+    co_await std::move(ending);
     disconnect(reply, nullptr, this, nullptr);
-    disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
-    disconnect(reply, &QNetworkReply::metaDataChanged, nullptr, nullptr);
     reply->deleteLater();
-    if (reply->isOpen())
-        take(reply->readAll());
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool cut = length.isValid() && length.toLongLong() != transfer->written;
-    if (transfer->tooLarge) {
+    const bool cut = length.isValid() && length.toLongLong() != bounded->received();
+    if (bounded->tooLarge()) {
         target->cancelWriting();
         qDebug().noquote() << QStringLiteral("🗂️ Media download refused, larger than ") +
                                   QString::number(cap / (1024 * 1024)) + QStringLiteral(" MiB: ") +
@@ -510,7 +478,7 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
         co_return QString();
     }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || cut ||
-        transfer->writeFailed) {
+        bounded->sinkFailed()) {
         target->cancelWriting();
         qDebug().noquote() << QStringLiteral("🗂️ Media download failed (") + QString::number(status) +
                                   QStringLiteral("): ") + shownAddress(url);
@@ -521,7 +489,7 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
         co_return QString();
     }
     const QString hash = hashOf(url);
-    remember(hash, fileName, transfer->written);
+    remember(hash, fileName, bounded->received());
     trimToBudget(hash);
     co_return path;
 }

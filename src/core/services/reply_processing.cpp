@@ -1,5 +1,4 @@
 #include "core/services/reply_processing.h"
-#include "core/utils/heap_release.h"
 #include "core/utils/json_read.h"
 
 #include <QCoroFuture>
@@ -288,8 +287,5 @@ QCoro::Task<ProcessedReply> processRawReplyAsync(int status, QByteArray contentT
         promise->finish();
     });
     co_await done;
-    // The caller turns the decoded value into records and lets it go before the next event; what the
-    // decoding and the raw body took is then free but still resident, and is handed back.
-    HeapRelease::soon();
     co_return std::move(**slot);
 }

@@ -98,15 +98,14 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
-    const qint64 limit = m_sizeLimit;
     // An abort past the limit also drops what the disk cache had begun to store.
-    const std::shared_ptr<const bool> tooLarge = abortPastSizeLimit(reply, limit);
-    co_await qCoro(reply).waitForFinished();
-    disconnect(reply, nullptr, reply, nullptr);
+    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);
+    QCoro::Task<> ending = bounded->waitForEnd();
+    co_await std::move(ending);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // The query is left out of the lines: some tile services put a key there.
-    if (*tooLarge || reply->bytesAvailable() > limit) {
+    if (bounded->tooLarge()) {
         qDebug().noquote() << QStringLiteral("🗺️ Tile refused, too large: ") + shownAddress(url);
         co_return QImage();
     }
@@ -115,7 +114,7 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
                                   QStringLiteral("): ") + shownAddress(url);
         co_return QImage();
     }
-    QImage image = QImage::fromData(reply->readAll());
+    QImage image = QImage::fromData(bounded->takeBody());
     if (image.isNull())
         qDebug().noquote() << QStringLiteral("🗺️ Tile is not a picture: ") + shownAddress(url);
     co_return image;

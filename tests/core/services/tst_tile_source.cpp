@@ -121,7 +121,9 @@ void TestTileSource::aTooLargeTileIsRefusedAndNotStored() {
     const QByteArray png("\x89PNG\r\n\x1a\n", 8);
     for (const bool withLength : {true, false}) {
         server.script("GET", QStringLiteral("/tiles"),
-                      ScriptedReply::streamed(png, 2LL * 1024 * 1024 * 1024, "image/png", withLength));
+                      ScriptedReply::streamed(png, 2LL * 1024 * 1024 * 1024, "image/png",
+                                              withLength ? ScriptedReply::Framing::length
+                                                         : ScriptedReply::Framing::chunked));
         QVERIFY(QCoro::waitFor(source.load(QUrl(base + QString::number(withLength)))).isNull());
     }
     qint64 stored = 0;

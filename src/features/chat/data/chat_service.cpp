@@ -1,7 +1,6 @@
 #include "features/chat/data/chat_service.h"
 
 #include "core/services/list_reply.h"
-#include "core/utils/heap_release.h"
 #include "core/utils/parse_error.h"
 
 #include <QCoroFuture>
@@ -72,7 +71,6 @@ QCoro::Task<ChatList<Message>> ChatService::getHistory(QString conversationId) {
         co_return list;
     }
     HistoryRead read = co_await readOffThread(std::move(result.data));
-    HeapRelease::soon(); // the decoded history is gone; what it took is handed back
     if (read.error)
         throw ParseError(*read.error);
     list.items = std::move(read.messages);

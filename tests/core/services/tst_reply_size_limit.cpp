@@ -1,0 +1,120 @@
+#include "core/services/api_service.h"
+#include "core/services/image_loader.h"
+#include "core/services/media_cache.h"
+#include "core/services/tile_source.h"
+#include "prefs_fixture.h"
+#include "standin_media.h"
+#include "standin_server.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+// The cap of this test, far below the real ones so that a body past it is only a few megabytes.
+constexpr qint64 kCap = 4 * kMiB;
+// The bodies served: were they read to their end, the test would take seconds and the memory would show.
+constexpr qint64 kBody = 256 * kMiB;
+
+// A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); -1 when it cannot be read.
+qint64 statusBytes(const QByteArray &key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts a new peak of the resident memory; false when the system does not let it be reset.
+bool resetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+} // namespace
+
+class TestReplySizeLimit : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandinServer> server;
+
+    QUrl address(const QString &path) const { return QUrl(server->baseUrl().toString() + path); }
+
+private slots:
+    void init() {
+        resetPrefs();
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+    }
+    void cleanup() { server.reset(); }
+
+    // Each road a reply takes, served as fast as the client reads: it fails, having read no more than the
+    // cap, and the memory stays near the cap, with the length announced or not.
+    void aReplyPastItsCapFailsEarlyWithItsMemoryBounded_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("framing");
+        for (const char *road : {"json", "picture in memory", "picture file", "tile"}) {
+            for (const char *framing : {"length", "chunked", "close"})
+                QTest::newRow(QByteArray(road) + ", " + framing)
+                    << QString::fromLatin1(road) << QString::fromLatin1(framing);
+        }
+    }
+    void aReplyPastItsCapFailsEarlyWithItsMemoryBounded() {
+        QFETCH(QString, road);
+        QFETCH(QString, framing);
+        const bool json = road == QStringLiteral("json");
+        const QString path = StandinMediaPaths::streamPath(
+            kBody, QStringLiteral("framing=") + framing + (json ? QStringLiteral("&type=json") : QString()));
+        const bool measured = resetPeakResident();
+        const qint64 before = statusBytes("VmRSS");
+
+        if (json) {
+            ApiService api(server->baseUrl());
+            api.setReplyLimit(kCap);
+            const ApiResult result = QCoro::waitFor(api.get(path));
+            QVERIFY(!result.success);
+            QCOMPARE(result.message, QStringLiteral("Internet xatosi: the reply is larger than 4 MiB"));
+        } else if (road == QStringLiteral("picture in memory")) {
+            ImageLoader loader;
+            loader.setSizeLimit(kCap);
+            QVERIFY(QCoro::waitFor(loader.fetch(address(path))).isEmpty());
+        } else if (road == QStringLiteral("picture file")) {
+            QTemporaryDir folder;
+            MediaCache cache(folder.path());
+            cache.setLimit(MediaCache::Kind::picture, kCap);
+            QCOMPARE(QCoro::waitFor(cache.file(address(path))), QString());
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1); // the index alone
+        } else {
+            QTemporaryDir folder;
+            NetworkTileSource tiles(folder.path());
+            tiles.setSizeLimit(kCap);
+            QVERIFY(QCoro::waitFor(tiles.load(address(path))).isNull());
+        }
+
+        // What reached the client's side: the cap, the read buffer and what the sockets hold on the way.
+        const qint64 sent = server->streamedBytesWritten();
+        QVERIFY2(sent < kCap + 16 * kMiB, qPrintable(QString::number(sent)));
+        if (!measured || before < 0)
+            QSKIP("the resident memory's peak cannot be reset here");
+        const qint64 growth = statusBytes("VmHWM") - before;
+        QVERIFY2(growth < kCap + 48 * kMiB, qPrintable(QString::number(growth / kMiB) + " MiB"));
+    }
+
+    // At the cap exactly a reply is whole; one byte more and it is refused.
+    void theCapItselfIsAllowed() {
+        ApiService api(server->baseUrl());
+        const QByteArray body = R"({"items":[1,2,3]})";
+        server->script("GET", QStringLiteral("/api/small/"), ScriptedReply::raw(body, "application/json"));
+        api.setReplyLimit(body.size());
+        QVERIFY(QCoro::waitFor(api.get(QStringLiteral("/api/small/"))).success);
+        api.setReplyLimit(body.size() - 1);
+        QVERIFY(!QCoro::waitFor(api.get(QStringLiteral("/api/small/"))).success);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplySizeLimit)
+#include "tst_reply_size_limit.moc"
