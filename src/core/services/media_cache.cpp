@@ -1,7 +1,7 @@
 #include "core/services/media_cache.h"
 
-#include "core/utils/app_clock.h"
 #include "core/services/reply_size_limit.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/shown_address.h"
 
