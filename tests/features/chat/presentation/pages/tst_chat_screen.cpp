@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "chat_page_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/libre_translate_client.h"
 #include "core/widgets/emoji_panel.h"
@@ -32,43 +32,14 @@
 
 class TestChatScreen : public QObject {
     Q_OBJECT
-    AppFixture app;
+    ChatPageFixture fixture;
+    AppFixture &app = fixture.app;
 
-    ChatScreen *openChat(AppLocale locale = AppLocale::uz) {
-        app.beforeStateObjects = [this](Providers &providers) {
-            // The chat's translator talks to this test's stand-in.
-            providers.registerLazy<ChatProvider>([this] {
-                ChatProvider::Deps deps;
-                deps.translator = std::make_shared<LibreTranslateClient>(
-                    QUrl(app.server->baseUrl().toString() + QStringLiteral("/translate")), QString());
-                deps.auth = app.auth;
-                return std::make_unique<ChatProvider>(deps);
-            });
-        };
-        app.startSignedIn(AppFixture::Role::seller, MenuPage::buyurtmalar, locale);
-        ChatScreen *page = app.menuPage<ChatScreen>();
-        const bool listed =
-            page &&
-            QTest::qWaitFor([page] { return page->sidebar()->list()->model()->rowCount() == 3; }, 8000);
-        return listed ? page : nullptr; // callers check: no page, no conversations
-    }
-    ChatProvider &chat() { return Providers::of<ChatProvider>(); }
-    StandinChatState &standin() { return app.server->state().area<StandinChatState>(); }
-    void choose(ChatScreen *page, const QString &id) {
-        QTest::mouseClick(page->sidebar()->list()->viewport(), Qt::LeftButton, {},
-                          page->sidebar()->rowRect(id).center());
-        QTRY_VERIFY(!chat().isLoading() && !chat().messages().isEmpty());
-        QTRY_VERIFY(!app.server->chatSockets(id).isEmpty());
-    }
-    QList<Json> framesOf(const QString &id, const std::string &type) {
-        QList<Json> found;
-        for (const QByteArray &text : app.server->chatFramesReceived(id)) {
-            const Json frame = Json::parse(text.toStdString(), nullptr, false);
-            if (frame.is_object() && frame.value("type", std::string()) == type)
-                found.append(frame);
-        }
-        return found;
-    }
+    ChatScreen *openChat(AppLocale locale = AppLocale::uz) { return fixture.openChat(locale); }
+    ChatProvider &chat() { return fixture.chat(); }
+    StandinChatState &standin() { return fixture.standin(); }
+    void choose(ChatScreen *page, const QString &id) { QVERIFY(fixture.choose(page, id)); }
+    QList<Json> framesOf(const QString &id, const std::string &type) { return fixture.framesOf(id, type); }
     bool menuShown() {
         auto *menu = app.window->findChild<QMenu *>("chatMessageMenu");
         return menu && menu->isVisible();
@@ -82,9 +53,7 @@ class TestChatScreen : public QObject {
         const QRect newest = list->bubbleRect(0);
         return !newest.isEmpty() && list->view()->viewport()->rect().contains(newest);
     }
-    int sellerId() {
-        return app.server->state().accountByPhone(AppFixture::phoneOf(AppFixture::Role::seller))->id;
-    }
+    int sellerId() { return fixture.sellerId(); }
     QListWidget *languageList() { return app.window->findChild<QListWidget *>("chatLanguageList"); }
     void pickLanguage(const QString &name) {
         QTRY_VERIFY(languageList() && languageList()->isVisible());
@@ -96,11 +65,7 @@ class TestChatScreen : public QObject {
 
 private slots:
     void initTestCase() { VideoPlayer::setFactory(FakeVideoPlayer::factory()); }
-    void cleanup() {
-        FilePicker::setInstance(nullptr);
-        app.stop();
-        app.beforeStateObjects = nullptr;
-    }
+    void cleanup() { fixture.stop(); }
 
     void theConversationsThenAnOpenChat_data() {
         QTest::addColumn<AppLocale>("locale");
