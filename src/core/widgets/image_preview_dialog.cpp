@@ -126,7 +126,7 @@ RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &
     // A picture the run already holds is shown at once, without a ring turning for a moment.
     const QImage held = ImageLoader::instance().cached(url);
     if (!held.isNull()) {
-        show(held);
+        present(held);
         return;
     }
     m_ring = new ProgressRing(this);
@@ -143,10 +143,10 @@ QCoro::Task<> RemotePhotoView::load(QUrl url) {
     const QImage image = co_await ImageLoader::instance().load(url);
     if (!self)
         co_return;
-    show(image);
+    present(image);
 }
 
-void RemotePhotoView::show(const QImage &image) {
+void RemotePhotoView::present(const QImage &image) {
     delete m_ring;
     m_ring = nullptr;
     if (image.isNull()) {

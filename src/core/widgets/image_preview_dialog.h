@@ -54,7 +54,7 @@ signals:
 
 private:
     QCoro::Task<> load(QUrl url);
-    void show(const QImage &image);
+    void present(const QImage &image); // the picture, or the failure when it is null
 
     State m_state = State::loading;
     qreal m_maxZoom;

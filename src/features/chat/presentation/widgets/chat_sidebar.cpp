@@ -30,10 +30,12 @@ QFont sized(int points, int weight) {
 
 // The name (at its bold weight, the taller) and the preview, one line each.
 int nameHeight() {
-    return QFontMetrics(sized(14, QFont::Bold)).height();
+    static const int height = QFontMetrics(sized(14, QFont::Bold)).height();
+    return height;
 }
 int previewHeight() {
-    return QFontMetrics(sized(12, QFont::Medium)).height();
+    static const int height = QFontMetrics(sized(12, QFont::Medium)).height();
+    return height;
 }
 
 // The conversation list: the arrows move the current row, Return, Enter or Space opens it. A screen
