@@ -14,6 +14,8 @@ public:
     virtual ~StandinChatSink() = default;
     // Sends one text frame to every open socket of the conversation; gives how many got it.
     virtual int sendToChat(const QString &conversationId, const QByteArray &text) = 0;
+    // Closes every open socket of the conversation from the service's side.
+    virtual void closeChat(const QString &conversationId) = 0;
 };
 
 // One area of the stand-in marketplace: its routes, its demo data and, for the chat, what it does with

@@ -141,6 +141,11 @@ void scheduleCustomerAnswer(StandinState &state, StandinChatSink &sink, const QS
 void onSendMessage(StandinState &state, StandinChatSink &sink, StandinChatConversation &conversation,
                    const Json &data) {
     StandinChatState &chat = chatOf(state);
+    if (!chat.storeSent) {
+        if (chat.closeOnSend)
+            sink.closeChat(conversation.id);
+        return;
+    }
     std::optional<QString> replyTo;
     if (const auto it = data.find("reply_to_id"); it != data.end() && it->is_string())
         replyTo = fromStd(it->get<std::string>());
@@ -148,6 +153,10 @@ void onSendMessage(StandinState &state, StandinChatSink &sink, StandinChatConver
         conversation, conversation.sellerId, fromStd(data.value("content", std::string())),
         fromStd(data.value("message_type", std::string("text"))), data.value("file_url", Json(nullptr)),
         data.value("file_meta", Json(nullptr)), replyTo);
+    if (chat.closeOnSend) {
+        sink.closeChat(conversation.id);
+        return;
+    }
     if (chat.echo)
         sink.sendToChat(conversation.id, standinChatFrame("new_message", message));
     if (chat.customerAnswers)

@@ -27,6 +27,8 @@ struct StandinChatState {
     std::vector<StandinChatConversation> conversations;
     int nextMessageId = 5001;
     bool echo = true;             // a send_message frame comes back as new_message with a server id
+    bool storeSent = true;        // a send_message frame's message is kept; else the frame is swallowed
+    bool closeOnSend = false;     // the socket is closed right after a send_message frame, before any echo
     bool customerAnswers = false; // the customer reads a sent message, types, then answers
     int customerTypingDelayMs = 500;
     int customerAnswerDelayMs = 1500;

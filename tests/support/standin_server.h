@@ -69,6 +69,7 @@ public:
     QList<QByteArray> chatFramesReceived(const QString &conversationId) const;
     // Closes every open socket of the conversation from the server's side.
     void closeChatSockets(const QString &conversationId);
+    void closeChat(const QString &conversationId) override { closeChatSockets(conversationId); }
 
 signals:
     void requestRecorded(const StandinRequest &request);

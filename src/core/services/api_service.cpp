@@ -5,6 +5,7 @@
 #include "core/services/reply_processing.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/detached.h"
+#include "i18n/translations.h"
 #include "zarn_config.h"
 
 #include <QCoroNetworkReply>
@@ -315,7 +316,7 @@ QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply, quint64 epoch) {
         const QString cap =
             QString::number(double(m_replyLimit) / (1024 * 1024), 'g', 4) + QStringLiteral(" MiB");
         qDebug().noquote() << "🌐 Reply refused, larger than" << cap << reply->url().path();
-        co_return ApiResult::failure(QStringLiteral("Internet xatosi: the reply is larger than ") + cap);
+        co_return ApiResult::failure(t().core.replyTooLarge(cap));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

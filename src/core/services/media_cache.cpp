@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 struct MediaCache::Pending {
     CoWaitList waiters;
@@ -283,12 +285,48 @@ void MediaCache::handOut(const QString &hash) {
             qWarning().noquote() << QStringLiteral("🗂️ Media cache index write failed: ") +
                                         touch.lastError().text();
     }
-    m_handedOut.insert(hash, m_clock.elapsed());
+    markHandedOut(hash);
+}
+
+void MediaCache::markHandedOut(const QString &hash) {
+    m_handedOut.insert(hash, HandedOut{m_clock.elapsed(), ++m_handOutTurn});
 }
 
 bool MediaCache::isHandedOut(const QString &hash) const {
-    const auto at = m_handedOut.constFind(hash);
-    return at != m_handedOut.cend() && m_clock.elapsed() - *at < AppClock::ms(kHandedOutKept);
+    const auto it = m_handedOut.constFind(hash);
+    return it != m_handedOut.cend() && m_clock.elapsed() - it->at < AppClock::ms(kHandedOutKept);
+}
+
+// The files handed out within their minute that a trim spares: the latest handed out first, while they
+// and the file just stored take no more than the budget and one video's cap together.
+QSet<QString> MediaCache::sparedFiles(const QString &keptHash) const {
+    QList<std::pair<quint64, QString>> latest; // turn, hash
+    for (auto it = m_handedOut.cbegin(); it != m_handedOut.cend(); ++it) {
+        if (it.key() != keptHash)
+            latest.append({it->turn, it.key()});
+    }
+    std::sort(latest.begin(), latest.end(), std::greater<>());
+    qint64 room = m_budget + m_videoLimit - sizeOf(keptHash);
+    QSet<QString> spared;
+    for (const auto &[turn, hash] : std::as_const(latest)) {
+        const qint64 size = sizeOf(hash);
+        if (size > room)
+            break;
+        room -= size;
+        spared.insert(hash);
+    }
+    return spared;
+}
+
+qint64 MediaCache::sizeOf(const QString &hash) const {
+    if (!m_indexed)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT byte_size FROM media_files WHERE url_hash = ?"));
+    query.addBindValue(hash);
+    if (!query.exec() || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
 }
 
 bool MediaCache::isLoadable(const QUrl &url) {
@@ -362,13 +400,14 @@ qint64 MediaCache::storedBytes() const {
 }
 
 // Least recently used entries first, until the files of the index fit the budget; the file just stored
-// and the files handed out in the last minute stay.
+// and the files spared for their minute (sparedFiles) stay.
 void MediaCache::trimToBudget(const QString &keptHash) {
     for (auto it = m_handedOut.begin(); it != m_handedOut.end();)
         it = isHandedOut(it.key()) ? std::next(it) : m_handedOut.erase(it);
     qint64 total = storedBytes();
     if (total <= m_budget)
         return;
+    const QSet<QString> spared = sparedFiles(keptHash);
     QSqlQuery oldest(QSqlDatabase::database(m_connection, false));
     oldest.setForwardOnly(true);
     oldest.prepare(QStringLiteral("SELECT url_hash, file_name, byte_size FROM media_files "
@@ -379,7 +418,7 @@ void MediaCache::trimToBudget(const QString &keptHash) {
     QStringList evicted;
     const QDir dir(m_folder);
     while (total > m_budget && oldest.next()) {
-        if (m_handedOut.contains(oldest.value(0).toString()))
+        if (spared.contains(oldest.value(0).toString()))
             continue; // maybe still being played or read
         const QString fileName = oldest.value(1).toString();
         // Only names of our own making are removed, even when our own index says otherwise.
@@ -432,7 +471,7 @@ QCoro::Task<QString> MediaCache::file(QUrl url, Kind kind) {
     m_pending.insert(key, pending);
     pending->path = co_await download(url, kind);
     if (!pending->path.isEmpty())
-        m_handedOut.insert(hashOf(url), m_clock.elapsed()); // its entry was just written
+        markHandedOut(hashOf(url)); // its entry was just written
     m_pending.remove(key);
     pending->waiters.wakeAll();
     const QString path = pending->path;

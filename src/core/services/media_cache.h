@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -29,8 +30,10 @@ class QTemporaryDir;
 //
 // Everything is bounded: a download stops as soon as its announced length or the bytes received pass
 // the cap of its kind, and after each new file the least recently used entries go until the folder fits
-// its budget. Every file handed out (downloaded or read from the cache) refreshes its entry and stays for
-// a minute whatever the budget, so a file a player has just opened is not removed under it.
+// its budget. Every file handed out (downloaded or read from the cache) refreshes its entry and is spared
+// for a minute, so a file a player has just opened is not removed under it; the latest handed out first,
+// while the spared files and the one just stored take no more than the budget and one video's cap: a run
+// of fast downloads never holds more than that cap over the budget.
 //
 // It has a network manager of its own: no cookie jar, no session header, redirects on the same origin
 // only. Only http and https addresses with a host are fetched; two callers of one address share one
@@ -97,7 +100,10 @@ private:
     void removeLeftovers();
     void removeUnknownFiles();
     void handOut(const QString &hash);
+    void markHandedOut(const QString &hash);
     bool isHandedOut(const QString &hash) const;
+    QSet<QString> sparedFiles(const QString &keptHash) const;
+    qint64 sizeOf(const QString &hash) const;
     QString lookUp(const QString &hash) const;
     void remember(const QString &hash, const QString &fileName, qint64 size);
     void forget(const QString &hash);
@@ -117,5 +123,10 @@ private:
     qint64 m_budget = kFolderBudget;
     int m_downloadCount = 0;
     QElapsedTimer m_clock;
-    QHash<QString, qint64> m_handedOut; // hash -> m_clock's time it was last handed out
+    struct HandedOut {
+        qint64 at = 0;    // m_clock's time it was last handed out
+        quint64 turn = 0; // orders hand-outs of one millisecond
+    };
+    QHash<QString, HandedOut> m_handedOut; // by hash
+    quint64 m_handOutTurn = 0;
 };

@@ -322,6 +322,27 @@ private slots:
         QCOMPARE(cache.storedBytes(), body.size());
     }
 
+    // Files handed out within the minute are spared only up to one video's cap over the budget, the latest
+    // first: a run of fast downloads never holds more than that over it.
+    void theFilesSparedForTheirMinuteAreBounded() {
+        MediaCache cache(folder->path());
+        const QByteArray body(40 * 1024, 'x');
+        cache.setBudget(2 * body.size() + 100);
+        cache.setLimit(MediaCache::Kind::video, 3 * body.size());
+        QStringList files;
+        for (int i = 0; i < 12; ++i) {
+            files.append(stored(
+                cache, QStringLiteral("/media/v") + QString::number(i) + QStringLiteral(".mp4"), body));
+            QVERIFY(!files.last().isEmpty());
+            QVERIFY2(cache.storedBytes() <= cache.budget() + cache.limit(MediaCache::Kind::video),
+                     qPrintable(QString::number(cache.storedBytes())));
+        }
+        // The latest stay: the file just stored and the last ones handed out before it.
+        for (int i = 7; i < 12; ++i)
+            QVERIFY2(QFileInfo::exists(files[i]), qPrintable(QString::number(i)));
+        QVERIFY(!QFileInfo::exists(files[0]));
+    }
+
     void theIndexHoldsNoAddressText() {
         const QUrl url = address(StandinMediaPaths::demoPhoto + QStringLiteral("?token=secret-4711"));
         {

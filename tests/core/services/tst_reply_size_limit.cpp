@@ -2,6 +2,8 @@
 #include "core/services/image_loader.h"
 #include "core/services/media_cache.h"
 #include "core/services/tile_source.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
 #include "prefs_fixture.h"
 #include "standin_media.h"
 #include "standin_server.h"
@@ -77,7 +79,7 @@ private slots:
             api.setReplyLimit(kCap);
             const ApiResult result = QCoro::waitFor(api.get(path));
             QVERIFY(!result.success);
-            QCOMPARE(result.message, QStringLiteral("Internet xatosi: the reply is larger than 4 MiB"));
+            QCOMPARE(result.message, t().core.replyTooLarge(QStringLiteral("4 MiB")));
         } else if (road == QStringLiteral("picture in memory")) {
             ImageLoader loader;
             loader.setSizeLimit(kCap);
@@ -111,8 +113,19 @@ private slots:
         server->script("GET", QStringLiteral("/api/small/"), ScriptedReply::raw(body, "application/json"));
         api.setReplyLimit(body.size());
         QVERIFY(QCoro::waitFor(api.get(QStringLiteral("/api/small/"))).success);
-        api.setReplyLimit(body.size() - 1);
-        QVERIFY(!QCoro::waitFor(api.get(QStringLiteral("/api/small/"))).success);
+        // Refused in the user's language, every language.
+        for (const AppLocale language : AppLocaleUtils::locales()) {
+            LocaleSettings::instance().setLocale(language);
+            api.setReplyLimit(2 * 1024 * 1024);
+            server->script("GET", QStringLiteral("/api/large/"),
+                           ScriptedReply::raw(QByteArray(2 * 1024 * 1024 + 1, ' '), "application/json"));
+            const ApiResult refused = QCoro::waitFor(api.get(QStringLiteral("/api/large/")));
+            QVERIFY(!refused.success);
+            QCOMPARE(refused.message, t().core.replyTooLarge(QStringLiteral("2 MiB")));
+        }
+        LocaleSettings::instance().setLocale(AppLocale::uz);
+        QCOMPARE(t().core.replyTooLarge(QStringLiteral("2 MiB")),
+                 QStringLiteral("Internet xatosi: javob 2 MiB dan katta"));
     }
 };
 

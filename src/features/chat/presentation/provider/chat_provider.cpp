@@ -13,6 +13,7 @@
 #include "i18n/translations.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -61,11 +62,11 @@ ChatProvider::ChatProvider(Deps deps, QObject *parent)
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_socket.sendTyping(false); });
     connect(&m_socket, &WebSocketService::frameReceived, this,
             [this](const Json &frame, const QString &conversationId) { handleFrame(frame, conversationId); });
-    // Frames that waited for a handshake went out with it, or were dropped with a socket that never opened.
-    connect(&m_socket, &WebSocketService::opened, this, [this] { m_waitingForSocket.clear(); });
+    // A socket reports no failure for a frame it took and then lost: what still waits for its echo when
+    // the socket ends is marked not sent (the fresh history of a reopening tells what the service kept).
     connect(&m_socket, &WebSocketService::connectionEnded, this, [this](const QString &conversationId) {
         if (m_currentConversationId == conversationId)
-            markNotSent(std::exchange(m_waitingForSocket, {}));
+            markNotSent(awaitingEcho());
     });
     if (AuthProvider *auth = deps.auth) {
         QPointer<AuthProvider> watched(auth);
@@ -162,11 +163,11 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         if (superseded())
             co_return;
         if (history.failure) {
-            m_messages = m_unsent.of(conversationId);
+            m_messages = ownDraftsFor(conversationId, {});
             fail(QStringLiteral("History not loaded: ") + *history.failure);
         } else {
             // What this console could not send stays in view, after the fresh history.
-            m_messages = m_unsent.of(conversationId) + history.items;
+            m_messages = ownDraftsFor(conversationId, history.items) + history.items;
             notifyListeners();
             co_await _connectToWebSocket(conversationId);
             if (superseded())
@@ -177,7 +178,7 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         if (superseded())
             co_return;
         if (m_messages.isEmpty())
-            m_messages = m_unsent.of(conversationId);
+            m_messages = ownDraftsFor(conversationId, {});
         fail(QStringLiteral("History unreadable: ") + QString::fromUtf8(e.what()));
     }
     m_historyLoading = false;
@@ -196,8 +197,20 @@ void ChatProvider::closeConversation() {
 
 void ChatProvider::leaveConversation() {
     m_socket.disconnect();
-    // The frames that waited for the handshake are dropped with the socket: their drafts were not sent.
-    markNotSent(std::exchange(m_waitingForSocket, {}));
+    // Frames still waiting for the handshake are dropped with the socket, and an echo can no longer come
+    // for those it took: all of them are marked not sent.
+    markNotSent(awaitingEcho());
+}
+
+QList<Message> ChatProvider::ownDraftsFor(const QString &conversationId, const QList<Message> &history) {
+    QList<Message> drafts;
+    for (const RunningUpload &upload : std::as_const(m_runningUploads)) {
+        if (upload.conversationId == conversationId)
+            drafts.append(upload.draft);
+    }
+    std::sort(drafts.begin(), drafts.end(),
+              [](const Message &a, const Message &b) { return a.id.toLongLong() > b.id.toLongLong(); });
+    return drafts + m_unsent.settle(conversationId, history, m_userId);
 }
 
 QCoro::Task<> ChatProvider::_connectToWebSocket(QString conversationId) {
@@ -208,8 +221,8 @@ void ChatProvider::reset() {
     ++m_sessionGeneration;
     ++m_historyGeneration;
     m_socket.disconnect();
-    m_waitingForSocket.clear();
     m_unsent.clear();
+    m_runningUploads.clear();
     m_typingTimer.stop();
     m_typing->clear();
     m_conversations.clear();
@@ -372,17 +385,21 @@ void ChatProvider::markMessagesAsRead(const QStringList &ids) {
 
 // A draft's frame. There is no reconnection and no resending: a frame that no socket takes marks its
 // draft not sent, so the user sees it and can copy the text (opening the conversation again reconnects).
-void ChatProvider::_sendFrame(const Json &frame, const QString &temporaryId) {
-    switch (m_socket.sendMessage(frame)) {
-    case WebSocketService::SendOutcome::sent:
-        break;
-    case WebSocketService::SendOutcome::waiting:
-        m_waitingForSocket.append(temporaryId);
-        break;
-    case WebSocketService::SendOutcome::dropped:
+// One taken, or waiting for the handshake, waits for its echo (awaitingEcho).
+WebSocketService::SendOutcome ChatProvider::_sendFrame(const Json &frame, const QString &temporaryId) {
+    const WebSocketService::SendOutcome outcome = m_socket.sendMessage(frame);
+    if (outcome == WebSocketService::SendOutcome::dropped)
         markNotSent({temporaryId});
-        break;
+    return outcome;
+}
+
+QStringList ChatProvider::awaitingEcho() const {
+    QStringList ids;
+    for (const Message &message : m_messages) {
+        if (message.isOwnDraft() && message.isPending() && !m_runningUploads.contains(message.id))
+            ids.append(message.id);
     }
+    return ids;
 }
 
 void ChatProvider::markNotSent(const QStringList &temporaryIds) {
@@ -438,7 +455,9 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
         draft.fileUrl = file.path;
         draft.pickedFile = file.path;
         draft.replyTo = m_replyTo;
-        m_messages.prepend(m_outbox.pending(std::move(draft)));
+        Message pending = m_outbox.pending(std::move(draft));
+        m_runningUploads.insert(temporaryId, RunningUpload{*conversationId, pending});
+        m_messages.prepend(std::move(pending));
         notifyListeners();
     }
 
@@ -449,6 +468,10 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
     const ApiResult result = co_await m_chatService.uploadFile(file, kind, std::move(progress));
     if (!self)
         co_return std::nullopt;
+    const std::optional<RunningUpload> running =
+        m_runningUploads.contains(temporaryId)
+            ? std::optional<RunningUpload>(m_runningUploads.take(temporaryId))
+            : std::nullopt;
     m_uploadProgress.remove(temporaryId);
     notifyListeners();
     if (session != m_sessionGeneration)
@@ -479,23 +502,33 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
     const QString fileUrl = fromStd(urlIt->get<std::string>());
 
     if (conversationId) {
-        if (m_currentConversationId != conversationId)
-            co_return failed(QStringLiteral("another conversation was opened meanwhile"));
-        const qsizetype index = indexOf(temporaryId);
-        if (index >= 0) {
-            ChatOutbox::Draft draft;
-            draft.id = temporaryId;
-            draft.senderId = ChatOutbox::senderIdOf(m_userId);
-            draft.kind = kind;
-            draft.fileUrl = fileUrl;
-            draft.fileMeta = meta; // matched against the echo; never read for a file of this machine
-            draft.pickedFile = file.path;
-            draft.replyTo = m_replyTo;
-            m_messages[index] = m_outbox.pending(std::move(draft));
-            notifyListeners();
+        ChatOutbox::Draft draft;
+        draft.id = temporaryId;
+        draft.senderId = ChatOutbox::senderIdOf(m_userId);
+        draft.kind = kind;
+        draft.fileUrl = fileUrl;
+        draft.fileMeta = meta; // matched against the echo; never read for a file of this machine
+        draft.pickedFile = file.path;
+        if (m_currentConversationId != conversationId) {
+            // The file is stored, but its conversation is no longer open: the message waits there, not
+            // sent, for the next opening.
+            draft.replyTo = running ? running->draft.replyTo : nullptr;
+            m_unsent.keep(*conversationId, ChatOutbox::notSent(m_outbox.pending(std::move(draft))));
+            fail(QStringLiteral("Upload done, its message not sent: another conversation was opened"));
+            co_return std::nullopt;
         }
+        draft.replyTo = m_replyTo;
+        Message pending = m_outbox.pending(std::move(draft));
+        const qsizetype index = indexOf(temporaryId);
+        if (index >= 0)
+            m_messages[index] = std::move(pending);
+        else
+            m_messages.prepend(std::move(pending)); // the conversation was opened again meanwhile
+        notifyListeners();
         const std::optional<QString> replyId = takeReplyId();
-        _sendFrame(ChatFrames::sendMedia(kind, fileUrl, meta, replyId), temporaryId);
+        if (_sendFrame(ChatFrames::sendMedia(kind, fileUrl, meta, replyId), temporaryId) ==
+            WebSocketService::SendOutcome::dropped)
+            co_return std::nullopt; // marked not sent: no success to tell
     }
     co_return result.data;
 }

@@ -3,6 +3,7 @@
 #include "core/providers/change_notifier.h"
 #include "core/services/interfaces.h"
 #include "core/services/picked_file.h"
+#include "core/services/websocket_service.h"
 #include "features/chat/data/chat_service.h"
 #include "features/chat/data/models/conversation.h"
 #include "features/chat/data/models/message.h"
@@ -24,7 +25,6 @@
 
 class AuthProvider;
 class TypingMarks;
-class WebSocketService;
 
 // What a ChatProvider works with; every empty entry takes the run's own.
 struct ChatProviderDeps {
@@ -53,13 +53,17 @@ struct ChatProviderDeps {
 //   lastError()                the text of the last failure told to the page (also sent as errorOccurred)
 // Operations
 //   loadConversations()        reloads the list
-//   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; the
-//                              drafts of this run that were not sent there are shown after the history
+//   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; its
+//                              uploads still running and the drafts of this run that were not sent there
+//                              are shown before the history, but for those the history now holds
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent
-//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure;
-//                              its message too is marked not sent when no socket takes its frame
+//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure
+//                              and when its message could not be sent: no socket took its frame, or its
+//                              conversation is no longer open (the message is kept there, not sent)
+// An own message waiting for its echo when its socket ends or the user leaves the conversation is marked
+// not sent too: the service may never have stored it.
 //   sendTypingStatus(flag)     the user's typing signal; true stops by itself after ChatTimings::typingStop
 //   setReplyTo(message), clearReply()
 //   translateText(text, code)  the translation, or the text itself with ok false when it failed
@@ -131,11 +135,16 @@ private:
     void _handleStatus(const Json &frame);
     void _updateConversationLastMessage(const QString &conversationId, const QString &preview);
     void _updateConversationUnreadCount(const std::optional<QString> &conversationId);
-    void _sendFrame(const Json &frame, const QString &temporaryId);
+    WebSocketService::SendOutcome _sendFrame(const Json &frame, const QString &temporaryId);
     // Marks the drafts not sent and keeps them for the open conversation (UnsentDrafts).
     void markNotSent(const QStringList &temporaryIds);
-    // Closes the socket of the open conversation; its drafts still waiting for the handshake are not sent.
+    // The open conversation's own drafts still waiting for their echo (an upload still running is not).
+    QStringList awaitingEcho() const;
+    // Closes the socket of the open conversation; its drafts waiting for their echo are not sent.
     void leaveConversation();
+    // The conversation's own messages to show with a fresh history, newest first: its uploads still
+    // running, then its kept drafts that the history does not hold (those it holds are forgotten).
+    QList<Message> ownDraftsFor(const QString &conversationId, const QList<Message> &history);
     std::optional<QString> takeReplyId();
     void fail(const QString &what);
     qsizetype indexOf(const QString &messageId) const;
@@ -156,7 +165,11 @@ private:
     std::optional<QString> m_userId;
     std::shared_ptr<const Message> m_replyTo;
     std::optional<QString> m_currentConversationId;
-    QStringList m_waitingForSocket; // drafts whose frames wait for the handshake of the open socket
+    struct RunningUpload {
+        QString conversationId;
+        Message draft; // as it was shown when the upload started
+    };
+    QHash<QString, RunningUpload> m_runningUploads; // by temporary id; uploads with a conversation
     int m_conversationsLoading = 0;
     bool m_historyLoading = false;
     QString m_lastError;

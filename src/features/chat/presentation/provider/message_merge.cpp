@@ -37,6 +37,10 @@ bool isOptimisticTwin(const Message &pending, const Message &incoming, bool requ
     return !pending.fileMeta || sameJson(*pending.fileMeta, *incoming.fileMeta);
 }
 
+bool isKeptTwin(const Message &kept, const Message &stored, bool requireOwn) {
+    return isOptimisticTwin(kept.copyWith(QStringLiteral("sending")), stored, requireOwn);
+}
+
 Outcome merge(QList<Message> &messages, Message incoming, bool requireOwn) {
     // One pass: the same id anywhere wins; else the first twin from the front (index 0 is the newest).
     // Only a "sending" message (seven letters) can be a twin: the others skip the full test.

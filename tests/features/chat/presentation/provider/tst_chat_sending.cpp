@@ -151,6 +151,11 @@ private slots:
         QVERIFY(sendFramesTo(QStringLiteral("12")).isEmpty());
         for (const Message &message : chat->messages())
             QVERIFY(!message.isPending());
+        // The photo is stored: its message waits in its own conversation, not sent.
+        open(QStringLiteral("21"));
+        QCOMPARE(chat->messages().size(), 3);
+        QVERIFY(chat->messages().first().isNotSent());
+        QCOMPARE(chat->messages().first().messageType, QStringLiteral("image"));
     }
 
     void whatNoSocketTakesIsMarkedNotSent() {
@@ -162,8 +167,9 @@ private slots:
         chat->sendMessage(QStringLiteral("Salom"));
         QVERIFY(chat->messages().first().isNotSent());
         QCOMPARE(*chat->messages().first().content, QStringLiteral("Salom"));
-        // An upload that finished without a socket: the file is stored, its message was not sent.
-        QVERIFY(QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"))));
+        // An upload that finished without a socket: the file is stored, its message was not sent, and there
+        // is no success to tell.
+        QVERIFY(!QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"))));
         QVERIFY(chat->messages().first().isNotSent());
         QVERIFY(chat->messages().first().localPath().isEmpty());
         QVERIFY(chat->messages().at(1).isNotSent());
@@ -188,6 +194,70 @@ private slots:
         open(QStringLiteral("21"));
         for (const Message &message : chat->messages())
             QVERIFY(!message.isOwnDraft());
+    }
+
+    // A message the socket took and then lost, because the service closed the socket before its echo or
+    // the user left the conversation: marked not sent, and after reopening listed once, from the history
+    // when the service kept it, else still marked. An upload finishing after its conversation was left and
+    // opened again finds no socket: kept the same way, and no success for the page to tell.
+    void aMessageTheSocketTookAndThenLostIsKept_data() {
+        QTest::addColumn<QString>("road"); // "text" or "upload"
+        QTest::addColumn<bool>("stored");  // the service keeps the message
+        QTest::addColumn<bool>("closes");  // the service closes the socket right after taking it
+        QTest::newRow("swallowed, the service closes") << "text" << false << true;
+        QTest::newRow("stored, the service closes") << "text" << true << true;
+        QTest::newRow("swallowed, the user leaves") << "text" << false << false;
+        QTest::newRow("stored, the user leaves before the echo") << "text" << true << false;
+        QTest::newRow("upload ending after a reopening, no socket") << "upload" << false << false;
+    }
+    void aMessageTheSocketTookAndThenLostIsKept() {
+        QFETCH(QString, road);
+        QFETCH(bool, stored);
+        QFETCH(bool, closes);
+        const QString id = QStringLiteral("21");
+        open(id);
+        const qsizetype history = chat->messages().size();
+        standin().echo = false;
+        standin().storeSent = stored;
+        standin().closeOnSend = closes;
+        QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
+        const bool text = road == QLatin1String("text");
+        if (text) {
+            chat->sendMessage(QStringLiteral("Salom"));
+            QTRY_COMPARE(sendFramesTo(id).size(), 1); // the socket took it
+            if (closes) {
+                QTRY_VERIFY(!socket->isOpen());
+                QTRY_VERIFY(chat->messages().first().isNotSent()); // no "sending" clock for good
+            } else {
+                open(QStringLiteral("12"));
+            }
+        } else {
+            standin().uploadMode = StandinChatState::UploadMode::slow;
+            standin().slowUploadMs = 800;
+            auto task = chat->uploadFile(picture(), QStringLiteral("image"), id);
+            QTest::qWait(100);
+            open(QStringLiteral("12"));
+            open(id);
+            server->closeChatSockets(id);
+            QTRY_VERIFY(!socket->isOpen());
+            QVERIFY(!QCoro::waitFor(std::move(task))); // nothing for the page to call a success
+            QVERIFY(chat->messages().first().isNotSent());
+            QCOMPARE(chat->messages().first().messageType, QStringLiteral("image"));
+            QVERIFY(sendFramesTo(id).isEmpty());
+        }
+
+        open(id);
+        QList<Message> kept;
+        for (const Message &message : chat->messages()) {
+            if (text ? message.content == QStringLiteral("Salom")
+                     : message.messageType == QLatin1String("image"))
+                kept.append(message);
+        }
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(chat->messages().size(), history + 1);
+        QCOMPARE(kept.first().isOwnDraft(), !stored);
+        QCOMPARE(kept.first().isNotSent(), !stored);
+        QVERIFY(errors.isEmpty());
     }
 
     void aFrameWaitingForAHandshakeThatNeverEndsWellIsNotSent_data() {
