@@ -247,6 +247,7 @@ QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::opti
     // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
     auto sending = dispatch(
         path, verb, [this, &verb, &jsonBody](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
+    ReplySizeLimit::prepare(request);
             if (jsonBody)
                 request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
             if (verb == "GET")

@@ -233,3 +233,4 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
     }
     co_return bounded->takeBody();
 }
+    ReplySizeLimit::prepare(request);
