@@ -522,6 +522,7 @@ private slots:
         QCOMPARE(app.noticeText(), t().core.notPlainFile);
         QCOMPARE(chat().messages().size(), shown);
         QVERIFY(app.server->requestsTo("/api/chat/upload/").isEmpty());
+        grabTo(app.window.get(), QStringLiteral("chat_pipe_refused"));
         QTest::keyClicks(page->input()->field(), "Salom");
         QCOMPARE(page->input()->text(), QStringLiteral("Salom"));
         QVERIFY2(!pipe.readerWaited(), "the window waited on the pipe until the guard let it go");
