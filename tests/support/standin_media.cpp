@@ -124,22 +124,23 @@ QByteArray makeDemoClip(int frames, int width, int height, int framesPerSecond) 
 
 void registerMediaRoutes(StandinRoutes &routes, StandinState &state) {
     StandinState *s = &state;
-    routes.add("GET", QStringLiteral("/stream/<size>/"),
-               [](const StandinRequest &request, const QStringList &args) {
-                   bool ok = false;
-                   const qint64 size = args.value(0).toLongLong(&ok);
-                   if (!ok || size < 0)
-                       return ScriptedReply::notFound();
-                   const QString type = request.queryItem(QStringLiteral("type")).value_or(QString());
-                   const QString framing = request.queryItem(QStringLiteral("framing")).value_or(QString());
-                   const bool json = type == QStringLiteral("json");
-                   return ScriptedReply::streamed(
-                       json ? QByteArray("[") : QByteArray("\x89PNG\r\n\x1a\n", 8), size,
-                       json ? "application/json" : "image/png",
-                       framing == QStringLiteral("chunked") ? ScriptedReply::Framing::chunked
-                       : framing == QStringLiteral("close") ? ScriptedReply::Framing::close
-                                                            : ScriptedReply::Framing::length);
-               });
+    // Asked for with GET, or with POST by a client that only posts (the translation's).
+    const auto stream = [](const StandinRequest &request, const QStringList &args) {
+        bool ok = false;
+        const qint64 size = args.value(0).toLongLong(&ok);
+        if (!ok || size < 0)
+            return ScriptedReply::notFound();
+        const QString type = request.queryItem(QStringLiteral("type")).value_or(QString());
+        const QString framing = request.queryItem(QStringLiteral("framing")).value_or(QString());
+        const bool json = type == QStringLiteral("json");
+        return ScriptedReply::streamed(json ? QByteArray("[") : QByteArray("\x89PNG\r\n\x1a\n", 8), size,
+                                       json ? "application/json" : "image/png",
+                                       framing == QStringLiteral("chunked") ? ScriptedReply::Framing::chunked
+                                       : framing == QStringLiteral("close") ? ScriptedReply::Framing::close
+                                                                            : ScriptedReply::Framing::length);
+    };
+    routes.add("GET", QStringLiteral("/stream/<size>/"), stream);
+    routes.add("POST", QStringLiteral("/stream/<size>/"), stream);
     routes.add("GET", QStringLiteral("/media/<*>"), [s](const StandinRequest &request, const QStringList &) {
         auto &media = s->area<StandinMediaState>();
         ++media.hits[request.path];

@@ -5,6 +5,7 @@
 #include "core/services/reply_processing.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/detached.h"
+#include "core/utils/off_thread.h"
 #include "i18n/translations.h"
 #include "zarn_config.h"
 
@@ -65,10 +66,49 @@ struct FileReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-QHttpPart filePart(const QString &field, const PickedFile &file, QHttpMultiPart *owner) {
-    auto *device = new QFile(file.path, owner);
-    if (!device->open(QIODevice::ReadOnly))
-        throw FileReadError(("cannot read " + file.name + ": " + device->errorString()).toStdString());
+// A picked path that names no regular file: the result's message is this text as it stands.
+struct FileRefused : std::runtime_error {
+    explicit FileRefused(QString text)
+        : std::runtime_error(text.toStdString())
+        , message(std::move(text)) {}
+    QString message;
+};
+
+// Opens every file of the form on a worker, none of them through a pipe or a device: no file can keep
+// the interface waiting. Throws when one of them cannot be sent; then none stays open.
+QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
+    QStringList paths;
+    for (const PickedFile &file : files)
+        paths.append(file.path);
+    QFuture<QList<PickedFile::Opening>> opening = runOffThread([paths] {
+        QList<PickedFile::Opening> opened;
+        for (const QString &path : paths)
+            opened.append(PickedFile::openPlain(path));
+        return opened;
+    });
+    const QList<PickedFile::Opening> opened = co_await opening;
+    QList<int> descriptors;
+    for (const PickedFile::Opening &one : opened)
+        descriptors.append(one.descriptor);
+    for (qsizetype i = 0; i < opened.size(); ++i) {
+        if (opened[i].descriptor >= 0)
+            continue;
+        for (int descriptor : std::as_const(descriptors)) {
+            QFile unused;
+            PickedFile::adopt(descriptor, unused); // closed with it
+        }
+        if (opened[i].notPlain) {
+            qDebug().noquote() << "🌐 Upload refused: a picked path is no regular file";
+            throw FileRefused(t().core.notPlainFile);
+        }
+        throw FileReadError(("cannot read " + files[i].name + ": " + opened[i].error).toStdString());
+    }
+    co_return descriptors;
+}
+
+QHttpPart filePart(const QString &field, const PickedFile &file, QFile *device) {
+    if (!device || !device->isOpen())
+        throw FileReadError(("cannot read " + file.name).toStdString());
     QHttpPart part;
     part.setRawHeader("Content-Disposition", "form-data; name=" + quotedFormValue(field) +
                                                  "; filename=" + quotedFormValue(file.name));
@@ -207,6 +247,7 @@ QCoro::Task<QNetworkRequest> ApiService::prepareRequest(QString path) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(m_timeoutMs);
+    ReplySizeLimit::prepare(request);
     co_return request;
 }
 
@@ -237,6 +278,8 @@ QCoro::Task<ApiResult> ApiService::dispatch(QString path, QByteArray label, Requ
         QNetworkRequest request = co_await prepareRequest(path);
         auto starting = start(std::move(request));
         reply = co_await std::move(starting);
+    } catch (const FileRefused &e) {
+        co_return ApiResult::failure(e.message);
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
@@ -263,7 +306,19 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
     auto sending = dispatch(
         path, "POST (form)",
         [this, &fields, &options](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
+            QList<PickedFile> files = options.images;
+            if (options.video)
+                files.append(*options.video);
+            QCoro::Task<QList<int>> opening = openFormFiles(files);
+            const QList<int> descriptors = co_await std::move(opening);
             auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+            // The form owns every opened file from here on, whatever happens next.
+            QList<QFile *> devices;
+            for (int descriptor : descriptors) {
+                auto *device = new QFile(form.get());
+                PickedFile::adopt(descriptor, *device);
+                devices.append(device);
+            }
             for (const auto &[name, value] : fields)
                 form->append(textPart(name, value));
             // Read again here: the token may have changed while the headers were built.
@@ -271,10 +326,11 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
                 form->append(textPart(QStringLiteral("csrfmiddlewaretoken"), *csrf));
             for (qint64 id : options.deletedImageIds)
                 form->append(textPart(QStringLiteral("delete_image_ids"), QString::number(id)));
-            for (const PickedFile &image : options.images)
-                form->append(filePart(options.imageField, image, form.get()));
-            if (options.video)
-                form->append(filePart(options.videoField, *options.video, form.get()));
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const bool video = options.video && i == files.size() - 1;
+                form->append(
+                    filePart(video ? options.videoField : options.imageField, files[i], devices.value(i)));
+            }
             if (options.onSendProgress)
                 request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
             QNetworkReply *reply = m_http->post(request, form.get());

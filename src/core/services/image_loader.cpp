@@ -1,15 +1,16 @@
 #include "core/services/image_loader.h"
 
 #include "core/services/media_cache.h"
+#include "core/services/picked_file.h"
 #include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 
+#include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -29,13 +30,11 @@ int costOf(const QImage &image) {
     return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
 }
 
-// The file's bytes when it is a plain file no larger than `limit`; run on a worker.
+// The file's bytes when it is a plain file no larger than `limit`; run on a worker. The opening never waits
+// on a pipe or a device, also one put in the path's place after a check.
 QByteArray readBounded(const QString &path, qint64 limit) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > limit)
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!PickedFile::adopt(PickedFile::openPlain(path).descriptor, file) || file.size() > limit)
         return QByteArray();
     QByteArray bytes = file.read(limit + 1);
     return bytes.size() > limit ? QByteArray() : bytes;
@@ -43,6 +42,35 @@ QByteArray readBounded(const QString &path, qint64 limit) {
 
 QImage decode(const QByteArray &bytes) {
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+}
+
+// A picked photo: turned as its camera noted, and when larger scaled down to the smallest size that still
+// covers `cover` (when given); never up.
+QImage decodePicked(const QByteArray &bytes, QSize cover) {
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull() || !cover.isValid())
+        return image;
+    const double factor =
+        std::max(double(cover.width()) / image.width(), double(cover.height()) / image.height());
+    if (factor >= 1)
+        return image;
+    return image.scaled(qMax(1, qRound(image.width() * factor)), qMax(1, qRound(image.height() * factor)),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Whether a picked photo decoded for `had` serves a caller that asks for `wanted` (an invalid size is the
+// whole picture).
+bool serves(QSize had, QSize wanted) {
+    if (!had.isValid())
+        return true;
+    return wanted.isValid() && had.width() >= wanted.width() && had.height() >= wanted.height();
 }
 
 ImageLoader *g_runLoader = nullptr; // the run's loader, once something has asked for it
@@ -126,28 +154,29 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url) {
 QCoro::Task<QImage> ImageLoader::loadFile(QString path, QSize cover) {
     if (path.isEmpty())
         co_return QImage();
-    std::function<QCoro::Task<QImage>()> readFile = [path, cover,
-                                                     limit = m_sizeLimit]() -> QCoro::Task<QImage> {
-        QFuture<QImage> decoded = runOffThread([path, cover, limit] {
-            const QImage image = decode(readBounded(path, limit));
-            if (image.isNull() || !cover.isValid())
-                return image;
-            // Down to the smallest size that still covers the box; never up.
-            const double factor =
-                std::max(double(cover.width()) / image.width(), double(cover.height()) / image.height());
-            if (factor >= 1)
-                return image;
-            return image.scaled(qMax(1, qRound(image.width() * factor)),
-                                qMax(1, qRound(image.height() * factor)), Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
-        });
-        QImage image = co_await decoded;
-        if (image.isNull())
-            qDebug().noquote() << "🖼️ A picked file that is no picture (or too large) was not shown";
-        co_return image;
-    };
-    QCoro::Task<QImage> loaded = shared(QUrl::fromLocalFile(path).toString(), std::move(readFile));
-    co_return co_await std::move(loaded);
+    const QString key = QUrl::fromLocalFile(path).toString();
+    // A copy decoded for a smaller box does not serve a larger one: it is read again, and the larger copy
+    // replaces it. A load still running for a smaller box is waited for first.
+    for (int round = 0; round < 2; ++round) {
+        if (m_cache.contains(key) && !serves(m_fileCovers.value(key), cover))
+            m_cache.remove(key);
+        std::function<QCoro::Task<QImage>()> readFile = [this, key, path, cover,
+                                                         limit = m_sizeLimit]() -> QCoro::Task<QImage> {
+            QFuture<QImage> decoded =
+                runOffThread([path, cover, limit] { return decodePicked(readBounded(path, limit), cover); });
+            QImage image = co_await decoded;
+            if (image.isNull())
+                qDebug().noquote() << "🖼️ A picked file that is no picture (or too large) was not shown";
+            else
+                m_fileCovers.insert(key, cover);
+            co_return image;
+        };
+        QCoro::Task<QImage> loaded = shared(key, std::move(readFile));
+        QImage image = co_await std::move(loaded);
+        if (image.isNull() || serves(m_fileCovers.value(key), cover))
+            co_return image;
+    }
+    co_return QImage();
 }
 
 QCoro::Task<QImage> ImageLoader::shared(QString key, std::function<QCoro::Task<QImage>()> once) {
@@ -214,6 +243,7 @@ QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    ReplySizeLimit::prepare(request);
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
     const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);

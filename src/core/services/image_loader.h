@@ -38,10 +38,11 @@ public:
     static bool isLoadable(const QUrl &url);
 
     QCoro::Task<QImage> load(QUrl url);
-    // A picture from a file of this machine that the user picked (an upload on its way): a plain file of
-    // at most the size limit (no folder, device or pipe), read, decoded and, when larger, scaled down to
-    // cover `cover` (when given) on a worker. Kept in the memory cache like a download, under the file's
-    // address (cached(QUrl::fromLocalFile(path))); a null image when it is none.
+    // A picture from a file of this machine that the user picked (an upload on its way, a photo to add): a
+    // plain file of at most the size limit (no folder, device or pipe), read, decoded, turned as its camera
+    // noted and, when larger, scaled down to cover `cover` (when given) on a worker. Kept in the memory
+    // cache like a download, under the file's address (cached(QUrl::fromLocalFile(path))); a copy made for
+    // a smaller box is read again for a larger one or the whole picture. A null image when it is none.
     QCoro::Task<QImage> loadFile(QString path, QSize cover = QSize());
     // The bytes at the address, as received, up to the size limit; empty on any failure.
     QCoro::Task<QByteArray> fetch(QUrl url);
@@ -84,6 +85,7 @@ private:
     MediaCache *m_diskCache = nullptr;
     QCache<QString, QImage> m_cache;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
+    QHash<QString, QSize> m_fileCovers; // the box each picked photo in memory was decoded for
     int m_timeoutMs = 30000;
     qint64 m_sizeLimit;
     int m_requestCount = 0;

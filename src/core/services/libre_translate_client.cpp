@@ -1,5 +1,7 @@
 #include "core/services/libre_translate_client.h"
 
+#include "core/services/reply_processing.h"
+#include "core/services/reply_size_limit.h"
 #include "core/utils/json.h"
 #include "zarn_config.h"
 
@@ -56,27 +58,35 @@ QCoro::Task<MachineTranslation> LibreTranslateClient::translate(QString text, QS
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(ZarnConfig::requestTimeoutMs);
+    ReplySizeLimit::prepare(request);
 
     QNetworkReply *reply = network()->post(request, QByteArray::fromStdString(body.dump()));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply;
+    // Read as it arrives and held to the cap: past it the reply ends at once.
+    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, kReplyLimit);
+    QCoro::Task<> ending = bounded->waitForEnd();
+    co_await std::move(ending);
+    if (bounded->tooLarge())
+        co_return MachineTranslation{false,
+                                     {},
+                                     QStringLiteral("the reply is larger than ") +
+                                         QString::number(kReplyLimit / (1024 * 1024)) +
+                                         QStringLiteral(" MiB")};
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray payload = reply->readAll();
     if (!statusAttr.isValid())
         co_return MachineTranslation{false, {}, reply->errorString()};
     const int status = statusAttr.toInt();
 
+    // Decoded where it lies, with the depth bounded.
+    const QByteArray payload = bounded->takeBody();
     Json decoded;
-    try {
-        decoded = Json::parse(payload.toStdString());
-    } catch (const std::exception &) {
+    if (!JsonDecode::decode(payload.constData(), payload.constData() + payload.size(), decoded))
         co_return MachineTranslation{false,
                                      {},
                                      QStringLiteral("HTTP ") + QString::number(status) +
                                          QStringLiteral(", reply is not JSON")};
-    }
     if (status < 200 || status >= 300) {
         QString reason = QStringLiteral("HTTP ") + QString::number(status);
         if (decoded.is_object() && decoded.contains("error") && decoded["error"].is_string())

@@ -24,6 +24,9 @@ public:
 
     QCoro::Task<MachineTranslation> translate(QString text, QString targetCode) override;
 
+    // The largest reply taken, in bytes; a longer one is stopped as soon as it shows and fails.
+    static constexpr qint64 kReplyLimit = 1024 * 1024;
+
     // The service's name for a target code ("zh-cn" is "zh" there).
     static QString serviceLanguage(const QString &targetCode);
 

@@ -492,6 +492,7 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    ReplySizeLimit::prepare(request);
     ++m_downloadCount;
     QNetworkReply *reply = m_network->get(request);
     QSaveFile *sink = target.get();

@@ -1,11 +1,39 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+class QFile;
 
 // A file the user picked on disk: its path and its own file name.
+//
+// Only a regular file is read, once its links are resolved: a folder, a pipe, a device or a socket is
+// refused. Opening a pipe nobody writes to never returns, so the path is checked when it is picked and
+// again when it is opened, and the opening itself never waits on such a file, even on one put in the
+// path's place after the check.
 struct PickedFile {
     QString path;
     QString name;
 
     static PickedFile fromPath(const QString &path);
+
+    // Whether the path names a regular file once its links are resolved. Looks at the file's entry only,
+    // never opens it; that can still wait on a slow or vanished disk, so it runs off the interface thread.
+    static bool isPlainFile(const QString &path);
+    // The paths that name regular files, in their order, checked on a worker.
+    static QCoro::Task<QStringList> plainFiles(QStringList paths);
+
+    // The outcome of opening a path for reading.
+    struct Opening {
+        int descriptor = -1;   // open for reading, or -1
+        bool notPlain = false; // the path names no regular file
+        QString error;         // why it could not be opened, when it is a regular file
+    };
+    // Opens the path for reading when it is a regular file, without waiting on a pipe or a device. A disk
+    // may still keep it waiting: call it off the interface thread.
+    static Opening openPlain(const QString &path);
+    // Hands an open descriptor to `file`, which closes it; false (and the descriptor closed) on failure.
+    static bool adopt(int descriptor, QFile &file);
 };

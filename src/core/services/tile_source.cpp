@@ -96,6 +96,7 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    ReplySizeLimit::prepare(request);
     ++m_requestCount;
     QNetworkReply *reply = m_network->get(request);
     // An abort past the limit also drops what the disk cache had begun to store.

@@ -12,7 +12,6 @@
 #include "i18n/translations.h"
 
 #include <QFrame>
-#include <QImageReader>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -180,11 +179,8 @@ void MediaUploader::rebuildPhotoList() {
             new MediaRow(thumb, file.name, {}, QStringLiteral("delete"), t().stock.delete_, m_photoRows);
         row->setObjectName(QStringLiteral("newPhotoRow"));
         connect(row->endButton(), &QToolButton::clicked, this, [this, file] { _removeFile(file); });
-        connect(row, &QAbstractButton::clicked, this, [this, file] {
-            QImageReader reader(file.path);
-            reader.setAutoTransform(true);
-            _showImagePreview(reader.read(), file.name);
-        });
+        connect(row, &QAbstractButton::clicked, this,
+                [this, file] { startDetached(previewPickedPhoto(file), QStringLiteral("Photo preview")); });
         m_photoRowsLayout->addWidget(row);
     }
     m_photoScroll->setFixedHeight(qMin(kListMaxHeight, rows * kRowHeight));
@@ -240,13 +236,23 @@ QCoro::Task<> MediaUploader::_pickFiles() {
                                                                         FilePicker::imageFilter(), true);
     if (!self || paths.isEmpty())
         co_return;
-    if (!photoLimitAllows(int(m_existingPhotos.size()), int(m_newPhotos.size()), int(paths.size()))) {
+    // Only plain files are taken; the others are refused with a notice.
+    // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto checking = PickedFile::plainFiles(paths);
+    const QStringList plain = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (plain.size() < paths.size() && isVisible())
+        MessageHelper::showWarning(this, t().core.notPlainFile);
+    if (plain.isEmpty())
+        co_return;
+    if (!photoLimitAllows(int(m_existingPhotos.size()), int(m_newPhotos.size()), int(plain.size()))) {
         if (isVisible())
             MessageHelper::showWarning(this, t().mediaUploader.maxImagesLimit);
         co_return;
     }
     QList<PickedFile> photos = m_newPhotos;
-    for (const QString &path : paths)
+    for (const QString &path : plain)
         photos.append(PickedFile::fromPath(path));
     if (m_onPhotosChanged)
         m_onPhotosChanged(photos);
@@ -258,8 +264,17 @@ QCoro::Task<> MediaUploader::_pickVideo() {
         this, t().mediaUploader.uploadVideoOptional, FilePicker::videoFilter(), false);
     if (!self || paths.isEmpty())
         co_return;
+    auto checking = PickedFile::plainFiles(QStringList{paths.first()}); // named first, as above
+    const QStringList plain = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (plain.isEmpty()) {
+        if (isVisible())
+            MessageHelper::showWarning(this, t().core.notPlainFile);
+        co_return;
+    }
     if (m_onVideoChanged)
-        m_onVideoChanged(PickedFile::fromPath(paths.first()));
+        m_onVideoChanged(PickedFile::fromPath(plain.first()));
 }
 
 void MediaUploader::_removeFile(const PickedFile &file) {
@@ -296,6 +311,14 @@ QCoro::Task<> MediaUploader::previewServerPhoto(QUrl url, QString title) {
     if (!self)
         co_return;
     _showImagePreview(image, title);
+}
+
+QCoro::Task<> MediaUploader::previewPickedPhoto(PickedFile file) {
+    QPointer<MediaUploader> self(this);
+    const QImage image = co_await ImageLoader::instance().loadFile(file.path);
+    if (!self)
+        co_return;
+    _showImagePreview(image, file.name);
 }
 
 void MediaUploader::_showImagePreview(const QImage &image, const QString &title) {

@@ -74,6 +74,7 @@ private:
     void startPick(bool photos);
     void startDetachedPreview(const QUrl &url, const QString &title);
     QCoro::Task<> previewServerPhoto(QUrl url, QString title);
+    QCoro::Task<> previewPickedPhoto(PickedFile file);
 
     QList<PickedFile> m_newPhotos;
     std::optional<PickedFile> m_newVideo;

@@ -7,7 +7,6 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -180,17 +179,8 @@ void MediaThumbnail::setUrl(const QUrl &url) {
 }
 
 void MediaThumbnail::setLocalFile(const QString &path) {
-    // A small copy only: the file itself stays on disk until it is sent.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid())
-        reader.setScaledSize(size.scaled(100, 100, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    if (image.isNull())
-        showError();
-    else
-        m_view->setImage(image);
+    // A small copy only, made off the interface thread: the file itself stays on disk until it is sent.
+    m_view->setLocalFile(path, QSize(100, 100));
 }
 
 void MediaThumbnail::showError() {

@@ -66,6 +66,27 @@ void NetworkImageView::setUrl(const QUrl &url) {
     startDetached(task(self, url, generation), QStringLiteral("image load"));
 }
 
+void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
+    m_url = QUrl::fromLocalFile(path);
+    m_image = QImage();
+    const quint64 generation = ++m_generation;
+    if (path.isEmpty()) {
+        setState(State::failed);
+        return;
+    }
+    setState(State::loading);
+    QPointer<NetworkImageView> self(this);
+    auto task = [](QPointer<NetworkImageView> self, QString path, QSize cover,
+                   quint64 generation) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().loadFile(path, cover);
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->m_image = image;
+        self->setState(image.isNull() ? State::failed : State::loaded);
+    };
+    startDetached(task(self, path, cover, generation), QStringLiteral("picked picture load"));
+}
+
 void NetworkImageView::setImage(const QImage &image) {
     ++m_generation;
     m_url = QUrl();

@@ -4,8 +4,9 @@
 #include <QUrl>
 #include <QWidget>
 
-// A remote picture through the run's ImageLoader: a placeholder while it loads, the picture once it is
-// there (filling the frame and cut to it, or fitted whole), a broken-picture look when it cannot be had.
+// A remote picture (or a picked file) through the run's ImageLoader: a placeholder while it loads, the
+// picture once it is there (filling the frame and cut to it, or fitted whole), a broken-picture look when it
+// cannot be had.
 class NetworkImageView : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,9 @@ public:
     // Starts loading; an empty or refused address shows the failed look at once.
     void setUrl(const QUrl &url);
     QUrl url() const { return m_url; }
+    // Starts loading a file the user picked, through the loader's road for local files (read and decoded
+    // off the interface thread, a plain file only, size checked), scaled to cover `cover`.
+    void setLocalFile(const QString &path, QSize cover);
     // Shows a picture that is already at hand (a local file's preview), without loading.
     void setImage(const QImage &image);
     QImage image() const { return m_image; }

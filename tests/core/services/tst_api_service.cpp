@@ -1,11 +1,14 @@
 #include "core/services/api_service.h"
 #include "core/services/image_loader.h"
 #include "core/services/navigation_service.h"
+#include "fifo_guard.h"
+#include "i18n/translations.h"
 #include "log_capture.h"
 #include "prefs_fixture.h"
 #include "standin_server.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +159,43 @@ private slots:
         QVERIFY(!gone.success);
         QVERIFY2(gone.message.startsWith("Noma'lum xatolik: "), qPrintable(gone.message));
         QCOMPARE(int(server->requests().size()), before);
+    }
+
+    // Only a plain file is read for a form, checked again as it is opened (it may have been swapped since
+    // it was picked): a pipe nobody writes to, a link to one and a folder are refused at once, with the
+    // notice text, and nothing is sent.
+    void multipartRefusesWhatIsNoPlainFile_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("asVideo");
+        for (const char *which : {"pipe", "link to a pipe", "folder"}) {
+            QTest::newRow((QByteArray(which) + ", photo").constData()) << QString::fromLatin1(which) << false;
+            QTest::newRow((QByteArray(which) + ", video").constData()) << QString::fromLatin1(which) << true;
+        }
+    }
+    void multipartRefusesWhatIsNoPlainFile() {
+        QFETCH(QString, which);
+        QFETCH(bool, asVideo);
+        FifoGuard pipe;
+        QVERIFY(pipe.isValid());
+        QTemporaryDir dir;
+        const QString photo = writeFile(dir, "a.png", "A");
+        const QString path = which == "pipe"     ? pipe.path()
+                             : which == "folder" ? pipe.folder()
+                                                 : pipe.linkPath();
+        MultipartOptions options;
+        options.images = {PickedFile{photo, "a.png"}};
+        if (asVideo)
+            options.video = PickedFile{path, "v.mp4"};
+        else
+            options.images.append(PickedFile{path, "b.png"});
+        QElapsedTimer clock;
+        clock.start();
+        const ApiResult result = QCoro::waitFor(api->multipart("/api/products/", {{"name", "A"}}, options));
+        QVERIFY2(!pipe.readerWaited(), "the interface waited on the pipe until the guard let it go");
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(!result.success);
+        QCOMPARE(result.message, t().core.notPlainFile);
+        QVERIFY(server->requestsTo("/api/products/").isEmpty());
     }
 
     void statusReplyIsNoTransportFailure() {

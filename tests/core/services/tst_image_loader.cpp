@@ -138,6 +138,10 @@ private slots:
         if (shown) {
             QCOMPARE(image.size(), QSize(800, 400)); // covers 560 x 400, no larger
             QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
+            // The copy made for the box does not serve the whole picture (a preview's): it is read again,
+            // and the whole one then serves every box.
+            QCOMPARE(QCoro::waitFor(loader.loadFile(path)).size(), QSize(2400, 1200));
+            QCOMPARE(QCoro::waitFor(loader.loadFile(path, QSize(560, 400))).size(), QSize(2400, 1200));
         }
         QCOMPARE(loader.requestCount(), 0);
     }

@@ -1,5 +1,6 @@
 #include "core/services/api_service.h"
 #include "core/services/image_loader.h"
+#include "core/services/libre_translate_client.h"
 #include "core/services/media_cache.h"
 #include "core/services/tile_source.h"
 #include "i18n/locale_settings.h"
@@ -7,6 +8,7 @@
 #include "prefs_fixture.h"
 #include "standin_media.h"
 #include "standin_server.h"
+#include "tls_test_server.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -47,6 +49,7 @@ class TestReplySizeLimit : public QObject {
     QUrl address(const QString &path) const { return QUrl(server->baseUrl().toString() + path); }
 
 private slots:
+    void initTestCase() { TlsTestServer::trustCertificate(); }
     void init() {
         resetPrefs();
         server = std::make_unique<StandinServer>();
@@ -59,7 +62,7 @@ private slots:
     void aReplyPastItsCapFailsEarlyWithItsMemoryBounded_data() {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("framing");
-        for (const char *road : {"json", "picture in memory", "picture file", "tile"}) {
+        for (const char *road : {"json", "picture in memory", "picture file", "tile", "translation"}) {
             for (const char *framing : {"length", "chunked", "close"})
                 QTest::newRow(QByteArray(road) + ", " + framing)
                     << QString::fromLatin1(road) << QString::fromLatin1(framing);
@@ -90,11 +93,18 @@ private slots:
             cache.setLimit(MediaCache::Kind::picture, kCap);
             QCOMPARE(QCoro::waitFor(cache.file(address(path))), QString());
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1); // the index alone
-        } else {
+        } else if (road == QStringLiteral("tile")) {
             QTemporaryDir folder;
             NetworkTileSource tiles(folder.path());
             tiles.setSizeLimit(kCap);
             QVERIFY(QCoro::waitFor(tiles.load(address(path))).isNull());
+        } else {
+            // Its own cap, below this test's: a translation is never near a megabyte.
+            QVERIFY(LibreTranslateClient::kReplyLimit <= kCap);
+            LibreTranslateClient client(address(path), QString());
+            const MachineTranslation result = QCoro::waitFor(client.translate(QStringLiteral("salom"), "en"));
+            QVERIFY(!result.ok);
+            QCOMPARE(result.error, QStringLiteral("the reply is larger than 1 MiB"));
         }
 
         // What reached the client's side: the cap, the read buffer and what the sockets hold on the way.
@@ -104,6 +114,45 @@ private slots:
             QSKIP("the resident memory's peak cannot be reset here");
         const qint64 growth = statusBytes("VmHWM") - before;
         QVERIFY2(growth < kCap + 48 * kMiB, qPrintable(QString::number(growth / kMiB) + " MiB"));
+    }
+
+    // Each road speaks HTTP/1.1 on the wire, also to a host that prefers HTTP/2: the read buffer holds the
+    // sender back over HTTP/1.1 only. The server offers both by ALPN and records what was chosen.
+    void everyRoadSpeaksHttp11OverTls_data() {
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"json", "picture in memory", "picture file", "tile", "translation"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void everyRoadSpeaksHttp11OverTls() {
+        QFETCH(QString, road);
+        TlsTestServer tls;
+        QVERIFY(tls.listen());
+        const QUrl picture(tls.origin().toString() + QStringLiteral("/media/p.png"));
+        bool answered = false;
+        if (road == QStringLiteral("json")) {
+            ApiService api(tls.origin());
+            answered = QCoro::waitFor(api.get(QStringLiteral("/api/small/"))).success;
+        } else if (road == QStringLiteral("picture in memory")) {
+            ImageLoader loader;
+            answered = !QCoro::waitFor(loader.fetch(picture)).isEmpty();
+        } else if (road == QStringLiteral("picture file")) {
+            QTemporaryDir folder;
+            MediaCache cache(folder.path());
+            answered = !QCoro::waitFor(cache.file(picture)).isEmpty();
+        } else if (road == QStringLiteral("tile")) {
+            QTemporaryDir folder;
+            NetworkTileSource tiles(folder.path());
+            answered = !QCoro::waitFor(tiles.load(picture)).isNull();
+        } else {
+            LibreTranslateClient client(QUrl(tls.origin().toString() + QStringLiteral("/translate")),
+                                        QString());
+            answered = QCoro::waitFor(client.translate(QStringLiteral("hello"), QStringLiteral("uz"))).ok;
+        }
+        // Asked for HTTP/1.1 alone, Qt offers nothing by ALPN; the server then speaks HTTP/1.1.
+        QCOMPARE(tls.negotiated().size(), 1);
+        QVERIFY2(!tls.negotiated().contains(QStringLiteral("h2")), qPrintable(tls.negotiated().join(u',')));
+        QCOMPARE(tls.answered().size(), 1);
+        QVERIFY(answered);
     }
 
     // At the cap exactly a reply is whole; one byte more and it is refused.

@@ -8,6 +8,7 @@
 #include "core/widgets/network_image_view.h"
 #include "fake_file_picker.h"
 #include "fake_url_opener.h"
+#include "fifo_guard.h"
 #include "i18n/translations.h"
 #include "standin_server.h"
 #include "test_input.h"
@@ -197,7 +198,10 @@ private slots:
         QCOMPARE(owner.photos.at(0).name, QStringLiteral("b.png"));
         QCOMPARE(owner.photos.at(1).name, QStringLiteral("a.png"));
 
-        picker->openAnswers = {{dir.filePath("clip.mp4")}};
+        QFile clip(dir.filePath("clip.mp4"));
+        QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write("a clip") > 0);
+        clip.close();
+        picker->openAnswers = {{clip.fileName()}};
         clickButton(uploader->findChild<MediaDropZone *>("videoZone"));
         QTRY_COMPARE(owner.videoChanges, 1);
         QCOMPARE(picker->calls.last().multiple, false);
@@ -325,6 +329,45 @@ private slots:
         QVERIFY(grabTo(window.get(), "media_uploader_preview_zoomed"));
         clickButton(preview->findChild<QToolButton *>("imagePreviewClose"));
         QTRY_VERIFY(!window->findChild<QDialog *>("imagePreview"));
+    }
+
+    // A pipe nobody writes to where a photo or the video is picked: refused with a notice at once, while
+    // the plain file picked with it is taken. One in the list already (put in a picked file's place after
+    // the pick) shows the error look and a broken preview; the window answers throughout.
+    void aPipeIsRefusedAndNeverFreezesTheWindow() {
+        FifoGuard pipe;
+        QVERIFY(pipe.isValid());
+        owner.attach(uploader);
+        const QString photo = photoFile("ok.png");
+        picker->openAnswers = {{photo, pipe.path()}, {pipe.linkPath()}};
+        clickButton(uploader->findChild<MediaDropZone *>("photoZone"));
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText(window.get()), t().core.notPlainFile, 3000);
+        QCOMPARE(noticeKind(window.get()), QStringLiteral("warning"));
+        QCOMPARE(owner.photos.size(), 1);
+        QCOMPARE(owner.photos.first().path, photo);
+
+        MessageHelper::currentNotice(window.get())->hide();
+        clickButton(uploader->findChild<QWidget *>("videoZone"));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageHelper::currentNotice(window.get()) &&
+                                     MessageHelper::currentNotice(window.get())->isVisible(),
+                                 3000);
+        QCOMPARE(noticeText(window.get()), t().core.notPlainFile);
+        QCOMPARE(owner.videoChanges, 0);
+
+        owner.photos.append(PickedFile{pipe.path(), QStringLiteral("pipe.png")});
+        owner.show();
+        const auto rows = uploader->findChildren<MediaRow *>("newPhotoRow");
+        QCOMPARE(rows.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.first()->findChild<MediaThumbnail *>()->view()->state(),
+                                  NetworkImageView::State::loaded, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rows.last()->findChild<MediaThumbnail *>()->hasError(), 3000);
+        clickButton(rows.last());
+        QDialog *preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (preview = window->findChild<QDialog *>("imagePreview")) && preview->isVisible(), 3000);
+        clickButton(preview->findChild<QToolButton *>("imagePreviewClose"));
+        QTRY_VERIFY(!window->findChild<QDialog *>("imagePreview"));
+        QVERIFY2(!pipe.readerWaited(), "the window waited on the pipe until the guard let it go");
     }
 
     void zonesFollowThePointer() {

@@ -236,7 +236,17 @@ QCoro::Task<> ChatScreen::pickAndUpload() {
     const QStringList paths = co_await FilePicker::instance().openFiles(this, t().chat.photo, filter, false);
     if (!self || paths.isEmpty())
         co_return;
-    const PickedFile file = PickedFile::fromPath(paths.first());
+    // Only a plain file is sent: a pipe or a device is refused with a notice.
+    // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto checking = PickedFile::plainFiles(QStringList{paths.first()});
+    const QStringList plain = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (plain.isEmpty()) {
+        MessageHelper::showWarning(this, t().core.notPlainFile);
+        co_return;
+    }
+    const PickedFile file = PickedFile::fromPath(plain.first());
     const QString kind = ChatMedia::kindOfFile(file.name);
     const QString conversation = m_selectedConversationId;
     ChatProvider &chat = m_chat;

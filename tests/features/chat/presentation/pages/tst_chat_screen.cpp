@@ -13,6 +13,7 @@
 #include "features/chat/presentation/widgets/chat_sidebar.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
+#include "fifo_guard.h"
 #include "i18n/translations.h"
 #include "standin_chat.h"
 
@@ -497,6 +498,34 @@ private slots:
         QTRY_COMPARE(framesOf("21", "send_message").size(), sent + 1);
         QTest::qWait(50);
         QCOMPARE(app.noticeText(), QString());
+    }
+
+    // A pipe nobody writes to, picked to attach (or a link to one): refused with a notice in the user's
+    // language at once, no bubble and no upload; the window goes on answering.
+    void attachingAPipeIsRefusedWithANotice() {
+        FifoGuard pipe;
+        QVERIFY(pipe.isValid());
+        FakeFilePicker *picker = FakeFilePicker::install();
+        picker->openAnswers = {{pipe.path()}, {pipe.linkPath()}};
+        ChatScreen *page = openChat(AppLocale::ru);
+        QVERIFY(page);
+        choose(page, "21");
+        const qsizetype shown = chat().messages().size();
+        QTest::mouseClick(page->input()->findChild<QToolButton *>("chatAttach"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(app.noticeText(),
+                                  QStringLiteral("Это не обычный файл, его нельзя отправить"), 3000);
+        app.closeNotice();
+        page->pickMedia();
+        QTRY_VERIFY_WITH_TIMEOUT(MessageHelper::currentNotice(app.window.get()) &&
+                                     MessageHelper::currentNotice(app.window.get())->isVisible(),
+                                 3000);
+        QCOMPARE(app.noticeText(), t().core.notPlainFile);
+        QCOMPARE(chat().messages().size(), shown);
+        QVERIFY(app.server->requestsTo("/api/chat/upload/").isEmpty());
+        grabTo(app.window.get(), QStringLiteral("chat_pipe_refused"));
+        QTest::keyClicks(page->input()->field(), "Salom");
+        QCOMPARE(page->input()->text(), QStringLiteral("Salom"));
+        QVERIFY2(!pipe.readerWaited(), "the window waited on the pipe until the guard let it go");
     }
 
     void theFloatingDateShowsWhileScrolling() {
