@@ -45,6 +45,8 @@
 #include "standin_media.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QListView>
 #include <QTest>
 #include <functional>
@@ -384,17 +386,27 @@ public:
                    : nullptr;
     }
 
-    // The warehouse's date-range picker, a range chosen.
+    // The warehouse's date-range picker, opened again once a range is chosen: the chip shows the range.
     QWidget *dateRangePicker() {
         if (!warehouse())
             return nullptr;
+        StockScreen *page = shown<StockScreen>();
+        const auto openCard = [this, page]() -> DateRangeCard * {
+            startDetached(page->_pickDateRange(), QStringLiteral("date range"));
+            if (!QTest::qWaitFor([this] { return shown<DateRangeCard>() != nullptr; }, 5000))
+                return nullptr;
+            return shown<DateRangeCard>();
+        };
+        DateRangeCard *card = openCard();
+        if (!card)
+            return nullptr;
         const QDate today = kMoment().date();
-        startDetached([](QWidget *page, DateRange range) -> QCoro::Task<> {
-            co_await pickDateRange(page, range);
-        }(shown<StockScreen>(), {today.addDays(-6), today}),
-                      QStringLiteral("date range"));
-        return QTest::qWaitFor([this] { return shown<DateRangeCard>() != nullptr; }, 5000) ? f.window.get()
-                                                                                           : nullptr;
+        card->chooseDay(today.addDays(-16));
+        card->chooseDay(today);
+        card->buttons()->button(QDialogButtonBox::Ok)->click();
+        if (!QTest::qWaitFor([page] { return page->filters().startDate.has_value(); }, 5000))
+            return nullptr;
+        return openCard() ? f.window.get() : nullptr;
     }
 
     // The moment every page is dated from: the demo data's "3 days ago", the chat's "today".
