@@ -32,6 +32,7 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     column->setSpacing(10);
     auto *title = new QLabel(t().shopDetails.mapTitle, this);
     title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true); // inside its column
     title->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
     column->addWidget(title);
 
