@@ -17,8 +17,6 @@ QString layoutText(QString text) {
     return text;
 }
 
-// The width a label prefers before it knows its column: the text on one line, up to about 80 characters.
-constexpr int kPreferredChars = 80;
 // The least width of a wrapping label: a few characters, whatever the text.
 constexpr int kLeastChars = 4;
 
@@ -82,13 +80,18 @@ QSize WrapLabel::sizeHint() const {
     int oneLine = 0;
     for (const QString &part : text().split(u'\n'))
         oneLine = qMax(oneLine, metrics.horizontalAdvance(part));
-    const int width = qMin(oneLine + 1, metrics.averageCharWidth() * kPreferredChars) + extraWidth();
+    const int width = qMin(oneLine + 1, metrics.averageCharWidth() * m_preferredChars) + extraWidth();
     return {width, heightForWidth(width)};
 }
 
 QSize WrapLabel::minimumSizeHint() const {
     const int width = fontMetrics().averageCharWidth() * kLeastChars + extraWidth();
     return {qMin(width, sizeHint().width()), fontMetrics().height() + extraHeight()};
+}
+
+void WrapLabel::setPreferredChars(int chars) {
+    m_preferredChars = qMax(1, chars);
+    updateGeometry();
 }
 
 void WrapLabel::setMaxLines(int lines) {

@@ -27,6 +27,10 @@ public:
     void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
 
+    // The widest the label asks to be before its column is known, in average characters (80 unless set);
+    // a shorter text asks for its own width. A value beside another in a row takes a small one.
+    void setPreferredChars(int chars);
+
     // The lines the text takes at the label's present width (tests and checks).
     int lineCount() const;
     // Whether the last shown line is cut with an ellipsis.
@@ -44,6 +48,7 @@ private:
     void updateTip();
 
     int m_maxLines = 0;
+    int m_preferredChars = 80;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

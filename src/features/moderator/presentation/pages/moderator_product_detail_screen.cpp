@@ -123,6 +123,7 @@ void ModeratorProductDetailScreen::rebuild() {
                                               ModeratorUi::css(AppColors::selectionTeal) + u';',
                                           details);
     price->setObjectName(QStringLiteral("productReviewPrice"));
+    price->setPreferredChars(20); // a long price wraps and leaves the name its room
     heading->addWidget(name, 1);
     heading->addWidget(price, 0, Qt::AlignTop);
     inner->addLayout(heading);
