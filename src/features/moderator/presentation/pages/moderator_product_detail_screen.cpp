@@ -124,7 +124,7 @@ void ModeratorProductDetailScreen::rebuild() {
                                           details);
     price->setObjectName(QStringLiteral("productReviewPrice"));
     price->setPreferredChars(20); // a long price wraps and leaves the name its room
-    heading->addWidget(name, 1);
+    heading->addWidget(name, 1, Qt::AlignTop);
     heading->addWidget(price, 0, Qt::AlignTop);
     inner->addLayout(heading);
     inner->addSpacing(12);
