@@ -65,6 +65,11 @@ void AppStartup::registerStateObjects(Providers &providers, AuthProvider &auth) 
     providers.registerLazy<ModeratorProvider>();
 }
 
+WindowOptions AppStartup::windowOptions() {
+    const QSize size(ZarnConfig::windowWidth, ZarnConfig::windowHeight);
+    return {size, true, size, QStringLiteral("Zarn")};
+}
+
 QCoro::Task<> AppStartup::run(AppContext &context) {
     // The key-value store and the credential store.
     co_await PrefsService::init();
@@ -81,13 +86,11 @@ QCoro::Task<> AppStartup::run(AppContext &context) {
     context.window = std::make_unique<MainWindow>();
     try {
         if (co_await WindowManager::ensureInitialized(context.window.get())) {
-            const QSize size(ZarnConfig::windowWidth, ZarnConfig::windowHeight);
             QPointer<MainWindow> window(context.window.get());
-            WindowManager::waitUntilReadyToShow(context.window.get(),
-                                                {size, true, size, QStringLiteral("Zarn")}, [window] {
-                                                    if (window)
-                                                        WindowManager::showFocusedMaximized(window);
-                                                });
+            WindowManager::waitUntilReadyToShow(context.window.get(), windowOptions(), [window] {
+                if (window)
+                    WindowManager::showFocusedMaximized(window);
+            });
         } else {
             context.window->show();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/window_manager.h"
+
 #include <QPointer>
 #include <chrono>
 #include <functional>
@@ -26,6 +28,9 @@ class AppStartup {
 public:
     // Runs the start-up steps in their order and ends with the root view running in the window.
     static QCoro::Task<> run(AppContext &context);
+
+    // The window's options: first size 1000 x 800, centred, the same minimum, the title.
+    static WindowOptions windowOptions();
 
     // Registers the seven shared state objects, in their order.
     static void registerStateObjects(Providers &providers, AuthProvider &auth);

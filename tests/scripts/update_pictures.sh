@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rewrites the reference pictures of the picture test (tests/tst_pictures.cpp) from the pages as they
-# look now: all of them, or only the pages named (the test rows' names, such as "chat" or "login").
-#   tests/scripts/update_pictures.sh [--build DIR] [page ...]
+# look now: all of them, or only the pages named (such as "chat" or "login", in both languages), or
+# only the rows named (such as "ru/chat").
+#   tests/scripts/update_pictures.sh [--build DIR] [page | language/page ...]
 # Builds the test program in the test build (build/test unless --build says otherwise) first. Look at
 # each rewritten picture before committing it.
 set -euo pipefail
@@ -15,7 +16,11 @@ fi
 cmake --build "$build" -j3 --target tst_pictures
 rows=()
 for page in "$@"; do
-  rows+=("pictures:$page")
+  if [[ "$page" == */* ]]; then
+    rows+=("pictures:$page")
+  else
+    rows+=("pictures:uz/$page" "pictures:ru/$page")
+  fi
 done
 export QT_QPA_PLATFORM=offscreen TZ=UTC QT_HASH_SEED=0 ZARN_UPDATE_PICTURES=1 ASAN_OPTIONS=detect_leaks=0
 home=$(mktemp -d)

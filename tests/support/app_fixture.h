@@ -6,6 +6,7 @@
 // a demo account, signed in, on a page of the seller menu.
 
 #include "app_startup.h"
+#include "console_frame.h"
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/router/app_router.h"
@@ -43,6 +44,10 @@ struct AppFixture {
     std::function<void(Providers &)> beforeStateObjects;
     // When set, the moment the stand-in's demo data is dated from (see StandinState::demoEpoch).
     QDateTime demoEpoch;
+    // Runs on the stand-in's records once its demo data is seeded, before any page is built.
+    std::function<void(StandinState &)> prepareRecords;
+    // The pages open in the console's own window (console_frame.h) instead of a plain 1200 x 900 one.
+    bool consoleFrame = false;
 
     enum class Role { seller, moderator };
     // The demo accounts of the stand-in.
@@ -65,6 +70,8 @@ struct AppFixture {
         QVERIFY(server->listen());
         server->state().demoEpoch = demoEpoch;
         server->seedDemoData();
+        if (prepareRecords)
+            prepareRecords(server->state());
         StandinAccount *account = server->state().accountByPhone(phoneOf(role));
         QVERIFY(account);
         const StandinCredentials session = server->state().openSession(account->id);
@@ -100,6 +107,8 @@ struct AppFixture {
             QVERIFY(server->listen());
             server->state().demoEpoch = demoEpoch;
             server->seedDemoData();
+            if (prepareRecords)
+                prepareRecords(server->state());
         }
         ApiService::resetInstance(server->baseUrl());
         store = resetPrefs(credentials, settings);
@@ -115,16 +124,20 @@ struct AppFixture {
         AppStartup::registerStateObjects(*providers, *auth);
         if (signedIn)
             sidebar().setPage(m_firstPage);
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("testWindow"));
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        if (signedIn)
-            sidebar().setPage(m_firstPage);
         nav = AppRouter::createRouter(*auth).release();
-        layout->addWidget(nav);
-        window->resize(1200, 900);
-        window->show();
+        if (consoleFrame) {
+            std::unique_ptr<MainWindow> frame = makeConsoleFrame();
+            frame->setRootView(nav);
+            window = std::move(frame);
+        } else {
+            window = std::make_unique<QWidget>();
+            window->setObjectName(QStringLiteral("testWindow"));
+            auto *layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(nav);
+            window->resize(1200, 900);
+            window->show();
+        }
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         if (location != nav->currentPath())
             nav->go(location, data);

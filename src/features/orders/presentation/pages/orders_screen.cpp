@@ -4,6 +4,7 @@
 #include "core/services/pdf_service.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/media_uploader_parts.h"
 #include "features/orders/presentation/pages/orders_table.h"
 #include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
@@ -27,9 +28,10 @@ OrdersScreen::OrdersScreen(QWidget *parent)
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    auto *title = new QLabel(texts.newOrders, this);
+    // The title gives way to the two buttons: cut with an ellipsis when the row is short, its whole text
+    // in its tool tip and for screen readers.
+    auto *title = new ElidedLabel(texts.newOrders, this);
     title->setObjectName(QStringLiteral("ordersTitle"));
-    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-size: 22pt; font-weight: bold; color: white;"));
     titleRow->addWidget(title, 1);
     m_excel = new AppButton(

@@ -10,6 +10,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/flex_column.h"
 #include "core/widgets/location_picker_screen.h"
 #include "core/widgets/map_pin.h"
 #include "core/widgets/media_uploader.h"
@@ -148,17 +149,23 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
         refresh();
     });
 
-    // The row of two parts, 3 : 2.
+    // The row of two parts, 3 : 2, each as wide as its share (the panels' titles wrap inside it).
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
-    auto *left = new QVBoxLayout;
+    auto *leftPart = new FlexColumn(m_form);
+    leftPart->setObjectName(QStringLiteral("profileLeftPart"));
+    auto *left = new QVBoxLayout(leftPart);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(20);
     left->addWidget(
         _buildSectionContainer(texts.orgInfo, {m_category, m_activity, m_foundingYear, m_location}));
     left->addWidget(_buildSectionContainer(
         texts.orgDetails, {m_region, m_district, m_name, m_address, m_inn, m_mfo, m_phone, m_director}));
     left->addStretch(1);
-    auto *right = new QVBoxLayout;
+    auto *rightPart = new FlexColumn(m_form);
+    rightPart->setObjectName(QStringLiteral("profileRightPart"));
+    auto *right = new QVBoxLayout(rightPart);
+    right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(20);
     m_mediaPanel = new QFrame(m_form);
     m_mediaPanel->setObjectName(QStringLiteral("profileMediaPanel"));
@@ -170,8 +177,8 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     m_save->setObjectName(QStringLiteral("profileSave"));
     right->addWidget(m_save);
     right->addStretch(1);
-    row->addLayout(left, 3);
-    row->addLayout(right, 2);
+    row->addWidget(leftPart, 3);
+    row->addWidget(rightPart, 2);
     column->addLayout(row);
 
     connect(&m_provider, &ChangeNotifier::changed, this, &SettingsProfileScreen::refresh);
@@ -211,6 +218,7 @@ QFrame *SettingsProfileScreen::_buildSectionContainer(const QString &title,
     box->setSpacing(0);
     auto *heading = new QLabel(title, panel);
     heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
     heading->setStyleSheet(
         QStringLiteral("font-size: 16pt; font-weight: bold; color: white; background: transparent; "
                        "border: none;"));

@@ -4,6 +4,7 @@
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
+#include "core/widgets/flex_column.h"
 #include "core/widgets/hoverable_button.h"
 #include "core/widgets/shimmer_block.h"
 #include "core/widgets/value_label.h"
@@ -152,6 +153,7 @@ QWidget *ShopDetailsScreen::_buildInfoCard(const QString &title, const QList<QWi
     auto *heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("detailCardTitle"));
     heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
     heading->setStyleSheet(
         QStringLiteral("font-size: 16pt; font-weight: bold; background: transparent; border: none;"));
     box->addWidget(heading);
@@ -195,9 +197,13 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
     header->addWidget(name, 1);
     column->addLayout(header);
 
+    // Two columns, 2 : 1, each as wide as its share (titles and fields wrap inside it).
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
-    auto *left = new QVBoxLayout;
+    auto *leftColumn = new FlexColumn(page);
+    leftColumn->setObjectName(QStringLiteral("shopDetailsLeft"));
+    auto *left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(20);
     left->addWidget(_buildInfoCard(
         texts.titleRequisites, {_buildField(texts.legalAddress, d.address), _buildField(texts.phone, d.phone),
@@ -207,7 +213,10 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
         left->addWidget(new MediaCard(d.images, d.videoUrl, page));
     left->addStretch(1);
 
-    auto *right = new QVBoxLayout;
+    auto *rightColumn = new FlexColumn(page);
+    rightColumn->setObjectName(QStringLiteral("shopDetailsRight"));
+    auto *right = new QVBoxLayout(rightColumn);
+    right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(20);
     QList<QWidget *> info{
         _buildField(texts.orgName, d.organizationName),
@@ -226,8 +235,8 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
     }
     right->addStretch(1);
 
-    row->addLayout(left, 2);
-    row->addLayout(right, 1);
+    row->addWidget(leftColumn, 2);
+    row->addWidget(rightColumn, 1);
     column->addLayout(row);
     return page;
 }

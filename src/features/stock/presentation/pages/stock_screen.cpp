@@ -89,7 +89,7 @@ QWidget *StockScreen::buildFilterBar() {
     bar->setObjectName(QStringLiteral("stockFilterBar"));
     bar->setProperty("panel", QStringLiteral("glass"));
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(0);
 
     m_status = new StockStatusButton(bar);
@@ -124,6 +124,11 @@ QWidget *StockScreen::buildFilterBar() {
     m_search = new QLineEdit(bar);
     m_search->setObjectName(QStringLiteral("stockSearch"));
     m_search->setFixedHeight(40);
+    // The search takes the rest of the row and is the first part to give way when the row is short (the
+    // longer labels at the window's least width): down to its icon, its hint cut with an ellipsis. Only
+    // then does the status control's label give way.
+    m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_search->setMinimumWidth(kSearchMinimumWidth);
     m_search->setPlaceholderText(t().core.searchPlaceholder);
     m_search->setAccessibleName(t().core.search);
     m_search->addAction(warehouseIcon(QStringLiteral("search"), 18, AppColors::whiteAt(0.6)),

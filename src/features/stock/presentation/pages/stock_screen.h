@@ -26,6 +26,9 @@ class StockTableView;
 class StockScreen : public QWidget {
     Q_OBJECT
 public:
+    // The least width of the search field: its icon and a little of its text.
+    static constexpr int kSearchMinimumWidth = 40;
+
     explicit StockScreen(QWidget *parent = nullptr);
     ~StockScreen() override;
 

@@ -51,7 +51,7 @@ StockStatusButton::StockStatusButton(QWidget *parent)
     , m_menu(new QMenu(this)) {
     setObjectName(QStringLiteral("stockStatusButton"));
     setFixedHeight(40);
-    setMinimumWidth(170);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // may be short of its widest label
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QPushButton#stockStatusButton { background-color: ") +
                   cssColor(AppColors::glassBackground) +
@@ -89,7 +89,37 @@ StockStatusButton::StockStatusButton(QWidget *parent)
 void StockStatusButton::setValue(const QString &value) {
     m_value = value;
     setText(labelOf(value));
+    showLabel();
+    updateGeometry();
     setAccessibleName(t().stock.productStatus + QStringLiteral(": ") + labelOf(value));
+}
+
+QSize StockStatusButton::sizeHint() const {
+    // As wide as the chosen value's whole label (the text shown may be cut).
+    QSize hint = QPushButton::sizeHint();
+    const QFontMetrics metrics(font());
+    hint.setWidth(hint.width() - metrics.horizontalAdvance(text()) + metrics.horizontalAdvance(labelOf(m_value)));
+    return hint;
+}
+
+QSize StockStatusButton::minimumSizeHint() const {
+    // On a short row the label gives way, down to a few letters and the ellipsis.
+    const QFontMetrics metrics(font());
+    return {kTextRoom + metrics.averageCharWidth() * 4 + metrics.horizontalAdvance(QChar(0x2026)),
+            QPushButton::minimumSizeHint().height()};
+}
+
+void StockStatusButton::resizeEvent(QResizeEvent *event) {
+    QPushButton::resizeEvent(event);
+    showLabel();
+}
+
+void StockStatusButton::showLabel() {
+    const QString full = labelOf(m_value);
+    const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, qMax(0, width() - kTextRoom));
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == full ? QString() : full);
 }
 
 DateChip::DateChip(QWidget *parent)

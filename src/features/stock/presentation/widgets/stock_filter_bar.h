@@ -28,12 +28,19 @@ public:
     void setValue(const QString &value);
     QString value() const { return m_value; }
     QMenu *statusMenu() const { return m_menu; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // Every choice from the menu, also the value already chosen.
     void chosen(const QString &value);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int kTextRoom = 50; // the paddings round the label, the arrow's room and the border
+    void showLabel(); // the chosen value's label, cut with an ellipsis when the button is short
     QString m_value;
     QMenu *m_menu;
 };

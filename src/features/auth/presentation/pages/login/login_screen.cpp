@@ -60,8 +60,9 @@ LoginScreen::LoginScreen(QWidget *parent)
     forgot->setTextFormat(Qt::PlainText);
     forgot->setStyleSheet(
         QStringLiteral("color: black; font-size: 14pt; font-weight: bold; background: transparent;"));
-    row->addWidget(forgot);
-    row->addStretch(1);
+    // The question gives way to the link on a narrow card: it wraps, the link keeps its one line.
+    forgot->setWordWrap(true);
+    row->addWidget(forgot, 1);
     m_resetLink = SignInTexts::linkButton(auth.resetPassword, true, this);
     m_resetLink->setObjectName(QStringLiteral("loginResetPasswordLink"));
     connect(m_resetLink, &QPushButton::clicked, this, [this] {

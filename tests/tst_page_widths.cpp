@@ -1,0 +1,82 @@
+// Every page fits the console's window at its least size, in every interface language.
+//
+// Each row opens one page in its main state (support/page_stage.h) in the console's own window, at its
+// first and least size of 1000 x 800, in one language, and asks the width check (support/width_check.h)
+// whether any part of it is given less width than it needs or runs past the edge of a view that never
+// scrolls sideways: such a part is cut in the real window. A failure names the page, the language and
+// the parts, with their widths. No picture is taken, so all four languages are cheap.
+//
+// A row is a page, a language and, when the page must show records other than the stand-in's demo data,
+// a step that changes those records before the page is built.
+
+#include "fake_tile_source.h"
+#include "page_stage.h"
+#include "standin_state.h"
+#include "width_check.h"
+
+#include <QTest>
+
+namespace {
+struct WidthRow {
+    QString name;
+    PageStage::Build build;
+    AppLocale locale = AppLocale::uz;
+    std::function<void(StandinState &)> records; // optional
+};
+
+const QList<std::pair<const char *, AppLocale>> kLanguages{
+    {"uz", AppLocale::uz}, {"en", AppLocale::en}, {"ru", AppLocale::ru}, {"zh", AppLocale::zh}};
+
+QList<WidthRow> widthRows() {
+    QList<WidthRow> rows;
+    // Every page with the demo data, in each language.
+    for (const auto &[code, locale] : kLanguages) {
+        for (const PageStage::Page &page : PageStage::pages())
+            rows.append({QString::fromLatin1(page.name) + QStringLiteral("/") + QString::fromLatin1(code),
+                         page.build, locale, {}});
+    }
+    return rows;
+}
+} // namespace
+
+class TestPageWidths : public QObject {
+    Q_OBJECT
+    PageStage stage;
+
+private slots:
+    void initTestCase() {
+        AppClock::setFixedNow(PageStage::kMoment());
+        stage.f.demoEpoch = PageStage::kMoment();
+    }
+    void cleanupTestCase() { AppClock::setFixedNow({}); }
+    void cleanup() { stage.stop(); }
+
+    void fits_data() {
+        QTest::addColumn<int>("index");
+        const QList<WidthRow> rows = widthRows();
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(qPrintable(rows[i].name)) << i;
+    }
+
+    void fits() {
+        QFETCH(int, index);
+        const WidthRow row = widthRows()[index];
+        stage.locale = row.locale;
+        stage.f.prepareRecords = row.records;
+        FakeTileSource::install();
+        QWidget *ready = row.build(stage);
+        QVERIFY2(ready, qPrintable(row.name + QStringLiteral(": the page did not reach its main state")));
+        QCOMPARE(stage.f.window->size(), PageStage::kWindowSize);
+        const QList<WidthFault> faults = widthFaults(stage.f.window.get());
+        QStringList lines;
+        for (const WidthFault &fault : faults)
+            lines.append(fault.text());
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(row.name + QStringLiteral(" does not fit its window of ") +
+                            QString::number(stage.f.window->width()) + QStringLiteral(" pixels: ") +
+                            lines.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(TestPageWidths)
+#include "tst_page_widths.moc"
