@@ -9,7 +9,10 @@
 // A row is a page, a language and, when the page must show records other than the stand-in's demo data,
 // a step that changes those records before the page is built.
 
+#include "core/services/libre_translate_client.h"
+#include "core/services/translation_service.h"
 #include "fake_tile_source.h"
+#include "long_values.h"
 #include "page_stage.h"
 #include "standin_state.h"
 #include "width_check.h"
@@ -17,6 +20,15 @@
 #include <QTest>
 
 namespace {
+// Gives every text back as it came, at once: the long names stay long in every language, and the rows
+// do not wait for a translation service that is not there.
+class EchoTranslator : public IMachineTranslator {
+public:
+    QCoro::Task<MachineTranslation> translate(QString text, QString) override {
+        co_return MachineTranslation{true, text, {}};
+    }
+};
+
 struct WidthRow {
     QString name;
     PageStage::Build build;
@@ -33,7 +45,22 @@ QList<WidthRow> widthRows() {
     for (const auto &[code, locale] : kLanguages) {
         for (const PageStage::Page &page : PageStage::pages())
             rows.append({QString::fromLatin1(page.name) + QStringLiteral("/") + QString::fromLatin1(code),
-                         page.build, locale, {}});
+                         page.build,
+                         locale,
+                         {}});
+    }
+    // The pages that show the service's records, with the longest values those records allow (a word of
+    // 200 characters, a time with microseconds and an offset, a long e-mail address): the page's width
+    // never depends on its data.
+    static const char *const kRecordPages[] = {
+        "statistics",     "companies",     "company_details",  "warehouse",        "edit_product",
+        "chat",           "profile",       "pending_products", "pending_profiles", "product_review",
+        "profile_review", "delete_dialog", "company_photo",    "media_viewer"};
+    for (const auto &[code, locale] : kLanguages) {
+        for (const char *name : kRecordPages)
+            rows.append({QString::fromLatin1(name) + QStringLiteral("/") + QString::fromLatin1(code) +
+                             QStringLiteral("/long_values"),
+                         *PageStage::find(QString::fromLatin1(name)), locale, fillWithLongValues});
     }
     return rows;
 }
@@ -49,7 +76,11 @@ private slots:
         stage.f.demoEpoch = PageStage::kMoment();
     }
     void cleanupTestCase() { AppClock::setFixedNow({}); }
-    void cleanup() { stage.stop(); }
+    void cleanup() {
+        stage.stop();
+        TranslationService::instance().setTranslator(std::make_shared<LibreTranslateClient>());
+        TranslationService::instance().clearCacheForTests();
+    }
 
     void fits_data() {
         QTest::addColumn<int>("index");
@@ -63,6 +94,8 @@ private slots:
         const WidthRow row = widthRows()[index];
         stage.locale = row.locale;
         stage.f.prepareRecords = row.records;
+        if (row.records)
+            TranslationService::instance().setTranslator(std::make_shared<EchoTranslator>());
         FakeTileSource::install();
         QWidget *ready = row.build(stage);
         QVERIFY2(ready, qPrintable(row.name + QStringLiteral(": the page did not reach its main state")));
