@@ -375,6 +375,8 @@ public:
             f.window.get(), QUrl(f.server->baseUrl().toString() + StandinMediaPaths::demoPhoto),
             QStringLiteral("image"));
         const auto loaded = [viewer] {
+            if (AppClock::animationsFrozen()) // the pictures hold the animations: the medium moves on
+                AppClock::advanceAnimations(std::chrono::seconds(1));
             for (ProgressRing *ring : viewer->findChildren<ProgressRing *>()) {
                 if (ring->isVisible())
                     return false;

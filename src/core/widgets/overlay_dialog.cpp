@@ -36,9 +36,9 @@ OverlayDialog::OverlayDialog(QWidget *host, const QColor &barrier)
     fitHost();
 }
 
-void OverlayDialog::setCard(QWidget *card) {
+void OverlayDialog::setCard(QWidget *card, Qt::Alignment alignment) {
     m_card = card;
-    static_cast<QGridLayout *>(layout())->addWidget(card, 0, 0, Qt::AlignCenter);
+    static_cast<QGridLayout *>(layout())->addWidget(card, 0, 0, alignment);
 }
 
 void OverlayDialog::fitHost() {

@@ -16,7 +16,9 @@ public:
 
     OverlayDialog(QWidget *host, const QColor &barrier);
 
-    void setCard(QWidget *card);
+    // The card, centred at its own size, or with no alignment as large as the dialog less its margins
+    // (following the window's size).
+    void setCard(QWidget *card, Qt::Alignment alignment = Qt::AlignCenter);
     QWidget *card() const { return m_card; }
     // Whether a click on the barrier closes the dialog (rejected).
     void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }

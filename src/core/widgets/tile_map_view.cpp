@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTransform>
 #include <QWheelEvent>
@@ -304,8 +305,36 @@ void TileMapView::zoomBy(int steps, const QPointF &anchor) {
     setCamera(anchorWorld - fromCentre / WebMercator::worldSize(nextZoom), nextZoom);
 }
 
+void TileMapView::setCornerRadius(qreal radius) {
+    m_cornerRadius = qMax<qreal>(0, radius);
+    update();
+}
+
 void TileMapView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (m_cornerRadius <= 0) {
+        paintMap(painter);
+        return;
+    }
+    // The map drawn whole, then everything outside a smooth rounded rectangle taken away.
+    const qreal ratio = devicePixelRatioF();
+    QImage canvas(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter onCanvas(&canvas);
+        paintMap(onCanvas);
+        QPainterPath corners; // the rectangle less the rounded one (odd-even fill)
+        corners.addRect(QRectF(rect()));
+        corners.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        onCanvas.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        onCanvas.setRenderHint(QPainter::Antialiasing);
+        onCanvas.fillPath(corners, Qt::black);
+    }
+    painter.drawImage(QPointF(0, 0), canvas);
+}
+
+void TileMapView::paintMap(QPainter &painter) const {
     painter.fillRect(rect(), missingTileColor());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.save();

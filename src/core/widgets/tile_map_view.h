@@ -54,6 +54,10 @@ public:
     void setMarker(const std::optional<QGeoCoordinate> &point);
     std::optional<QGeoCoordinate> marker() const { return m_marker; }
 
+    // Rounded corners of this radius, smooth: the map inside a rounded box shows none of its own corners.
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return m_cornerRadius; }
+
     // Replaces the run's tile source for this view (tests); null goes back to the run's.
     void setTileSource(ITileSource *source);
 
@@ -73,6 +77,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void paintMap(QPainter &painter) const;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -121,6 +126,7 @@ private:
 
     bool m_rotationEnabled = false;
     qreal m_bearing = 0;
+    qreal m_cornerRadius = 0;
     qreal m_pinchLog = 0; // log2 of the pinch scale not yet turned into zoom levels
 
     QElapsedTimer m_dragClock;

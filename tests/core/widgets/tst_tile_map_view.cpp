@@ -28,6 +28,7 @@ private slots:
     void keysPanAndZoom();
     void missingTilesStayLightGrey();
     void markerSitsOnItsPoint();
+    void roundedCornersShowWhatLiesBehind();
 
 private:
     FakeTileSource *m_tiles = nullptr;
@@ -199,6 +200,19 @@ void TestTileMapView::markerSitsOnItsPoint() {
     view.setMarker(QGeoCoordinate(0, -179.99));
     QVERIFY(view.pixelOf(QGeoCoordinate(0, -179.99)).x() > 256);
     QVERIFY(view.pixelOf(QGeoCoordinate(0, -179.99)).x() < 300);
+}
+
+// Inside a rounded box the map keeps to the box's rounding: its corners show what lies behind it.
+void TestTileMapView::roundedCornersShowWhatLiesBehind() {
+    TileMapView &view = openView();
+    QTRY_VERIFY(!m_tiles->requested.isEmpty());
+    view.setCornerRadius(12);
+    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    view.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(picture.pixelColor(1, 1), QColor(Qt::red));
+    QCOMPARE(picture.pixelColor(view.width() - 2, view.height() - 2), QColor(Qt::red));
+    QVERIFY(picture.pixelColor(view.width() / 2, 1) != QColor(Qt::red)); // the map along the edge
 }
 
 QTEST_MAIN(TestTileMapView)

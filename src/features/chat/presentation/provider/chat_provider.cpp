@@ -527,8 +527,9 @@ void ChatProvider::clearReply() {
 // ---- translation ----
 
 QCoro::Task<MachineTranslation> ChatProvider::translateText(QString text, QString code) {
-    if (text.isEmpty())
-        co_return MachineTranslation{true, QString(), {}};
+    // Nothing to translate (no text, or blanks only): the text itself, without a request.
+    if (text.trimmed().isEmpty())
+        co_return MachineTranslation{true, text, {}};
     if (std::optional<QString> cached = m_translationCache.find(code, text))
         co_return MachineTranslation{true, *cached, {}};
     QPointer<ChatProvider> self(this);

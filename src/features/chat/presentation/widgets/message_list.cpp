@@ -23,13 +23,32 @@ constexpr auto kLongPress = std::chrono::milliseconds(500);
 constexpr auto kScrollSettles = std::chrono::milliseconds(150);
 constexpr int kSwipeLimit = 100;
 constexpr int kNewestSlack = 4; // pixels from the foot that still count as being at the newest message
+constexpr int kSpace = 20; // round the list, on all four sides (the bubbles keep it at the sides)
+
+// The list's view. Its rows run upwards from the foot: when they are fewer than the view holds they
+// stand at its foot, the space above them, as a messenger shows a short conversation just above the
+// composer; the list's space at the top and at the foot stays clear of them.
+class _MessageView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        const int room = height() - 2 * kSpace;
+        const int top = kSpace + qMax(0, room - contentsSize().height());
+        const QMargins margins(0, top, 0, kSpace);
+        if (viewportMargins() != margins)
+            setViewportMargins(margins);
+    }
+};
 } // namespace
 
 MessageList::MessageList(QWidget *parent)
     : QWidget(parent)
     , m_model(new MessageListModel(this))
     , m_delegate(new MessageBubbleDelegate(m_model, this))
-    , m_view(new QListView(this))
+    , m_view(new _MessageView(this))
     , m_floating(new QLabel(this))
     , m_spinner(new ProgressRing(this)) {
     setObjectName(QStringLiteral("messageList"));

@@ -62,7 +62,8 @@ void MessageListModel::decorate(int i) {
 
     row.translation = MessageRow::Translation::off;
     row.translatedText.clear();
-    if (!m_translate || !row.isText())
+    // A text message with nothing to translate shows as it is: no request is made for it.
+    if (!m_translate || !row.isText() || row.text.trimmed().isEmpty())
         return;
     const auto it = m_translations.constFind(row.id);
     if (it == m_translations.constEnd() || it->text != row.text) {

@@ -50,6 +50,10 @@ ProfileDropdown::ProfileDropdown(const QString &label, QWidget *parent)
     m_label->setBuddy(m_combo);
     m_combo->setAccessibleName(label);
     m_combo->setFocusPolicy(Qt::StrongFocus);
+    // As wide as its column gives, whatever the names in the list and the hint: a long one is cut in the
+    // closed control and shows whole in the open list.
+    m_combo->setSizePolicy(QSizePolicy::Ignored, m_combo->sizePolicy().verticalPolicy());
+    m_combo->setMinimumWidth(kLeastWidth);
     m_combo->installEventFilter(this);
     QPalette palette = m_combo->palette();
     palette.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.24));

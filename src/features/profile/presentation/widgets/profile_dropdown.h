@@ -14,6 +14,7 @@ class QLabel;
 class ProfileDropdown : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kLeastWidth = 120; // of the closed control
     struct Item {
         qint64 id = 0;
         QString name;

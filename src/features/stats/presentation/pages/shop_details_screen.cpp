@@ -125,6 +125,7 @@ QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optiona
     auto *caption = new QLabel(label, field);
     caption->setObjectName(QStringLiteral("detailFieldLabel"));
     caption->setTextFormat(Qt::PlainText);
+    caption->setWordWrap(true); // inside its column, as the card's title
     caption->setStyleSheet(QStringLiteral("font-size: 11pt; background: transparent; border: none; color: ") +
                            AppColors::whiteAt(0.6).name(QColor::HexArgb) + QStringLiteral(";"));
     auto *text = new WrapLabel(*value, field); // a long word breaks inside the field

@@ -32,6 +32,7 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     column->setSpacing(10);
     auto *title = new QLabel(t().shopDetails.mapTitle, this);
     title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true); // inside its column
     title->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
     column->addWidget(title);
 
@@ -54,6 +55,7 @@ MapSection::MapSection(QString latitude, QString longitude, QWidget *parent)
     map->setMarker(point);
     // Every gesture of the map: drag and fling, wheel, double click and pinch zoom, and the twist.
     map->setRotationEnabled(true);
+    map->setCornerRadius(11); // inside the box's border, the box's own rounding
     m_map = map;
     boxLayout->addWidget(m_map);
     column->addWidget(box);

@@ -43,6 +43,24 @@ private:
     QPointer<MediaCard> m_card;
     int m_index;
 };
+
+// The photo dialog's card: the photo fills it and the close button keeps to its top right while the
+// card follows the window's size.
+class _PhotoCard : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget *photo = nullptr;
+    QWidget *close = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        if (photo)
+            photo->setGeometry(rect());
+        if (close)
+            close->move(width() - close->width() - 10, 10);
+    }
+};
 } // namespace
 
 bool MediaCard::hasMedia(const QList<CompanyImage> &images, const std::optional<QString> &videoUrl) {
@@ -140,16 +158,16 @@ void MediaCard::openPhoto(int index) {
     auto *dialog = new OverlayDialog(host, QColor(0, 0, 0, 200));
     dialog->setObjectName(QStringLiteral("photoDialog"));
     dialog->layout()->setContentsMargins(20, 20, 20, 20); // the card keeps 20 from the window's edges
-    auto *card = new QWidget;
+    auto *card = new _PhotoCard;
     card->setObjectName(QStringLiteral("photoDialogCard"));
-    card->setFixedSize(host->size() - QSize(40, 40));
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the dialog's size decides
     card->setStyleSheet(QStringLiteral("#photoDialogCard { background: transparent; }"));
     // The photo is loaded here, not copied from its thumbnail: the thumbnail may still be loading or
     // may have failed; the loader shares its request or its picture.
     auto *view =
         new RemotePhotoView(m_thumbnails[index]->url(), kPhotoMaxZoom, t().shopDetails.photoLoadError, card);
     view->setAccessibleName(t().shopDetails.media + QStringLiteral(" ") + QString::number(index + 1));
-    view->setGeometry(card->rect());
+    card->photo = view;
     auto *close = new QPushButton(card);
     close->setObjectName(QStringLiteral("photoDialogClose"));
     close->setIcon(DirectoryAssets::iconSet(QStringLiteral("close"), 22, Qt::white));
@@ -162,9 +180,9 @@ void MediaCard::openPhoto(int index) {
                          QColor(0, 0, 0, 138).name(QColor::HexArgb) +
                          QStringLiteral("; border: none; border-radius: 20px; padding: 0; }"
                                         "QPushButton:focus { border: 2px solid white; }"));
-    close->move(card->width() - close->width() - 10, 10);
+    card->close = close;
     connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    dialog->setCard(card);
+    dialog->setCard(card, {});
     dialog->setInitialFocus(close);
     dialog->open();
 }

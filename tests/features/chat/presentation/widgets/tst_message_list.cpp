@@ -302,6 +302,62 @@ private slots:
         QVERIFY(!model.needsTranslation(0));
     }
 
+    // Whole-chat translation asks for every text with something to translate; a text message with no
+    // text, or only blanks, shows as it is and never waits for a translation.
+    void wholeChatTranslationWaitsOnlyForTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("a text") << "salom" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " \n\t " << false;
+    }
+    void wholeChatTranslationWaitsOnlyForTexts() {
+        QFETCH(QString, text);
+        QFETCH(bool, asked);
+        MessageListModel model;
+        model.setMessages({rowFromMessage(message("7", isoDaysAgo(0), false, text), kBase)});
+        model.setTranslation(true, "ru");
+        QCOMPARE(model.needsTranslation(0), asked);
+        QCOMPARE(model.message(0).translation,
+                 asked ? MessageRow::Translation::pending : MessageRow::Translation::off);
+    }
+
+    // A conversation shorter than the list sits at its foot, just above the composer, with the list's
+    // 20 points of space on all four sides; a long one keeps the 20 at the top and at the foot.
+    void aShortConversationSitsAtTheFoot() {
+        ShownList shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QList<MessageRow> rows;
+        for (int i = 3; i >= 1; --i)
+            rows << rowFromMessage(message(QString::number(i), isoDaysAgo(0, QTime(9, i)), i == 2), kBase);
+        shown.list.setMessages(rows, false);
+        QWidget *viewport = shown.list.view()->viewport();
+        const auto inList = [&](const QRect &r) { return r.translated(viewport->mapTo(&shown.list, QPoint())); };
+        QTRY_VERIFY(!shown.list.bubbleRect(0).isEmpty());
+        const int foot = shown.list.height() - 20;
+        grabTo(&shown.window, "message_list_short");
+        // The newest bubble ends above the foot's space, with no more than its own 8 below it.
+        QTRY_VERIFY2(inList(shown.list.bubbleRect(0)).bottom() <= foot &&
+                         inList(shown.list.bubbleRect(0)).bottom() >= foot - 8 - 2,
+                     qPrintable(QString::number(inList(shown.list.bubbleRect(0)).bottom()) +
+                                QStringLiteral(" of ") + QString::number(foot)));
+        // The space is above the messages.
+        QVERIFY(inList(shown.list.bubbleRect(2)).top() > shown.list.height() / 2);
+
+        // A long conversation, at its newest and at its oldest end.
+        rows.clear();
+        for (int i = 40; i >= 1; --i)
+            rows << rowFromMessage(message(QString::number(i), isoDaysAgo(0, QTime(8, i)), i % 2 == 0), kBase);
+        shown.list.setMessages(rows, false);
+        QScrollBar *bar = shown.list.view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        QTRY_VERIFY(inList(shown.list.bubbleRect(0)).bottom() <= foot &&
+                    inList(shown.list.bubbleRect(0)).bottom() >= foot - 8 - 2);
+        bar->setValue(0);
+        QTRY_VERIFY(!shown.list.bubbleRect(39).isEmpty());
+        QVERIFY(viewport->mapTo(&shown.list, QPoint()).y() >= 20);
+    }
+
     void uploadPercentagesAreWholeNumbers() {
         QCOMPARE(MessageBubbleDelegate::percentText(0.256), QStringLiteral("25%"));
         QCOMPARE(MessageBubbleDelegate::percentText(0.0), QStringLiteral("0%"));

@@ -198,6 +198,13 @@ private slots:
         QTRY_VERIFY((dialog = app.window->findChild<QDialog *>("photoDialog")) && dialog->isVisible());
         QCOMPARE(dialog->findChild<QWidget *>("photoDialogCard")->geometry(),
                  QRect(QPoint(20, 20), app.window->size() - QSize(40, 40)));
+        // The window shrinks while the dialog is open: the card follows it, its close button with it.
+        app.window->resize(app.window->size() - QSize(300, 200));
+        QTRY_COMPARE(dialog->findChild<QWidget *>("photoDialogCard")->geometry(),
+                     QRect(QPoint(20, 20), app.window->size() - QSize(40, 40)));
+        auto *close = dialog->findChild<QPushButton *>("photoDialogClose");
+        QCOMPARE(close->mapTo(app.window.get(), close->rect().topRight()),
+                 QPoint(app.window->width() - 20 - 10 - 1, 20 + 10));
         auto *photo = dialog->findChild<RemotePhotoView *>();
         QVERIFY(photo);
         QCOMPARE(photo->state(), RemotePhotoView::State::loading);
