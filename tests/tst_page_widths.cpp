@@ -39,13 +39,9 @@ struct WidthRow {
 const QList<std::pair<const char *, AppLocale>> kLanguages{
     {"uz", AppLocale::uz}, {"en", AppLocale::en}, {"ru", AppLocale::ru}, {"zh", AppLocale::zh}};
 
-// Rows known not to fit yet, by the start of their names, with what cuts them: the cards of the pending
-// lists show values from the service on lines that cannot break. A listed row that fits fails as an
-// unexpected pass, so its entry goes with the mend.
-const QList<std::pair<QString, const char *>> kKnownFaults{
-    {QStringLiteral("pending_products/"), "each card's line with the seller's phone cannot break"},
-    {QStringLiteral("pending_profiles/ru"), "each card's phone line cannot break beside its two buttons"},
-};
+// Rows known not to fit yet, by the start of their names, with what cuts them (none now). A listed row
+// that fits fails as an unexpected pass, so its entry goes with the mend.
+const QList<std::pair<QString, const char *>> kKnownFaults{};
 
 QList<WidthRow> widthRows() {
     QList<WidthRow> rows;
