@@ -10,6 +10,7 @@
 #include "i18n/translations.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@ class TestOrdersScreen : public QObject {
 private slots:
     void cleanup() {
         f.stop();
+        f.consoleFrame = false;
         FilePicker::setInstance(nullptr);
     }
 
@@ -53,6 +55,22 @@ private slots:
         QTest::mouseClick(rows[2], Qt::LeftButton);
         QCOMPARE(page->findChildren<OrdersTableRow *>().size(), 5);
         QVERIFY(!Snackbar::current(page));
+    }
+
+    // In the console's window at its least width the title gives way to its two buttons: cut with an
+    // ellipsis, its whole text in its tool tip and for screen readers; the buttons keep their 160.
+    void theTitleGivesWayToItsButtons() {
+        f.consoleFrame = true;
+        OrdersScreen *page = open(AppLocale::uz);
+        QVERIFY(page);
+        auto *title = page->findChild<QLabel *>(QStringLiteral("ordersTitle"));
+        QVERIFY(title);
+        QTRY_VERIFY(title->text().endsWith(QChar(0x2026)));
+        QCOMPARE(title->accessibleName(), t().orders.newOrders);
+        QVERIFY(title->toolTip().contains(t().orders.newOrders));
+        for (const char *name : {"ordersExcelButton", "ordersPdfButton"})
+            QCOMPARE(page->findChild<QWidget *>(QString::fromLatin1(name))->width(), 160);
+        QVERIFY(title->geometry().right() < page->findChild<QWidget *>(QStringLiteral("ordersExcelButton"))->x());
     }
 
     void badgeGroups_data() {
