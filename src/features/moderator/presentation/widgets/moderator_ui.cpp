@@ -41,8 +41,9 @@ QWidget *reviewRow(const QString &caption, const QString &value, const QString &
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(0);
-    auto *key = valueLabel(caption, captionStyle, row); // a long caption wraps inside its column
+    auto *key = label(caption, captionStyle, row);
     key->setFixedWidth(140);
+    key->setWordWrap(true); // a long caption wraps inside its column
     auto *text = valueLabel(value, valueStyle, row);
     text->setObjectName(valueName);
     // A screen reader reads the caption with the value: a label exposes no more than its name.

@@ -18,7 +18,7 @@ QString css(const QColor &color);
 QLabel *label(const QString &text, const QString &style, QWidget *parent);
 // The same for a value from outside: it wraps, inside a word where it must, and never widens its row.
 WrapLabel *valueLabel(const QString &text, const QString &style, QWidget *parent);
-// One caption-and-value row of a review page: the caption (styled by `captionStyle`, wrapping) in a
+// One caption-and-value row of a review page: the caption (styled by `captionStyle`, wrapping at words) in a
 // column 140 wide, the value (styled by `valueStyle`, wrapping) in the rest, 8 above and below. The
 // value's accessible name reads the caption with it. The row is named `rowName`, the value `valueName`.
 QWidget *reviewRow(const QString &caption, const QString &value, const QString &captionStyle,
