@@ -9,7 +9,10 @@
 // A row is a page, a language and, when the page must show records other than the stand-in's demo data,
 // a step that changes those records before the page is built.
 
+#include "core/services/libre_translate_client.h"
+#include "core/services/translation_service.h"
 #include "fake_tile_source.h"
+#include "long_values.h"
 #include "page_stage.h"
 #include "standin_state.h"
 #include "width_check.h"
@@ -17,6 +20,15 @@
 #include <QTest>
 
 namespace {
+// Gives every text back as it came, at once: the long names stay long in every language, and the rows
+// do not wait for a translation service that is not there.
+class EchoTranslator : public IMachineTranslator {
+public:
+    QCoro::Task<MachineTranslation> translate(QString text, QString) override {
+        co_return MachineTranslation{true, text, {}};
+    }
+};
+
 struct WidthRow {
     QString name;
     PageStage::Build build;
@@ -27,13 +39,9 @@ struct WidthRow {
 const QList<std::pair<const char *, AppLocale>> kLanguages{
     {"uz", AppLocale::uz}, {"en", AppLocale::en}, {"ru", AppLocale::ru}, {"zh", AppLocale::zh}};
 
-// Rows known not to fit yet, by the start of their names, with what cuts them: the cards of the pending
-// lists show values from the service on lines that cannot break. A listed row that fits fails as an
-// unexpected pass, so its entry goes with the mend.
-const QList<std::pair<QString, const char *>> kKnownFaults{
-    {QStringLiteral("pending_products/"), "each card's line with the seller's phone cannot break"},
-    {QStringLiteral("pending_profiles/ru"), "each card's phone line cannot break beside its two buttons"},
-};
+// Rows known not to fit yet, by the start of their names, with what cuts them (none now). A listed row
+// that fits fails as an unexpected pass, so its entry goes with the mend.
+const QList<std::pair<QString, const char *>> kKnownFaults{};
 
 QList<WidthRow> widthRows() {
     QList<WidthRow> rows;
@@ -41,7 +49,22 @@ QList<WidthRow> widthRows() {
     for (const auto &[code, locale] : kLanguages) {
         for (const PageStage::Page &page : PageStage::pages())
             rows.append({QString::fromLatin1(page.name) + QStringLiteral("/") + QString::fromLatin1(code),
-                         page.build, locale, {}});
+                         page.build,
+                         locale,
+                         {}});
+    }
+    // The pages that show the service's records, with the longest values those records allow (a word of
+    // 200 characters, a time with microseconds and an offset, a long e-mail address): the page's width
+    // never depends on its data.
+    static const char *const kRecordPages[] = {
+        "statistics",     "companies",     "company_details",  "warehouse",        "edit_product",
+        "chat",           "profile",       "pending_products", "pending_profiles", "product_review",
+        "profile_review", "delete_dialog", "company_photo",    "media_viewer"};
+    for (const auto &[code, locale] : kLanguages) {
+        for (const char *name : kRecordPages)
+            rows.append({QString::fromLatin1(name) + QStringLiteral("/") + QString::fromLatin1(code) +
+                             QStringLiteral("/long_values"),
+                         *PageStage::find(QString::fromLatin1(name)), locale, fillWithLongValues});
     }
     return rows;
 }
@@ -57,7 +80,11 @@ private slots:
         stage.f.demoEpoch = PageStage::kMoment();
     }
     void cleanupTestCase() { AppClock::setFixedNow({}); }
-    void cleanup() { stage.stop(); }
+    void cleanup() {
+        stage.stop();
+        TranslationService::instance().setTranslator(std::make_shared<LibreTranslateClient>());
+        TranslationService::instance().clearCacheForTests();
+    }
 
     void fits_data() {
         QTest::addColumn<int>("index");
@@ -71,6 +98,8 @@ private slots:
         const WidthRow row = widthRows()[index];
         stage.locale = row.locale;
         stage.f.prepareRecords = row.records;
+        if (row.records)
+            TranslationService::instance().setTranslator(std::make_shared<EchoTranslator>());
         FakeTileSource::install();
         QWidget *ready = row.build(stage);
         QVERIFY2(ready, qPrintable(row.name + QStringLiteral(": the page did not reach its main state")));

@@ -3,6 +3,7 @@
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/value_label.h"
 #include "i18n/translations.h"
 
 #include <QCoroSignal>
@@ -132,11 +133,8 @@ public:
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(12);
         row->addWidget(new _NoticeIcon(kind, this), 0, Qt::AlignVCenter);
-        auto *label = new QLabel(this);
+        auto *label = new WrapLabel(text, this); // a service's message may hold a word with no break
         label->setObjectName(QStringLiteral("messageNoticeText"));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setText(text);
         label->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

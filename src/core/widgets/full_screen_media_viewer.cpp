@@ -10,6 +10,7 @@
 #include "core/widgets/media_image_view.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/value_label.h"
 #include "core/widgets/video_player.h"
 #include "i18n/translations.h"
 
@@ -358,10 +359,8 @@ QWidget *FullScreenMediaViewer::buildVideoPlayer() {
     errorLayout->addStretch();
     errorLayout->addWidget(centredIcon(QStringLiteral("error"), 48, m_errorPane));
     errorLayout->addSpacing(16);
-    m_errorLabel = new QLabel(m_errorPane);
+    m_errorLabel = new WrapLabel(QString(), m_errorPane); // the failure may name an address
     m_errorLabel->setObjectName(QStringLiteral("viewerErrorText"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
     errorLayout->addWidget(m_errorLabel);
@@ -386,11 +385,9 @@ QWidget *FullScreenMediaViewer::buildVideoPlayer() {
     m_playerHolder->setObjectName(QStringLiteral("viewerVideo"));
     auto *holderLayout = new QStackedLayout(m_playerHolder);
     holderLayout->setStackingMode(QStackedLayout::StackAll);
-    m_playerError = new QLabel(m_playerHolder);
+    m_playerError = new WrapLabel(QString(), m_playerHolder);
     m_playerError->setObjectName(QStringLiteral("viewerPlayerError"));
-    m_playerError->setTextFormat(Qt::PlainText);
     m_playerError->setAlignment(Qt::AlignCenter);
-    m_playerError->setWordWrap(true);
     m_playerError->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_playerError->hide();
     holderLayout->addWidget(m_playerError);

@@ -3,10 +3,10 @@
 #include "core/services/image_loader.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/media_uploader_parts.h"
 #include "core/widgets/network_image_view.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/value_label.h"
 #include "i18n/translations.h"
 
 #include <QGraphicsPixmapItem>

@@ -14,35 +14,6 @@
 
 const QColor MediaDropZone::kHoverColor = QColor(0x38, 0xB2, 0xAC);
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QLabel(parent)
-    , m_full(text) {
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    updateElided();
-}
-
-void ElidedLabel::setFullText(const QString &text) {
-    m_full = text;
-    updateElided();
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent *event) {
-    QLabel::resizeEvent(event);
-    updateElided();
-}
-
-void ElidedLabel::updateElided() {
-    const int available = width() > 0 ? width() : 10000;
-    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, available));
-    setToolTip(text() == m_full ? QString() : plainTextTip(m_full));
-    setAccessibleName(m_full);
-}
-
 MediaDropZone::MediaDropZone(const QString &iconName, int iconSize, const QColor &iconColor,
                              const QString &text, int textPointSize, int textGap, int height,
                              const QColor &idleColor, QWidget *parent)

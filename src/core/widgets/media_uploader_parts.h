@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/value_label.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
@@ -7,23 +9,6 @@
 
 class NetworkImageView;
 class QToolButton;
-
-// A text label that cuts its one line with an ellipsis when it is too long (outside text: plain).
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
-    void setFullText(const QString &text);
-    QString fullText() const { return m_full; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void updateElided();
-    QString m_full;
-};
 
 // A dashed, rounded drop zone with an icon and a text under it; a tap (or Enter / Space) picks files.
 // The outline is `idleColor`, or the hover teal while the pointer is over it.

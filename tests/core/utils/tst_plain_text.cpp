@@ -2,7 +2,7 @@
 // rich text whenever it looks like markup, and an image tag there would make Qt read that file.
 
 #include "core/utils/plain_text.h"
-#include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/value_label.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "features/stats/presentation/widgets/activity_item.h"
 #include "features/stats/presentation/widgets/company_card.h"
@@ -42,7 +42,8 @@ TipWidget make(const QString &kind, const QString &text) {
         company.name = text;
         made.owner = std::make_unique<CompanyCard>(company);
     } else if (kind == QLatin1String("activity row")) {
-        made.owner = std::make_unique<ActivityItem>(ActivityItem::Item{text, 3, 1}, std::nullopt, std::nullopt);
+        made.owner =
+            std::make_unique<ActivityItem>(ActivityItem::Item{text, 3, 1}, std::nullopt, std::nullopt);
     } else if (kind == QLatin1String("region button")) {
         made.owner = std::make_unique<RegionButton>(text, false);
     } else if (kind == QLatin1String("elided label")) {
@@ -88,7 +89,8 @@ private slots:
     void tipsShowTheTextAsTyped_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        for (const char *kind : {"company card", "activity row", "region button", "elided label", "reply quote"}) {
+        for (const char *kind :
+             {"company card", "activity row", "region button", "elided label", "reply quote"}) {
             QTest::newRow((QByteArray(kind) + ", image tag").constData())
                 << QString::fromLatin1(kind) << QStringLiteral("Acme<img src=\"x.png\">");
             QTest::newRow((QByteArray(kind) + ", ampersand").constData())

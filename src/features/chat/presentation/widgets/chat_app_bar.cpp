@@ -3,6 +3,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
 #include "core/widgets/media_icons.h"
+#include "core/widgets/value_label.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     : QFrame(parent)
     , m_title(new QLabel(t().chat.chatTitle, this))
     , m_typing(new TypingIndicator(this))
-    , m_translation(new QLabel(this))
+    , m_translation(new ElidedLabel(QString(), this))
     , m_translate(headerButton(QStringLiteral("translate"), AppColors::whiteAt(0.54),
                                t().chat.translateChatFull, this))
     , m_close(headerButton(QStringLiteral("close"), Qt::white, t().chat.close, this)) {
@@ -121,8 +122,8 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     column->addWidget(m_title);
     // Aligned, so that the indicator's fixed width does not narrow the column (which would centre it).
     column->addWidget(m_typing, 0, Qt::AlignLeft);
+    // One line in the header's 60: a long language name ends in an ellipsis.
     m_translation->setObjectName(QStringLiteral("chatTranslationLabel"));
-    m_translation->setTextFormat(Qt::PlainText);
     m_translation->setStyleSheet(
         QStringLiteral("color: ") + AppColors::selectionTeal.name() +
         QStringLiteral("; font-size: 12pt; font-weight: 500; background: transparent;"));
@@ -140,7 +141,7 @@ ChatAppBar::ChatAppBar(QWidget *parent)
 
 void ChatAppBar::setState(bool isGlobalTranslation, const QString &targetLangName, bool isTyping) {
     m_typing->setVisible(isTyping);
-    m_translation->setText(t().chat.translationTitle(targetLangName));
+    m_translation->setFullText(t().chat.translationTitle(targetLangName));
     m_translation->setVisible(!isTyping && isGlobalTranslation);
     m_translate->setVisible(!isGlobalTranslation);
     m_close->setVisible(isGlobalTranslation);

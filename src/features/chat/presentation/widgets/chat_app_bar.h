@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/value_label.h"
+
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QTimer>
@@ -53,7 +55,7 @@ signals:
 private:
     QLabel *m_title;
     TypingIndicator *m_typing;
-    QLabel *m_translation;
+    ElidedLabel *m_translation;
     QToolButton *m_translate;
     QToolButton *m_close;
 };

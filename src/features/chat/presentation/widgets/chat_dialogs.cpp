@@ -4,6 +4,7 @@
 #include "core/widgets/media_icons.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/value_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 
@@ -142,11 +143,8 @@ OverlayDialog *openTranslationResult(QWidget *context, const QString &languageNa
     auto *texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(15);
-    auto *source = new QLabel(original, column);
+    auto *source = new WrapLabel(original, column); // a long word breaks inside the dialog
     source->setObjectName(QStringLiteral("chatTranslationOriginal"));
-    source->setTextFormat(Qt::PlainText);
-    source->setWordWrap(true);
-    source->setTextInteractionFlags(Qt::TextSelectableByMouse);
     source->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) +
                           QStringLiteral(";"));
     texts->addWidget(source);
@@ -155,11 +153,8 @@ OverlayDialog *openTranslationResult(QWidget *context, const QString &languageNa
     divider->setStyleSheet(QStringLiteral("background: ") + cssColor(AppColors::whiteAt(0.24)) +
                            QStringLiteral(";"));
     texts->addWidget(divider);
-    auto *result = new QLabel(translation, column);
+    auto *result = new WrapLabel(translation, column);
     result->setObjectName(QStringLiteral("chatTranslationResult"));
-    result->setTextFormat(Qt::PlainText);
-    result->setWordWrap(true);
-    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     result->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     texts->addWidget(result);
     scroll->setWidget(column);

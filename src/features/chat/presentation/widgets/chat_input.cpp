@@ -4,6 +4,7 @@
 #include "core/utils/plain_text.h"
 #include "core/widgets/emoji_panel.h"
 #include "core/widgets/media_icons.h"
+#include "core/widgets/value_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 
@@ -113,9 +114,8 @@ ChatInput::ChatInput(QWidget *parent)
     bannerRow->addWidget(stripe);
     auto *bannerText = new QVBoxLayout;
     bannerText->setSpacing(2);
-    m_replyTitle = new QLabel(m_banner);
+    m_replyTitle = new ElidedLabel(QString(), m_banner); // one line: a long name ends in an ellipsis
     m_replyTitle->setObjectName(QStringLiteral("chatReplyTitle"));
-    m_replyTitle->setTextFormat(Qt::PlainText);
     m_replyTitle->setStyleSheet(
         QStringLiteral("color: ") + AppColors::selectionTeal.name() +
         QStringLiteral("; font-size: 12pt; font-weight: 600; background: transparent;"));
@@ -203,7 +203,7 @@ void ChatInput::setEmojiPanelShown(bool shown) {
 }
 
 void ChatInput::setReply(const QString &title, const QString &preview) {
-    m_replyTitle->setText(title);
+    m_replyTitle->setFullText(title);
     m_fullPreview = preview;
     QString line = preview;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -223,7 +223,7 @@ bool ChatInput::isReplyShown() const {
 }
 
 QString ChatInput::replyTitle() const {
-    return m_replyTitle->text();
+    return m_replyTitle->fullText();
 }
 
 QString ChatInput::replyPreview() const {

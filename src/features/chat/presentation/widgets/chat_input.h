@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class EmojiPanel;
+class ElidedLabel;
 class QLabel;
 class QToolButton;
 
@@ -67,7 +68,7 @@ private:
     void onTextChanged();
 
     QWidget *m_banner = nullptr;
-    QLabel *m_replyTitle = nullptr;
+    ElidedLabel *m_replyTitle = nullptr;
     QLabel *m_replyPreview = nullptr;
     QString m_fullPreview;
     ComposerField *m_field = nullptr;

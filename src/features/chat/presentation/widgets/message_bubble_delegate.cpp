@@ -87,8 +87,12 @@ QString forLayout(QString text) {
     return text;
 }
 
-// Lays the text out in lines of `width` at `lineHeight`; at most `maxLines` (0: all). Gives the size.
+// Lays the text out in lines of `width` at `lineHeight`; at most `maxLines` (0: all). Gives the size. A
+// word longer than the line (a link, an id) breaks inside itself instead of running past the bubble.
 QSize layOut(QTextLayout &layout, int width, qreal lineHeight, int maxLines = 0) {
+    QTextOption option = layout.textOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     qreal y = 0;
     qreal widest = 0;

@@ -5,6 +5,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/transparent_scroll.h"
+#include "core/widgets/value_label.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/photo_pager.h"
@@ -114,16 +115,16 @@ void ModeratorProductDetailScreen::rebuild() {
     inner->setContentsMargins(20, 20, 20, 20);
     inner->setSpacing(0);
     auto *heading = new QHBoxLayout;
-    auto *name = ModeratorUi::label(
+    auto *name = ModeratorUi::valueLabel(
         m_product.name, QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), details);
     name->setObjectName(QStringLiteral("productReviewName"));
-    name->setWordWrap(true);
-    auto *price = ModeratorUi::label(m_product.price + QStringLiteral(" UZS"),
-                                     QStringLiteral("font-size: 20pt; font-weight: bold; color: ") +
-                                         ModeratorUi::css(AppColors::selectionTeal) + u';',
-                                     details);
+    auto *price = ModeratorUi::valueLabel(m_product.price + QStringLiteral(" UZS"),
+                                          QStringLiteral("font-size: 20pt; font-weight: bold; color: ") +
+                                              ModeratorUi::css(AppColors::selectionTeal) + u';',
+                                          details);
     price->setObjectName(QStringLiteral("productReviewPrice"));
-    heading->addWidget(name, 1);
+    price->setPreferredChars(20); // a long price wraps and leaves the name its room
+    heading->addWidget(name, 1, Qt::AlignTop);
     heading->addWidget(price, 0, Qt::AlignTop);
     inner->addLayout(heading);
     inner->addSpacing(12);
@@ -147,12 +148,10 @@ void ModeratorProductDetailScreen::rebuild() {
     inner->addWidget(descriptionTitle);
     inner->addSpacing(5);
     auto *description =
-        ModeratorUi::label(m_product.description.isEmpty() ? texts.noDescription : m_product.description,
-                           QStringLiteral("color: white; font-size: 16pt;"), details);
+        ModeratorUi::valueLabel(m_product.description.isEmpty() ? texts.noDescription : m_product.description,
+                                QStringLiteral("color: white; font-size: 16pt;"), details);
     description->setObjectName(QStringLiteral("productReviewDescription"));
     description->setAccessibleName(descriptionTitle->text() + u' ' + description->text());
-    description->setWordWrap(true);
-    description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     descriptionTitle->setBuddy(description);
     inner->addWidget(description);
     inner->addSpacing(30);
@@ -187,28 +186,11 @@ QWidget *ModeratorProductDetailScreen::_buildPhotos(QWidget *parent) {
 
 QWidget *ModeratorProductDetailScreen::_buildInfoRow(const QString &label, const QString &value,
                                                      const QColor &color, QWidget *parent) {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("productReviewRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 8, 0, 8);
-    line->setSpacing(0);
-    auto *key = ModeratorUi::label(
-        label, QStringLiteral("font-size: 15pt; color: ") + ModeratorUi::css(AppColors::quietGrey) + u';',
-        row);
-    key->setFixedWidth(140);
-    key->setWordWrap(true); // a long label wraps inside its column
-    auto *text = ModeratorUi::label(
-        value, QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + ModeratorUi::css(color) + u';',
-        row);
-    text->setObjectName(QStringLiteral("productReviewValue"));
-    // A screen reader reads the caption with the value: a label exposes no more than its name.
-    text->setAccessibleName(label + u' ' + value);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    key->setBuddy(text);
-    line->addWidget(key, 0, Qt::AlignTop);
-    line->addWidget(text, 1);
-    return row;
+    return ModeratorUi::reviewRow(
+        label, value,
+        QStringLiteral("font-size: 15pt; color: ") + ModeratorUi::css(AppColors::quietGrey) + u';',
+        QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + ModeratorUi::css(color) + u';',
+        QStringLiteral("productReviewRow"), QStringLiteral("productReviewValue"), parent);
 }
 
 QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {

@@ -6,6 +6,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/network_image_view.h"
 #include "core/widgets/transparent_scroll.h"
+#include "core/widgets/value_label.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/progress_spinner.h"
@@ -145,12 +146,12 @@ QWidget *ModeratorProfileDetailScreen::_buildHeader(QWidget *parent) {
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
     auto *name =
-        ModeratorUi::label(profile.organizationName.value_or(t().moderator.unnamed),
-                           QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), header);
+        ModeratorUi::valueLabel(profile.organizationName.value_or(t().moderator.unnamed),
+                                QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), header);
     name->setObjectName(QStringLiteral("profileReviewName"));
-    name->setWordWrap(true);
-    auto *place = ModeratorUi::label(orDash(profile.region) + QStringLiteral(", ") + orDash(profile.district),
-                                     dimmed() + QStringLiteral(" font-size: 16pt;"), header);
+    auto *place =
+        ModeratorUi::valueLabel(orDash(profile.region) + QStringLiteral(", ") + orDash(profile.district),
+                                dimmed() + QStringLiteral(" font-size: 16pt;"), header);
     place->setObjectName(QStringLiteral("profileReviewPlace"));
     names->addStretch(1);
     names->addWidget(name);
@@ -190,24 +191,9 @@ QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
 
 QWidget *ModeratorProfileDetailScreen::_buildRow(const QString &label, const std::optional<QString> &value,
                                                  QWidget *parent) {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("profileReviewRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 8, 0, 8);
-    line->setSpacing(0);
-    auto *key = ModeratorUi::label(label, dimmed(), row);
-    key->setFixedWidth(140);
-    key->setWordWrap(true); // a long label wraps inside its column
-    auto *text = ModeratorUi::label(orDash(value), QStringLiteral("color: white; font-weight: bold;"), row);
-    text->setObjectName(QStringLiteral("profileReviewValue"));
-    // A screen reader reads the caption with the value: a label exposes no more than its name.
-    text->setAccessibleName(label + QStringLiteral(": ") + text->text());
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    key->setBuddy(text);
-    line->addWidget(key, 0, Qt::AlignTop);
-    line->addWidget(text, 1);
-    return row;
+    return ModeratorUi::reviewRow(
+        label, orDash(value), dimmed(), QStringLiteral("color: white; font-weight: bold;"),
+        QStringLiteral("profileReviewRow"), QStringLiteral("profileReviewValue"), parent);
 }
 
 QWidget *ModeratorProfileDetailScreen::_buildImagesGrid(QWidget *parent) {

@@ -3,6 +3,9 @@
 #include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/value_label.h"
+
+#include <QHBoxLayout>
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +24,35 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent) {
     l->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; ") + style +
                      QStringLiteral(" }"));
     return l;
+}
+
+WrapLabel *valueLabel(const QString &text, const QString &style, QWidget *parent) {
+    auto *l = new WrapLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; ") + style +
+                     QStringLiteral(" }"));
+    return l;
+}
+
+QWidget *reviewRow(const QString &caption, const QString &value, const QString &captionStyle,
+                   const QString &valueStyle, const QString &rowName, const QString &valueName,
+                   QWidget *parent) {
+    auto *row = new QWidget(parent);
+    row->setObjectName(rowName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(0);
+    auto *key = label(caption, captionStyle, row);
+    key->setFixedWidth(140);
+    key->setWordWrap(true); // a long caption wraps inside its column
+    auto *text = valueLabel(value, valueStyle, row);
+    text->setObjectName(valueName);
+    // A screen reader reads the caption with the value: a label exposes no more than its name.
+    text->setAccessibleName(caption + (caption.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(": ")) +
+                            value);
+    key->setBuddy(text);
+    line->addWidget(key, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    return row;
 }
 
 QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,

@@ -7,6 +7,7 @@
 class QLabel;
 class QPushButton;
 class QWidget;
+class WrapLabel;
 
 // Small builders the moderation pages share: plain-text labels styled by a style-sheet fragment, the
 // CSS form of a colour, and the filled decision buttons.
@@ -15,6 +16,14 @@ namespace ModeratorUi {
 QString css(const QColor &color);
 // A label that shows its text as plain text, styled by `style` (declarations such as "font-size: 16pt;").
 QLabel *label(const QString &text, const QString &style, QWidget *parent);
+// The same for a value from outside: it wraps, inside a word where it must, and never widens its row.
+WrapLabel *valueLabel(const QString &text, const QString &style, QWidget *parent);
+// One caption-and-value row of a review page: the caption (styled by `captionStyle`, wrapping at words) in a
+// column 140 wide, the value (styled by `valueStyle`, wrapping) in the rest, 8 above and below. The
+// value's accessible name reads the caption with it. The row is named `rowName`, the value `valueName`.
+QWidget *reviewRow(const QString &caption, const QString &value, const QString &captionStyle,
+                   const QString &valueStyle, const QString &rowName, const QString &valueName,
+                   QWidget *parent);
 // A button with an icon and a label, white text on `fill`, rounded corners.
 QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,
                           const QColor &fill, int iconSize, QWidget *parent);

@@ -3,7 +3,7 @@
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/network_image_view.h"
-#include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/value_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
@@ -108,16 +108,19 @@ PendingProductCard::PendingProductCard(const Product &product, Action onAction, 
     name->setStyleSheet(QStringLiteral("color: white; font-size: 16pt; font-weight: bold; "
                                        "background: transparent;"));
     text->addWidget(name);
-    auto *price = ModeratorUi::label(product.price + QStringLiteral(" UZS"),
-                                     QStringLiteral("font-weight: bold; color: ") +
-                                         ModeratorUi::css(AppColors::selectionTeal) + u';',
-                                     facts);
+    // The card's height is fixed by the grid: the values wrap on at most two lines each.
+    auto *price = ModeratorUi::valueLabel(product.price + QStringLiteral(" UZS"),
+                                          QStringLiteral("font-weight: bold; color: ") +
+                                              ModeratorUi::css(AppColors::selectionTeal) + u';',
+                                          facts);
     price->setObjectName(QStringLiteral("productCardPrice"));
+    price->setMaxLines(2);
     text->addWidget(price);
-    auto *phone = ModeratorUi::label(
+    auto *phone = ModeratorUi::valueLabel(
         texts.sellerPhone + QStringLiteral(": ") + product.sellerPhone,
         QStringLiteral("font-size: 12pt; color: ") + ModeratorUi::css(AppColors::whiteAt(0.6)) + u';', facts);
     phone->setObjectName(QStringLiteral("productCardPhone"));
+    phone->setMaxLines(2);
     text->addWidget(phone);
     text->addSpacing(10);
     auto *buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/value_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
@@ -53,16 +54,16 @@ PendingProfileCard::PendingProfileCard(const PendingProfile &profile, Action onA
     top->addSpacing(15);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(4);
-    auto *name =
-        ModeratorUi::label(title, QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"), this);
+    auto *name = ModeratorUi::valueLabel(
+        title, QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"), this);
     name->setObjectName(QStringLiteral("profileCardName"));
-    name->setWordWrap(true);
     facts->addWidget(name);
     const QString quiet = QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.7)) + u';';
-    auto *phone = ModeratorUi::label(texts.phone + QStringLiteral(": ") + orDash(profile.phone), quiet, this);
+    auto *phone =
+        ModeratorUi::valueLabel(texts.phone + QStringLiteral(": ") + orDash(profile.phone), quiet, this);
     phone->setObjectName(QStringLiteral("profileCardPhone"));
     facts->addWidget(phone);
-    auto *category = ModeratorUi::label(
+    auto *category = ModeratorUi::valueLabel(
         texts.category + QStringLiteral(": ") + orDash(profile.organizationCategory), quiet, this);
     category->setObjectName(QStringLiteral("profileCardCategory"));
     facts->addWidget(category);
@@ -110,9 +111,8 @@ QWidget *PendingProfileCard::_buildDetailRow(const QString &label, const std::op
     auto *key = ModeratorUi::label(
         label + u':', QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.54)) + u';', row);
     key->setFixedWidth(100);
-    auto *text = ModeratorUi::label(orDash(value), QStringLiteral("color: white;"), row);
+    auto *text = ModeratorUi::valueLabel(orDash(value), QStringLiteral("color: white;"), row);
     text->setObjectName(QStringLiteral("profileCardValue"));
-    text->setWordWrap(true);
     key->setBuddy(text);
     line->addWidget(key, 0, Qt::AlignTop);
     line->addWidget(text, 1);

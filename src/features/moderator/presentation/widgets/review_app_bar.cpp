@@ -2,18 +2,17 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/value_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 
 ReviewAppBar::ReviewAppBar(const QString &title, const QColor &ground, QWidget *parent)
     : QWidget(parent)
     , m_back(new QToolButton(this))
-    , m_title(ModeratorUi::label(title, QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"),
-                                 this)) {
+    , m_title(new ElidedLabel(title, this)) {
     setObjectName(QStringLiteral("reviewAppBar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#reviewAppBar { background-color: ") + ModeratorUi::css(ground) +
@@ -33,15 +32,18 @@ ReviewAppBar::ReviewAppBar(const QString &title, const QColor &ground, QWidget *
                                          "QToolButton:hover, QToolButton:focus { background-color: ") +
                           ModeratorUi::css(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
     m_title->setObjectName(QStringLiteral("reviewTitle"));
+    m_title->setStyleSheet(
+        QStringLiteral("QLabel { background: transparent; border: none; color: white; font-size: 18pt;"
+                       " font-weight: bold; }"));
     row->addWidget(m_back);
     row->addWidget(m_title, 1);
     connect(m_back, &QToolButton::clicked, this, &ReviewAppBar::backRequested);
 }
 
 void ReviewAppBar::setTitle(const QString &title) {
-    m_title->setText(title);
+    m_title->setFullText(title);
 }
 
 QString ReviewAppBar::title() const {
-    return m_title->text();
+    return m_title->fullText();
 }

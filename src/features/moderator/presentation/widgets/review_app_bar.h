@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-class QLabel;
+class ElidedLabel;
 class QToolButton;
 
 // The bar over a review page: a back arrow that closes the page, and the title.
@@ -21,5 +21,5 @@ signals:
 
 private:
     QToolButton *m_back;
-    QLabel *m_title;
+    ElidedLabel *m_title; // one line: a long product name ends in an ellipsis
 };

@@ -3,6 +3,7 @@
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/media_uploader.h"
+#include "core/widgets/value_combo_box.h"
 #include "i18n/translations.h"
 
 #include <QAbstractItemView>
@@ -17,7 +18,7 @@ CategoryDropdown::CategoryDropdown(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_label(new QLabel(label, this))
     , m_refresh(new QToolButton(this))
-    , m_combo(new QComboBox(this)) {
+    , m_combo(new ValueComboBox(this)) {
     MediaUploader::ensureIcons();
     setObjectName(QStringLiteral("categoryField"));
     auto *column = new QVBoxLayout(this);

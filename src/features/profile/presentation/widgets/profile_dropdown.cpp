@@ -3,6 +3,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
 #include "core/widgets/app_icons.h"
+#include "core/widgets/value_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -38,7 +39,7 @@ QString comboStyle(bool disabled) {
 ProfileDropdown::ProfileDropdown(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_label(new QLabel(label, this))
-    , m_combo(new QComboBox(this)) {
+    , m_combo(new ValueComboBox(this)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 5, 0, 20);
     column->setSpacing(6);

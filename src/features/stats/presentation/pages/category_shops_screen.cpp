@@ -6,6 +6,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/transparent_scroll.h"
+#include "core/widgets/value_label.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/card_grid_layout.h"
 #include "features/stats/presentation/widgets/company_card.h"
@@ -58,13 +59,11 @@ CategoryShopsScreen::CategoryShopsScreen(QWidget *parent)
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = new QLabel(this);
+    m_title = new WrapLabel(QString(), this); // names from the service wrap, a long word breaks
     m_title->setObjectName(QStringLiteral("shopsTitle"));
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setStyleSheet(QStringLiteral("font-size: 24pt; font-weight: bold; background: transparent;"));
-    m_region = new QLabel(this);
+    m_region = new WrapLabel(QString(), this);
     m_region->setObjectName(QStringLiteral("shopsRegion"));
-    m_region->setTextFormat(Qt::PlainText);
     m_region->setStyleSheet(QStringLiteral("font-size: 14pt; background: transparent; color: ") +
                             AppColors::whiteAt(0.54).name(QColor::HexArgb) + QStringLiteral(";"));
     titles->addWidget(m_title);

@@ -7,6 +7,7 @@
 #include "core/widgets/flex_column.h"
 #include "core/widgets/hoverable_button.h"
 #include "core/widgets/shimmer_block.h"
+#include "core/widgets/value_label.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
@@ -127,11 +128,8 @@ QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optiona
     caption->setWordWrap(true); // inside its column, as the card's title
     caption->setStyleSheet(QStringLiteral("font-size: 11pt; background: transparent; border: none; color: ") +
                            AppColors::whiteAt(0.6).name(QColor::HexArgb) + QStringLiteral(";"));
-    auto *text = new QLabel(*value, field);
+    auto *text = new WrapLabel(*value, field); // a long word breaks inside the field
     text->setObjectName(QStringLiteral("detailFieldValue"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFocusPolicy(Qt::TabFocus);
     // A screen reader reads the caption with the value: a label exposes no more than its name.
     text->setAccessibleName(label + QStringLiteral(": ") + *value);
@@ -194,10 +192,8 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
     connect(backFace, &QPushButton::clicked, this, [this] { m_sidebar.setPage(MenuPage::haridorlar); });
     header->addWidget(new HoverableButton(backFace, {}, HoverableButton::kDefaultDurationMs,
                                           HoverableButton::kDefaultScale, page));
-    auto *name = new QLabel(d.organizationName, page);
+    auto *name = new WrapLabel(d.organizationName, page);
     name->setObjectName(QStringLiteral("shopName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("font-size: 24pt; font-weight: bold; background: transparent;"));
     header->addWidget(name, 1);
     column->addLayout(header);

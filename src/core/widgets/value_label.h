@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class QTextLayout;
+
+// Labels for values that come from outside (the service, the socket, other users). Such a value may hold
+// a word with no place to break (an identifier, a time with microseconds, an address without spaces); a
+// plain QLabel then asks for the width of that word and widens its row, its card and the page. These two
+// never ask for more width than their column gives them. Both show their text as plain text.
+
+// A label that wraps its text on as many lines as it needs, at word boundaries where it can and inside
+// a word where it must. Its least width does not depend on the text, and its height follows its width.
+class WrapLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrapLabel(const QString &text = QString(), QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    // At most this many lines (0: no limit); a text that needs more ends its last line in an ellipsis
+    // and is then the label's tool tip. For values in boxes of a fixed height.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+
+    // The widest the label asks to be before its column is known, in average characters (80 unless set);
+    // a shorter text asks for its own width. A value beside another in a row takes a small one.
+    void setPreferredChars(int chars);
+
+    // The lines the text takes at the label's present width (tests and checks).
+    int lineCount() const;
+    // Whether the last shown line is cut with an ellipsis.
+    bool isElided() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Lays the text out in `width` pixels (at most maxLines lines) and gives its height; `cut` tells
+    // whether text is left over.
+    qreal layOut(QTextLayout &layout, qreal width, bool *cut = nullptr) const;
+    int extraWidth() const;
+    int extraHeight() const;
+    void updateTip();
+
+    int m_maxLines = 0;
+    int m_preferredChars = 80;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// A label that shows its text on one line and cuts it with an ellipsis when it is too long; the whole
+// text is then its tool tip. Its least width does not depend on the text.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    QString fullText() const { return m_full; }
+    bool isElided() const { return m_elided; }
+    // The caption a screen reader reads before the value ("caption: value"); none by default.
+    void setCaption(const QString &caption);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateElided();
+    QString m_full;
+    QString m_caption;
+    bool m_elided = false;
+};
