@@ -100,6 +100,16 @@ PendingProfileCard::PendingProfileCard(const PendingProfile &profile, Action onA
     column->addWidget(_buildDetailRow(texts.address, profile.region));
     column->addWidget(_buildDetailRow(texts.inn, profile.inn));
     column->addWidget(_buildDetailRow(texts.time, profile.updatedAt));
+    // The captions' column is 100 wide, or as wide as the language's longest caption, so none is cut
+    // and the values stay aligned.
+    const QList<QLabel *> captions = findChildren<QLabel *>(QStringLiteral("profileCardCaption"));
+    int captionWidth = 100;
+    for (QLabel *caption : captions) {
+        caption->ensurePolished();
+        captionWidth = qMax(captionWidth, caption->sizeHint().width() + 8);
+    }
+    for (QLabel *caption : captions)
+        caption->setFixedWidth(captionWidth);
 }
 
 QWidget *PendingProfileCard::_buildDetailRow(const QString &label, const std::optional<QString> &value) {
@@ -110,7 +120,7 @@ QWidget *PendingProfileCard::_buildDetailRow(const QString &label, const std::op
     line->setSpacing(0);
     auto *key = ModeratorUi::label(
         label + u':', QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.54)) + u';', row);
-    key->setFixedWidth(100);
+    key->setObjectName(QStringLiteral("profileCardCaption"));
     auto *text = ModeratorUi::valueLabel(orDash(value), QStringLiteral("color: white;"), row);
     text->setObjectName(QStringLiteral("profileCardValue"));
     key->setBuddy(text);

@@ -61,6 +61,27 @@ private slots:
         QVERIFY(grabTo(f.window.get(), "pending_profiles_uz"));
     }
 
+    // The captions' column is 100 wide, or wider where a language's caption needs it ("Руководитель:").
+    void captionsAreWholeInEveryLanguage_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("uz") << AppLocale::uz;
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ru") << AppLocale::ru;
+        QTest::newRow("zh") << AppLocale::zh;
+    }
+    void captionsAreWholeInEveryLanguage() {
+        QFETCH(AppLocale, locale);
+        open(locale);
+        const QList<QLabel *> captions = cards().first()->findChildren<QLabel *>("profileCardCaption");
+        QCOMPARE(captions.size(), 4);
+        for (QLabel *caption : captions) {
+            QVERIFY2(caption->width() >= 100, qPrintable(caption->text()));
+            QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width(),
+                     qPrintable(caption->text() + QStringLiteral(" is cut at ") + QString::number(caption->width())));
+            QCOMPARE(caption->width(), captions.first()->width());
+        }
+    }
+
     void acceptedRejectionLeavesTheList() {
         open();
         const qint64 id = cards()[1]->profileId();
