@@ -2,9 +2,16 @@
 
 #include "core/utils/plain_text.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
@@ -124,9 +131,7 @@ int WrapLabel::lineCount() const {
     return layout.lineCount();
 }
 
-void WrapLabel::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    drawFrame(&painter);
+QPointF WrapLabel::placed(QTextLayout &layout, bool *cut) const {
     QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     if (indent() > 0) {
         const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment());
@@ -135,19 +140,35 @@ void WrapLabel::paintEvent(QPaintEvent *) {
         else if (horizontal & Qt::AlignRight)
             box.setRight(box.right() - indent());
     }
-    QTextLayout layout;
-    bool cut = false;
-    const qreal textHeight = layOut(layout, box.width(), &cut);
+    const qreal textHeight = layOut(layout, box.width(), cut);
     qreal top = box.top();
     if (alignment() & Qt::AlignVCenter)
         top += (box.height() - textHeight) / 2;
     else if (alignment() & Qt::AlignBottom)
         top += box.height() - textHeight;
+    return {qreal(box.left()), top};
+}
+
+void WrapLabel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    QTextLayout layout;
+    bool cut = false;
+    const QPointF origin = placed(layout, &cut);
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     painter.setClipRect(contentsRect());
-    const QPointF origin(box.left(), top);
     if (!cut) {
-        layout.draw(&painter, origin);
+        QList<QTextLayout::FormatRange> selections;
+        if (m_anchor != m_cursor) {
+            QTextLayout::FormatRange selection;
+            selection.start = qMin(m_anchor, m_cursor);
+            selection.length = qAbs(m_cursor - m_anchor);
+            selection.format.setBackground(palette().brush(QPalette::Highlight));
+            selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selections.append(selection);
+        }
+        layout.draw(&painter, origin, selections);
         return;
     }
     // All lines but the last as laid out; the last one takes the rest of the text, cut to fit.
@@ -161,6 +182,115 @@ void WrapLabel::paintEvent(QPaintEvent *) {
     const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
     painter.drawText(QRectF(box.left(), origin.y() + line.y(), box.width(), line.height()),
                      flags | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void WrapLabel::setSelectable(bool selectable) {
+    m_selectable = selectable;
+    if (selectable) {
+        setCursor(Qt::IBeamCursor);
+        setFocusPolicy(Qt::FocusPolicy(focusPolicy() | Qt::ClickFocus));
+    } else {
+        unsetCursor();
+        select(0, 0);
+    }
+}
+
+QString WrapLabel::selectedText() const {
+    return text().mid(qMin(m_anchor, m_cursor), qAbs(m_cursor - m_anchor));
+}
+
+void WrapLabel::select(int anchor, int cursor) {
+    const int size = int(text().size());
+    m_anchor = qBound(0, anchor, size);
+    m_cursor = qBound(0, cursor, size);
+    update();
+}
+
+int WrapLabel::positionAt(const QPointF &point) const {
+    QTextLayout layout;
+    const QPointF origin = placed(layout);
+    if (layout.lineCount() == 0)
+        return 0;
+    const qreal y = point.y() - origin.y();
+    QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        if (y < layout.lineAt(i).y() + layout.lineAt(i).height()) {
+            line = layout.lineAt(i);
+            break;
+        }
+    }
+    return line.xToCursor(point.x() - origin.x());
+}
+
+void WrapLabel::copySelection() const {
+    if (m_anchor != m_cursor)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void WrapLabel::mousePressEvent(QMouseEvent *event) {
+    if (!m_selectable || event->button() != Qt::LeftButton)
+        return QLabel::mousePressEvent(event);
+    const int at = positionAt(event->position());
+    select(at, at);
+}
+
+void WrapLabel::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_selectable || !(event->buttons() & Qt::LeftButton))
+        return QLabel::mouseMoveEvent(event);
+    select(m_anchor, positionAt(event->position()));
+}
+
+void WrapLabel::mouseReleaseEvent(QMouseEvent *event) {
+    QLabel::mouseReleaseEvent(event);
+    // The X11 habit: what is selected is also the selection clipboard's.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_selectable && m_anchor != m_cursor && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void WrapLabel::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (!m_selectable || event->button() != Qt::LeftButton)
+        return QLabel::mouseDoubleClickEvent(event);
+    // The word under the pointer.
+    const QString shown = text();
+    const int at = positionAt(event->position());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(at);
+    const qsizetype start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    const qsizetype end = words.toNextBoundary();
+    select(int(qMax<qsizetype>(0, start)), int(end < 0 ? shown.size() : end));
+}
+
+void WrapLabel::keyPressEvent(QKeyEvent *event) {
+    if (m_selectable && event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return event->accept();
+    }
+    if (m_selectable && event->matches(QKeySequence::SelectAll)) {
+        select(0, int(text().size()));
+        return event->accept();
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void WrapLabel::contextMenuEvent(QContextMenuEvent *event) {
+    if (!m_selectable)
+        return QLabel::contextMenuEvent(event);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this,
+                                    [this] { copySelection(); });
+    copy->setEnabled(m_anchor != m_cursor);
+    menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this,
+                    [this] { select(0, int(text().size())); });
+    menu->popup(event->globalPos());
+}
+
+void WrapLabel::focusOutEvent(QFocusEvent *event) {
+    QLabel::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        select(0, 0);
 }
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)

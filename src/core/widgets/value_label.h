@@ -36,22 +36,41 @@ public:
     // Whether the last shown line is cut with an ellipsis.
     bool isElided() const;
 
+    // Lets the user select the text with the mouse and copy it: the copy and select-all keys while the
+    // label has the focus, and a context menu with the toolkit's own texts. Off unless set; for labels
+    // without a limit of lines.
+    void setSelectable(bool selectable);
+    QString selectedText() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // Lays the text out in `width` pixels (at most maxLines lines) and gives its height; `cut` tells
     // whether text is left over.
     qreal layOut(QTextLayout &layout, qreal width, bool *cut = nullptr) const;
+    // Lays the text out as it is painted and gives where it starts.
+    QPointF placed(QTextLayout &layout, bool *cut = nullptr) const;
+    int positionAt(const QPointF &point) const;
+    void select(int anchor, int cursor);
+    void copySelection() const;
     int extraWidth() const;
     int extraHeight() const;
     void updateTip();
 
     int m_maxLines = 0;
     int m_preferredChars = 80;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool m_selectable = false;
+    int m_anchor = 0; // the selection: from the anchor to the cursor, in either order
+    int m_cursor = 0;
 };
 
 // A label that shows its text on one line and cuts it with an ellipsis when it is too long; the whole

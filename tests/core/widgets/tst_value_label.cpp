@@ -6,7 +6,10 @@
 #include "core/widgets/value_label.h"
 #include "long_values.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QTest>
 #include <memory>
 
@@ -49,6 +52,43 @@ private slots:
         QVERIFY(value->lineCount() >= (value->fontMetrics().horizontalAdvance(text) + 199) / 200);
         QCOMPARE(value->height(), value->heightForWidth(200));
         QCOMPARE(value->text(), text); // the text itself is kept whole: screen readers, copies
+    }
+
+    // A selectable value can be selected across its broken lines with the mouse and copied.
+    void wrapLabelSelectsAndCopiesAcrossItsLines() {
+        const QString text = QStringLiteral("INN ") + LongValues::unbroken();
+        WrapLabel label(text);
+        label.setSelectable(true);
+        label.resize(150, label.heightForWidth(150));
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QVERIFY(label.lineCount() > 2);
+        const auto send = [&label](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, label.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&label, &event);
+        };
+        // From before the first character to the end of the third line's middle.
+        const qreal third = label.fontMetrics().height() * 2.5;
+        send(QEvent::MouseButtonPress, QPointF(0, 2), Qt::LeftButton);
+        send(QEvent::MouseMove, QPointF(label.width() - 1, third), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(label.width() - 1, third), Qt::NoButton);
+        const QString selected = label.selectedText();
+        QVERIFY2(selected.size() > 8 && text.startsWith(selected), qPrintable(selected));
+        QVERIFY(label.hasFocus() || label.focusPolicy() & Qt::ClickFocus);
+        label.setFocus();
+        QTest::keySequence(&label, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+        QTest::keySequence(&label, QKeySequence::SelectAll);
+        QCOMPARE(label.selectedText(), text);
+        // A double click takes the word under the pointer.
+        send(QEvent::MouseButtonDblClick, QPointF(label.fontMetrics().horizontalAdvance(QStringLiteral("I")), 2),
+             Qt::LeftButton);
+        QCOMPARE(label.selectedText(), QStringLiteral("INN"));
+        // Not selectable: the mouse selects nothing.
+        label.setSelectable(false);
+        send(QEvent::MouseButtonPress, QPointF(0, 2), Qt::LeftButton);
+        send(QEvent::MouseMove, QPointF(label.width() - 1, third), Qt::LeftButton);
+        QCOMPARE(label.selectedText(), QString());
     }
 
     void wrapLabelWithALimitEndsItsLastLineInAnEllipsis() {

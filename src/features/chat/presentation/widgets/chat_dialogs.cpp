@@ -145,6 +145,7 @@ OverlayDialog *openTranslationResult(QWidget *context, const QString &languageNa
     texts->setSpacing(15);
     auto *source = new WrapLabel(original, column); // a long word breaks inside the dialog
     source->setObjectName(QStringLiteral("chatTranslationOriginal"));
+    source->setSelectable(true);
     source->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) +
                           QStringLiteral(";"));
     texts->addWidget(source);
@@ -155,6 +156,7 @@ OverlayDialog *openTranslationResult(QWidget *context, const QString &languageNa
     texts->addWidget(divider);
     auto *result = new WrapLabel(translation, column);
     result->setObjectName(QStringLiteral("chatTranslationResult"));
+    result->setSelectable(true);
     result->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     texts->addWidget(result);
     scroll->setWidget(column);

@@ -151,6 +151,7 @@ void ModeratorProductDetailScreen::rebuild() {
         ModeratorUi::valueLabel(m_product.description.isEmpty() ? texts.noDescription : m_product.description,
                                 QStringLiteral("color: white; font-size: 16pt;"), details);
     description->setObjectName(QStringLiteral("productReviewDescription"));
+    description->setSelectable(true);
     description->setAccessibleName(descriptionTitle->text() + u' ' + description->text());
     descriptionTitle->setBuddy(description);
     inner->addWidget(description);

@@ -46,6 +46,7 @@ QWidget *reviewRow(const QString &caption, const QString &value, const QString &
     key->setWordWrap(true); // a long caption wraps inside its column
     auto *text = valueLabel(value, valueStyle, row);
     text->setObjectName(valueName);
+    text->setSelectable(true);
     // A screen reader reads the caption with the value: a label exposes no more than its name.
     text->setAccessibleName(caption + (caption.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(": ")) +
                             value);

@@ -131,6 +131,7 @@ QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optiona
     auto *text = new WrapLabel(*value, field); // a long word breaks inside the field
     text->setObjectName(QStringLiteral("detailFieldValue"));
     text->setFocusPolicy(Qt::TabFocus);
+    text->setSelectable(true);
     // A screen reader reads the caption with the value: a label exposes no more than its name.
     text->setAccessibleName(label + QStringLiteral(": ") + *value);
     text->setStyleSheet(QStringLiteral("QLabel { font-size: 13pt; padding: 10px 12px; border-radius: 8px; "
