@@ -361,6 +361,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rows.first()->findChild<MediaThumbnail *>()->view()->state(),
                                   NetworkImageView::State::loaded, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(rows.last()->findChild<MediaThumbnail *>()->hasError(), 3000);
+        QVERIFY(grabTo(window.get(), "media_uploader_picked_pipe"));
         clickButton(rows.last());
         QDialog *preview = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
