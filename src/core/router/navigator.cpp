@@ -1,6 +1,5 @@
 #include "core/router/navigator.h"
 
-#include "core/services/image_loader.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,7 +24,6 @@ QWidget *errorPage(const QString &location) {
 
 // A page taken off the stack goes once the current event is done, and what it held with it.
 void letGo(QWidget *page) {
-    ImageLoader::releaseWhenGone(page);
     page->deleteLater();
 }
 } // namespace

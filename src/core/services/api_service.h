@@ -29,7 +29,6 @@ struct MultipartOptions {
     QList<qint64> deletedImageIds;
     QString imageField = QStringLiteral("images");
     QString videoField = QStringLiteral("video_file");
-    QString method; // every form goes out as POST whatever this says
     SendProgress onSendProgress;
 };
 

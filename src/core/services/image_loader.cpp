@@ -130,17 +130,19 @@ void ImageLoader::releaseUnheldPictures() {
     }
 }
 
-void ImageLoader::releaseWhenGone(QObject *page) {
-    if (!page)
+void ImageLoader::viewGone() {
+    // A run that has shown no picture yet has no loader to empty: none is made for this.
+    static bool queued = false;
+    if (!g_runLoader || queued)
         return;
-    // A widget tells it is destroyed before its children are: the release waits for the next event. A run
-    // that has shown no picture yet has no loader to empty: none is made for this.
-    QObject::connect(page, &QObject::destroyed, [] {
-        if (!g_runLoader)
-            return;
-        QMetaObject::invokeMethod(
-            g_runLoader, [] { g_runLoader->releaseUnheldPictures(); }, Qt::QueuedConnection);
-    });
+    queued = true;
+    QMetaObject::invokeMethod(
+        g_runLoader,
+        [] {
+            queued = false;
+            g_runLoader->releaseUnheldPictures();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url) {

@@ -53,9 +53,10 @@ public:
     // Drops the pictures in memory that nothing else holds a copy of any more (those of pages that are
     // gone); pictures still shown stay, and the disk cache keeps every file.
     void releaseUnheldPictures();
-    // Once `page` is destroyed: the pictures only it held are dropped and the memory it freed is handed
-    // back to the system. For the places that let a page go.
-    static void releaseWhenGone(QObject *page);
+    // A view that showed the run's pictures is being destroyed: once the current event is done (a page's
+    // views go with it), the pictures nothing holds any more are dropped, in one pass however many views
+    // went. The image views call it themselves; nothing that lets a page go needs to know of pictures.
+    static void viewGone();
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // The largest picture file, in bytes (the disk cache's picture cap by default).

@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// Every outlined icon's resource file: the shared ones, the warehouse and orders pages' and the catalogue's.
 static void initAppResources() {
     Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(warehouse_icons);
+    Q_INIT_RESOURCE(catalogue_icons);
 }
 
 void AppIcons::ensureResources() {

@@ -5,7 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
-// The application's own outlined icons (assets/icons/<name>.svg), drawn in a colour.
+// The application's own outlined icons (assets/icons/<name>.svg), drawn in a colour: the one home of the
+// icon resources (the shared icons, the warehouse and orders pages' and the catalogue's).
 class AppIcons {
 public:
     // `name` such as "analytics"; the picture is the SVG at `size` logical pixels in `color` (alpha kept).

@@ -2,17 +2,17 @@
 
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
-#include "core/services/image_loader.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/chat/presentation/pages/chat_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"
-#include "features/profile/presentation/pages/settings_profile_screen.h"
-#include "features/product/presentation/pages/product_add_screen.h"
 #include "features/orders/presentation/pages/orders_screen.h"
-#include "features/stock/presentation/pages/stock_screen.h"
+#include "features/product/presentation/pages/product_add_screen.h"
+#include "features/profile/presentation/pages/settings_profile_screen.h"
 #include "features/stats/presentation/pages/category_shops_screen.h"
 #include "features/stats/presentation/pages/shop_details_screen.h"
 #include "features/stats/presentation/pages/stats_screen.h"
+#include "features/stock/presentation/pages/stock_screen.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -85,7 +85,6 @@ void MainContent::rebuild() {
     if (m_frame) {
         m_layout->removeWidget(m_frame);
         m_frame->hide();
-        ImageLoader::releaseWhenGone(m_frame);
         m_frame->deleteLater();
     }
 
@@ -98,12 +97,7 @@ void MainContent::rebuild() {
         box->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
         box->addWidget(page);
     } else {
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
+        auto *scroll = transparentScroll(QString(), this);
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("mainContentBody"));
         auto *box = new QVBoxLayout(body);

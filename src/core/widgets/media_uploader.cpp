@@ -9,6 +9,7 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/image_preview_dialog.h"
 #include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/transparent_scroll.h"
 #include "i18n/translations.h"
 
 #include <QFrame>
@@ -56,13 +57,7 @@ MediaUploader::MediaUploader(QWidget *parent)
     column->addWidget(m_photoZone);
     column->addSpacing(15);
 
-    m_photoScroll = new QScrollArea(this);
-    m_photoScroll->setObjectName(QStringLiteral("photoList"));
-    m_photoScroll->setWidgetResizable(true);
-    m_photoScroll->setFrameShape(QFrame::NoFrame);
-    m_photoScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_photoScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_photoScroll->viewport()->setAutoFillBackground(false);
+    m_photoScroll = transparentScroll(QStringLiteral("photoList"), this);
     m_photoRows = new QWidget;
     m_photoRows->setObjectName(QStringLiteral("photoRows"));
     m_photoRowsLayout = new QVBoxLayout(m_photoRows);

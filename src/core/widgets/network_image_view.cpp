@@ -40,6 +40,11 @@ NetworkImageView::NetworkImageView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+NetworkImageView::~NetworkImageView() {
+    m_image = QImage();
+    ImageLoader::viewGone();
+}
+
 void NetworkImageView::setUrl(const QUrl &url) {
     m_url = url;
     m_image = QImage();

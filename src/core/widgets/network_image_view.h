@@ -14,6 +14,7 @@ public:
     enum class Fit { cover, contain };
 
     explicit NetworkImageView(QWidget *parent = nullptr);
+    ~NetworkImageView() override;
 
     // Starts loading; an empty or refused address shows the failed look at once.
     void setUrl(const QUrl &url);

@@ -1,17 +1,10 @@
 #include "core/widgets/shimmer_block.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
-
-namespace {
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-} // namespace
 
 ShimmerBlock::ShimmerBlock(int width, int height, int radius, QWidget *parent)
     : QWidget(parent)
@@ -50,7 +43,7 @@ void ShimmerBlock::hideEvent(QHideEvent *event) {
 void ShimmerBlock::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(mix(AppColors::glassBackground, AppColors::whiteAt(0.1), m_phase));
+    p.setBrush(mixColors(AppColors::glassBackground, AppColors::whiteAt(0.1), m_phase));
     if (m_rim.alpha() > 0) {
         p.setPen(QPen(m_rim, 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);

@@ -8,7 +8,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/image_assets.h"
 #include "core/widgets/overlay_dialog.h"
-#include "features/auth/presentation/sign_out_flow.h"
+#include "core/widgets/transparent_scroll.h"
 #include "i18n/interface_languages.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
@@ -233,13 +233,7 @@ SidebarMenu::SidebarMenu(QWidget *parent)
     column->addWidget(band);
 
     // 2. The entries, scrolling when they do not fit.
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("sidebarEntries"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = transparentScroll(QStringLiteral("sidebarEntries"), this);
     column->addWidget(m_scroll, 1);
 
     // 3. The divider.
@@ -304,7 +298,10 @@ SidebarMenu::SidebarMenu(QWidget *parent)
     logout->addWidget(m_logout);
     column->addWidget(logoutRow);
     connect(m_logout, &SidebarRow::clicked, this,
-            [this] { startDetached(runSignOut(), QStringLiteral("Sign-out")); });
+            [this] {
+                if (!isSignOutBusy())
+                    emit signOutRequested();
+            });
 
     connect(&m_sidebar, &ChangeNotifier::changed, this, &SidebarMenu::rebuildEntries);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SidebarMenu::retranslate);
@@ -397,28 +394,8 @@ void SidebarMenu::onLanguagePicked(int index) {
                   QStringLiteral("Saving the interface language"));
 }
 
-QCoro::Task<> SidebarMenu::signOut(QWidget *context) {
-    SignOutFlow::Texts texts = SignOutFlow::sellerTexts();
-    co_await SignOutFlow::run(context, std::move(texts));
-}
-
-QCoro::Task<> SidebarMenu::runSignOut() {
-    if (!m_logout->isEnabled())
-        co_return;
-    QPointer<SidebarMenu> self(this);
-    // While the service's sign-out runs (up to its time-out when offline) the row shows that it is busy
-    // and takes no second click, so no second question and no second call. The callback and the texts
-    // are named locals, not temporaries of the awaited call.
-    std::function<void()> onConfirmed = [self] {
-        if (self)
-            self->setSignOutBusy(true);
-    };
-    SignOutFlow::Texts texts = SignOutFlow::sellerTexts();
-    const bool signedOut = co_await SignOutFlow::run(this, std::move(texts), std::move(onConfirmed));
-    if (!self)
-        co_return;
-    if (!signedOut)
-        setSignOutBusy(false);
+bool SidebarMenu::isSignOutBusy() const {
+    return !m_logout->isEnabled();
 }
 
 void SidebarMenu::setSignOutBusy(bool busy) {

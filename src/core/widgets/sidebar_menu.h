@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 class QComboBox;
 class QLabel;
@@ -62,12 +61,16 @@ public:
     explicit SidebarMenu(QWidget *parent = nullptr);
     ~SidebarMenu() override;
 
-    // Asks whether to sign out and, on yes, sends the sign-out call and ends the local session whatever
-    // the call's outcome. The moderator console shares it.
-    static QCoro::Task<> signOut(QWidget *context);
-
     // The codes of the language list, in its order ("uz", "ru", "en", "zh").
     static QStringList languageCodes();
+
+    // While the sign-out runs the row shows that it is busy and takes no second click.
+    void setSignOutBusy(bool busy);
+    bool isSignOutBusy() const;
+
+signals:
+    // The sign-out row was clicked while not busy; the console that holds the menu runs the sign-out.
+    void signOutRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,8 +79,6 @@ private:
     void rebuildEntries();
     void retranslate();
     void onLanguagePicked(int index);
-    QCoro::Task<> runSignOut();
-    void setSignOutBusy(bool busy);
 
     SidebarProvider &m_sidebar;
     QScrollArea *m_scroll = nullptr;

@@ -146,7 +146,6 @@ private slots:
         options.video = PickedFile{v, "v.mp4"};
         options.imageField = "images";
         options.videoField = "video";
-        options.method = "PATCH"; // still sent as POST
         QVERIFY(QCoro::waitFor(api->multipart("/api/users/profile/", {}, options)).success);
         QCOMPARE(server->lastRequest().method, QByteArray("POST"));
         QCOMPARE(server->lastRequest().parts.size(), 1);

@@ -180,7 +180,6 @@ private slots:
         QTRY_COMPARE(alsoOnPage->state(), NetworkImageView::State::loaded);
         const qint64 both = loader.cachedBytes();
 
-        ImageLoader::releaseWhenGone(page);
         loader.releaseUnheldPictures(); // while the page is there, it holds both
         QCOMPARE(loader.cachedBytes(), both);
         page->deleteLater();

@@ -1,14 +1,36 @@
 #include "features/home/presentation/pages/dashboard_screen.h"
 
 #include "core/providers/providers.h"
+#include "core/utils/detached.h"
 #include "core/widgets/main_content.h"
 #include "core/widgets/sidebar_menu.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/auth/presentation/sign_out_flow.h"
 #include "features/moderator/presentation/pages/moderator_dashboard_screen.h"
 #include "i18n/translations.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QPointer>
+
+namespace {
+// Asks whether to sign out and, on yes, sends the sign-out call and ends the local session whatever the
+// call's outcome. While the call runs (up to its time-out when offline) the menu's row is busy, so no
+// second question and no second call. The callback and the texts are named locals, not temporaries of
+// the awaited call.
+QCoro::Task<> signOutFrom(QPointer<SidebarMenu> menu) {
+    if (!menu || menu->isSignOutBusy())
+        co_return;
+    std::function<void()> onConfirmed = [menu] {
+        if (menu)
+            menu->setSignOutBusy(true);
+    };
+    SignOutFlow::Texts texts = SignOutFlow::sellerTexts();
+    const bool signedOut = co_await SignOutFlow::run(menu, std::move(texts), std::move(onConfirmed));
+    if (menu && !signedOut)
+        menu->setSignOutBusy(false);
+}
+} // namespace
 
 DashboardScreen::DashboardScreen(QWidget *parent)
     : QWidget(parent)
@@ -37,7 +59,10 @@ QWidget *DashboardScreen::createSellerConsole() {
     auto *row = new QHBoxLayout(console);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new SidebarMenu(console));
+    auto *menu = new SidebarMenu(console);
+    connect(menu, &SidebarMenu::signOutRequested, menu,
+            [menu] { startDetached(signOutFrom(menu), QStringLiteral("Sign-out")); });
+    row->addWidget(menu);
     row->addWidget(new MainContent(console), 1);
     return console;
 }

@@ -1,6 +1,5 @@
 #include "features/moderator/presentation/widgets/moderator_content.h"
 
-#include "core/services/image_loader.h"
 #include "features/moderator/presentation/pages/pending_products_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
@@ -39,7 +38,6 @@ void ModeratorContent::rebuild() {
     if (m_view) {
         m_layout->removeWidget(m_view);
         m_view->hide();
-        ImageLoader::releaseWhenGone(m_view);
         m_view->deleteLater();
     }
     m_view = _getPage();

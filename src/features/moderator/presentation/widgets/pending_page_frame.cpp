@@ -2,6 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/progress_spinner.h"
 
@@ -38,13 +39,7 @@ PendingPageFrame::PendingPageFrame(const QString &title, const QString &emptyTex
     m_empty->setObjectName(QStringLiteral("pendingPageEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_scroll = new QScrollArea(m_states);
-    m_scroll->setObjectName(QStringLiteral("pendingPageScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = transparentScroll(QStringLiteral("pendingPageScroll"), m_states);
     m_states->addWidget(m_spinner);
     m_states->addWidget(m_empty);
     m_states->addWidget(m_scroll);

@@ -4,9 +4,10 @@
 #include "core/services/pdf_service.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/orders/presentation/pages/orders_table.h"
-#include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
 
 #include <QFrame>
@@ -37,11 +38,11 @@ OrdersScreen::OrdersScreen(QWidget *parent)
     m_excel = new AppButton(
         texts.downloadExcel, [this] { exportExcel(); }, AppButtonVariant::outline, false, 160, 40, this);
     m_excel->setObjectName(QStringLiteral("ordersExcelButton"));
-    m_excel->setIcon(warehouseIcon(QStringLiteral("download"), 18, Qt::white));
+    m_excel->setIcon(AppIcons::icon(QStringLiteral("download"), 18, Qt::white));
     m_pdf = new AppButton(
         texts.downloadPdf, [this] { exportPdf(); }, AppButtonVariant::outline, false, 160, 40, this);
     m_pdf->setObjectName(QStringLiteral("ordersPdfButton"));
-    m_pdf->setIcon(warehouseIcon(QStringLiteral("picture_as_pdf"), 18, Qt::white));
+    m_pdf->setIcon(AppIcons::icon(QStringLiteral("picture_as_pdf"), 18, Qt::white));
     titleRow->addWidget(m_excel);
     titleRow->addWidget(m_pdf);
     column->addLayout(titleRow);
@@ -59,11 +60,7 @@ OrdersScreen::OrdersScreen(QWidget *parent)
     rule->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 31); border: none;"));
     panelBox->addWidget(rule);
 
-    m_body = new QScrollArea(panel);
-    m_body->setObjectName(QStringLiteral("ordersTableBody"));
-    m_body->setWidgetResizable(true);
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = transparentScroll(QStringLiteral("ordersTableBody"), panel);
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_body->setStyleSheet(
         QStringLiteral("QScrollArea { background: transparent; border: none; }"

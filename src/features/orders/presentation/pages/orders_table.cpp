@@ -1,7 +1,7 @@
 #include "features/orders/presentation/pages/orders_table.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/flex_columns.h"
+#include "core/utils/column_split.h"
 #include "i18n/translations.h"
 
 #include <QMouseEvent>
@@ -57,7 +57,7 @@ QStringList OrdersTableHeader::labels() const {
 void OrdersTableHeader::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), kHeaderFill);
-    const QList<QRectF> cells = flexColumns(QRectF(rect()), orderColumnWeights());
+    const QList<QRectF> cells = splitColumns(QRectF(rect()), orderColumnWeights());
     const QStringList texts = labels();
     p.setFont(sized(font(), 13, true));
     for (int i = 0; i < cells.size(); ++i) {
@@ -94,7 +94,7 @@ void OrdersTableRow::paintEvent(QPaintEvent *) {
     else if (m_hovered)
         p.fillRect(box, AppColors::whiteAt(0.05));
     const QRectF cellsBox = box.adjusted(0, 0, 0, -1);
-    const QList<QRectF> cells = flexColumns(cellsBox, orderColumnWeights());
+    const QList<QRectF> cells = splitColumns(cellsBox, orderColumnWeights());
     const QStringList &keys = orderRowKeys();
     const QFont plain = sized(font(), 12, false);
     for (int i = 0; i < cells.size(); ++i) {

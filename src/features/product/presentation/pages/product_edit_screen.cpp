@@ -10,6 +10,7 @@
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/shimmer_block.h"
 #include "core/widgets/success_feedback_overlay.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/product/presentation/provider/product_provider.h"
 #include "features/product/presentation/widgets/category_dropdown.h"
 #include "i18n/translations.h"
@@ -117,13 +118,7 @@ QWidget *ProductEditScreen::buildTopBar() {
 
 QWidget *ProductEditScreen::buildBody() {
     const auto &texts = t().product;
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("productEditBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = transparentScroll(QStringLiteral("productEditBody"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("productEditContent"));
     auto *outer = new QVBoxLayout(content);

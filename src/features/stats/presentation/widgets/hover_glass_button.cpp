@@ -1,6 +1,7 @@
 #include "features/stats/presentation/widgets/hover_glass_button.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -18,15 +19,9 @@ HoverGlassButton::HoverGlassButton(QWidget *parent)
     });
 }
 
-QColor HoverGlassButton::mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
 void HoverGlassButton::paintGlassBox(QPainter &p, const QRectF &box, const GlassLook &look) const {
-    p.setBrush(mix(look.fill, look.hoverFill, m_progress));
-    p.setPen(QPen(mix(look.rim, look.hoverRim, m_progress), 1));
+    p.setBrush(mixColors(look.fill, look.hoverFill, m_progress));
+    p.setPen(QPen(mixColors(look.rim, look.hoverRim, m_progress), 1));
     p.drawRoundedRect(box, look.radius, look.radius);
     if (hasFocus()) {
         p.setPen(QPen(AppColors::selectionTeal, 2));

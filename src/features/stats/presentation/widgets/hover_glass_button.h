@@ -29,7 +29,6 @@ protected:
     qreal hoverProgress() const { return m_progress; }
     // Paints the box at the fade's current point, and the focus ring when the button has the focus.
     void paintGlassBox(QPainter &p, const QRectF &box, const GlassLook &look) const;
-    static QColor mix(const QColor &a, const QColor &b, qreal t);
 
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

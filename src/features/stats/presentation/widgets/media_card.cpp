@@ -6,6 +6,7 @@
 #include "core/widgets/image_preview_dialog.h"
 #include "core/widgets/network_image_view.h"
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
 #include "i18n/translations.h"
@@ -87,14 +88,11 @@ MediaCard::MediaCard(const QList<CompanyImage> &images, const std::optional<QStr
     column->addWidget(divider);
 
     if (!images.isEmpty()) {
-        auto *strip = new QScrollArea(this);
-        strip->setObjectName(QStringLiteral("mediaStrip"));
+        // A strip that scrolls sideways: the shared area's bars turned round.
+        auto *strip = transparentScroll(QStringLiteral("mediaStrip"), this);
         strip->setFixedHeight(kThumb + 14);
-        strip->setFrameShape(QFrame::NoFrame);
+        strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setWidgetResizable(true);
-        strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-        strip->viewport()->setAutoFillBackground(false);
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("mediaRow"));
         row->setStyleSheet(QStringLiteral("#mediaRow { background: transparent; }"));

@@ -2,19 +2,12 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/utils/plain_text.h"
 
 #include <QEnterEvent>
 #include <QPainter>
 #include <QVariantAnimation>
-
-namespace {
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-} // namespace
 
 RegionButton::RegionButton(const QString &label, bool selected, QWidget *parent)
     : QAbstractButton(parent)
@@ -82,8 +75,8 @@ void RegionButton::paintEvent(QPaintEvent *) {
     }
 
     QColor fill =
-        m_selected ? AppColors::regionOrange : mix(QColor(255, 255, 255, 0), AppColors::whiteAt(0.1), t);
-    const QColor rimColour = mix(AppColors::whiteAt(0.12), AppColors::regionOrange, t);
+        m_selected ? AppColors::regionOrange : mixColors(QColor(255, 255, 255, 0), AppColors::whiteAt(0.1), t);
+    const QColor rimColour = mixColors(AppColors::whiteAt(0.12), AppColors::regionOrange, t);
     const qreal rimWidth = 1.0 + t;
     p.setPen(QPen(rimColour, rimWidth));
     p.setBrush(fill);

@@ -6,14 +6,15 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/custom_refresh_button.h"
+#include "core/widgets/transparent_scroll.h"
 #include "features/stock/presentation/pages/stock_edit_flow.h"
 #include "features/stock/presentation/widgets/date_range_picker.h"
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
 #include "features/stock/presentation/widgets/stock_table_view.h"
-#include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
 
 #include <QAction>
@@ -34,13 +35,7 @@ StockScreen::StockScreen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     // The page scrolls as a whole when the content area is shorter than it.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("stockScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = transparentScroll(QStringLiteral("stockScroll"), this);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("stockContent"));
     content->setStyleSheet(QStringLiteral("QWidget#stockContent { background: transparent; }"));
@@ -131,7 +126,7 @@ QWidget *StockScreen::buildFilterBar() {
     m_search->setMinimumWidth(kSearchMinimumWidth);
     m_search->setPlaceholderText(t().core.searchPlaceholder);
     m_search->setAccessibleName(t().core.search);
-    m_search->addAction(warehouseIcon(QStringLiteral("search"), 18, AppColors::whiteAt(0.6)),
+    m_search->addAction(AppIcons::icon(QStringLiteral("search"), 18, AppColors::whiteAt(0.6)),
                         QLineEdit::TrailingPosition);
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit#stockSearch { border: none; background: transparent; color: white;"
@@ -167,7 +162,7 @@ QWidget *StockScreen::buildTable() {
     auto *icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(
-        warehousePixmap(QStringLiteral("inbox"), 64, AppColors::whiteAt(0.3), devicePixelRatioF()));
+        AppIcons::pixmap(QStringLiteral("inbox"), 64, AppColors::whiteAt(0.3), devicePixelRatioF()));
     emptyColumn->addWidget(icon);
     emptyColumn->addSpacing(16);
     auto *text = new QLabel(t().stock.noProductsFound, empty);

@@ -2,8 +2,8 @@
 
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/progress_ring.h"
-#include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
 
 #include <QCoreApplication>
@@ -140,10 +140,10 @@ DateChip::DateChip(QWidget *parent)
                           QStringLiteral("; font-size: 12pt; background: transparent;"));
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_calendar->setPixmap(
-        warehousePixmap(QStringLiteral("calendar"), 18, AppColors::whiteAt(0.7), devicePixelRatioF()));
+        AppIcons::pixmap(QStringLiteral("calendar"), 18, AppColors::whiteAt(0.7), devicePixelRatioF()));
     m_calendar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_clear->setObjectName(QStringLiteral("stockDateClear"));
-    m_clear->setIcon(warehouseIcon(QStringLiteral("close"), 16, QColor(0xFF, 0x52, 0x52)));
+    m_clear->setIcon(AppIcons::icon(QStringLiteral("close"), 16, QColor(0xFF, 0x52, 0x52)));
     m_clear->setIconSize(QSize(16, 16));
     m_clear->setAutoRaise(true);
     m_clear->setCursor(Qt::PointingHandCursor);
@@ -192,7 +192,7 @@ ExportButton::ExportButton(const QString &text, const QString &iconName, const Q
     setToolTip(tooltip);
     setAccessibleName(text);
     setAccessibleDescription(tooltip);
-    m_icon = warehouseIcon(iconName, 18, Qt::white);
+    m_icon = AppIcons::icon(iconName, 18, Qt::white);
     m_tooltip = tooltip;
     setIcon(m_icon);
     setIconSize(QSize(18, 18));

@@ -1,12 +1,11 @@
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/flex_columns.h"
+#include "core/widgets/app_icons.h"
+#include "core/utils/column_split.h"
 #include "core/widgets/soft_shadow.h"
 #include "features/stock/presentation/pages/stock_filter.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
-#include "features/stock/presentation/widgets/stock_table_view.h"
-#include "features/stock/presentation/widgets/warehouse_icons.h"
 #include "i18n/translations.h"
 
 #include <QAbstractItemView>
@@ -37,7 +36,7 @@ void frameCell(QPainter *p, const QRectF &cell, const QColor &fill) {
 
 void drawIcon(QPainter *p, const QRectF &area, const QString &name, const QColor &color) {
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    const QPixmap icon = warehousePixmap(name, kIconSize, color, dpr);
+    const QPixmap icon = AppIcons::pixmap(name, kIconSize, color, dpr);
     const QPointF at(area.center().x() - kIconSize / 2.0, area.center().y() - kIconSize / 2.0);
     p->drawPixmap(at, icon);
 }
@@ -79,7 +78,7 @@ const QList<int> &columnWeights() {
 }
 
 QList<QRectF> cells(const QRectF &row) {
-    return flexColumns(QRectF(row.left(), row.top(), row.width(), kRowHeight), columnWeights());
+    return splitColumns(QRectF(row.left(), row.top(), row.width(), kRowHeight), columnWeights());
 }
 
 QRectF editArea(const QRectF &row) {
@@ -110,9 +109,8 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QRectF body(row.left(), row.top(), row.width(), kRowHeight);
     // A faint shadow under the row, then the hover veil over it, faded in and out by the view.
     paintShadow(p, body);
-    const auto *view = qobject_cast<const StockTableView *>(option.widget);
     const qreal hover =
-        view ? view->hoverLevel(index.row()) : ((option.state & QStyle::State_MouseOver) ? 1 : 0);
+        m_hoverLevel ? m_hoverLevel(index.row()) : ((option.state & QStyle::State_MouseOver) ? 1 : 0);
     if (hover > 0)
         p->fillRect(body, AppColors::whiteAt(0.05 * hover));
 

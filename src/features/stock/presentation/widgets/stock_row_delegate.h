@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 #include <QStyledItemDelegate>
+#include <functional>
 
 // The texts of one warehouse row as the table shows them.
 struct StockRowTexts {
@@ -45,6 +46,9 @@ public:
 
     // Where the shimmer stands, 0 to 1.
     void setShimmerPhase(qreal phase) { m_shimmer = phase; }
+    // How far a row has faded to its hover fill, 0 to 1, as the view that holds the fades tells it.
+    // Without it a row is hovered while the pointer is over it.
+    void setHoverLevel(std::function<qreal(int row)> level) { m_hoverLevel = std::move(level); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -63,6 +67,7 @@ private:
     void paintPlaceholder(QPainter *painter, const QRectF &row) const;
     void paintShadow(QPainter *painter, const QRectF &body) const;
     qreal m_shimmer = 0;
+    std::function<qreal(int row)> m_hoverLevel;
     mutable QImage m_shadow; // the rows' soft shadow, made once per row size
     mutable QSize m_shadowSize;
 };

@@ -63,6 +63,7 @@ StockTableView::StockTableView(StockTableModel *model, QWidget *parent)
     setObjectName(QStringLiteral("stockTable"));
     setModel(model);
     setItemDelegate(m_delegate);
+    m_delegate->setHoverLevel([this](int row) { return hoverLevel(row); });
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);

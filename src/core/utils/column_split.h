@@ -4,7 +4,7 @@
 #include <QRectF>
 
 // Splits a row into columns by flex weights: each column takes its weight's share of the width.
-inline QList<QRectF> flexColumns(const QRectF &row, const QList<int> &weights) {
+inline QList<QRectF> splitColumns(const QRectF &row, const QList<int> &weights) {
     int total = 0;
     for (int w : weights)
         total += w;
