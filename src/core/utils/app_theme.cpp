@@ -32,8 +32,8 @@ QPalette AppTheme::palette() {
 
 QString AppTheme::styleSheet() {
     // Console pages: a panel is a QFrame with the property panel="glass" (the glass fill over a blurred
-    // backdrop, a white rim at 10 %, corners of 12); titles are labels with textStyle "pageTitle" or
-    // "sectionTitle".
+    // backdrop, a white rim at 10 %, corners of 12); titles are labels with textStyle "pageTitle"
+    // (24 pt; "largePageTitle" for the warehouse and statistics pages' 28 pt) or "sectionTitle".
     // Input fields: glass fill, white at 12 % outline, teal when focused, red for errors
     // (a field in error carries the dynamic property error=true).
     return QStringLiteral(R"(
@@ -69,7 +69,8 @@ QFrame[panel="glass"] {
     border: 1px solid rgba(255, 255, 255, 26);
     border-radius: 12px;
 }
-QLabel[textStyle="pageTitle"] { font-size: 20pt; font-weight: bold; color: white; }
+QLabel[textStyle="pageTitle"] { font-size: 24pt; font-weight: bold; color: white; background: transparent; }
+QLabel[textStyle="largePageTitle"] { font-size: 28pt; font-weight: bold; color: white; background: transparent; }
 QLabel[textStyle="sectionTitle"] { font-size: 16pt; font-weight: bold; color: white; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: rgba(255, 255, 255, 31); }
 QToolTip { background-color: #393E46; color: white; border: 1px solid rgba(255, 255, 255, 31); }

@@ -21,8 +21,8 @@ PendingPageFrame::PendingPageFrame(const QString &title, const QString &emptyTex
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    auto *heading =
-        ModeratorUi::label(title, QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), this);
+    auto *heading = ModeratorUi::label(title, QString(), this);
+    heading->setProperty("textStyle", QStringLiteral("pageTitle"));
     heading->setObjectName(QStringLiteral("pendingPageTitle"));
     header->addWidget(heading, 1);
     m_refresh = new CustomRefreshButton(std::move(refresh), this);

@@ -124,8 +124,7 @@ QWidget *ProductAddScreen::_buildForm() {
     auto *title = new QLabel(texts.addProduct, form);
     title->setObjectName(QStringLiteral("productAddTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(
-        QStringLiteral("color: white; font-size: 24pt; font-weight: bold; background: transparent;"));
+    title->setProperty("textStyle", QStringLiteral("pageTitle"));
     header->addWidget(title);
     header->addStretch(1);
     QPointer<ProductAddScreen> self(this);

@@ -98,8 +98,7 @@ SettingsProfileScreen::SettingsProfileScreen(QWidget *parent)
     auto *title = new QLabel(texts.profileDetails, m_form);
     title->setObjectName(QStringLiteral("settingsProfileTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(
-        QStringLiteral("font-size: 24pt; font-weight: bold; color: white; background: transparent;"));
+    title->setProperty("textStyle", QStringLiteral("pageTitle"));
     header->addWidget(title, 1);
     // The button is the page's child: the page is there whenever it is pressed.
     auto *refreshButton = new CustomRefreshButton([this] { return _initData(); }, m_form);

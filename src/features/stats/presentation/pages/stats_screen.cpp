@@ -68,7 +68,7 @@ StatsScreen::StatsScreen(QWidget *parent)
     auto *title = new QLabel(texts.title, this);
     title->setObjectName(QStringLiteral("statsTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: bold; background: transparent;"));
+    title->setProperty("textStyle", QStringLiteral("largePageTitle"));
     header->addWidget(title);
     header->addStretch(1);
     QPointer<StatsScreen> self(this);

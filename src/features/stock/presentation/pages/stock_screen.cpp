@@ -65,8 +65,7 @@ QWidget *StockScreen::buildTopHeader() {
     auto *title = new QLabel(t().stock.warehouse, header);
     title->setObjectName(QStringLiteral("stockTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(
-        QStringLiteral("font-size: 28pt; font-weight: bold; color: white; background: transparent;"));
+    title->setProperty("textStyle", QStringLiteral("largePageTitle"));
     row->addWidget(title, 1);
     QPointer<StockScreen> self(this);
     m_refresh = new CustomRefreshButton(

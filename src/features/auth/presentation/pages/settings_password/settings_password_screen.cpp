@@ -21,8 +21,7 @@ SettingsPasswordScreen::SettingsPasswordScreen(QWidget *parent)
     auto *title = new QLabel(texts.changePassword, this);
     title->setObjectName(QStringLiteral("settingsPasswordTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(
-        QStringLiteral("font-size: 24pt; font-weight: bold; color: white; background: transparent;"));
+    title->setProperty("textStyle", QStringLiteral("pageTitle"));
     column->addWidget(title);
     column->addSpacing(20);
 
