@@ -4,8 +4,9 @@
 
 namespace {
 
-// How many messages at the front of a history (newest first) the service stored after the mark. A mark
-// the history no longer holds tells nothing: no message counts as newer, and the draft stays listed.
+// How many messages at the front of a history (newest first) the service stored after the mark. When the
+// history no longer holds the mark (its first page has moved past it), whole-number ids still tell the
+// order: those above the mark's. Otherwise no message counts as newer, and the draft stays listed.
 qsizetype storedAfter(const QList<Message> &history, const HistoryMark &mark) {
     if (!mark.newestId)
         return history.size();
@@ -13,7 +14,16 @@ qsizetype storedAfter(const QList<Message> &history, const HistoryMark &mark) {
         if (history.at(i).id == *mark.newestId)
             return i;
     }
-    return 0;
+    bool whole = false;
+    const qlonglong markId = mark.newestId->toLongLong(&whole);
+    qsizetype newer = 0;
+    while (whole && newer < history.size()) {
+        bool ok = false;
+        if (history.at(newer).id.toLongLong(&ok) <= markId || !ok)
+            break;
+        ++newer;
+    }
+    return newer;
 }
 
 } // namespace

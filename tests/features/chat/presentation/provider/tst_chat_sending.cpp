@@ -313,6 +313,49 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
+    // Which message of a fresh history (newest first) settles a kept "ok": only an own "ok" that the
+    // service stored after the mark; past the history's first page, by whole-number ids.
+    void whatSettlesAKeptDraft_data() {
+        QTest::addColumn<QStringList>("history"); // "id sender text", newest first; sender 7 is the user
+        QTest::addColumn<QString>("mark"); // the newest id when the draft was kept; "" none; "-" no socket
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("an own ok after the mark") << QStringList{"12 7 ok", "11 9 salom"} << "11" << true;
+        QTest::newRow("an own ok before the mark") << QStringList{"12 9 salom", "11 7 ok"} << "11" << false;
+        QTest::newRow("the peer's ok after the mark")
+            << QStringList{"12 9 ok", "11 9 salom"} << "11" << false;
+        QTest::newRow("an own ok, the list empty when kept") << QStringList{"1 7 ok"} << "" << true;
+        QTest::newRow("no socket took it") << QStringList{"12 7 ok", "11 9 salom"} << "-" << false;
+        QTest::newRow("the mark past the first page") << QStringList{"40 7 ok", "39 9 salom"} << "11" << true;
+        QTest::newRow("the mark past the first page, other ids")
+            << QStringList{"b 7 ok", "a 9 salom"} << "m" << false;
+    }
+    void whatSettlesAKeptDraft() {
+        QFETCH(QStringList, history);
+        QFETCH(QString, mark);
+        QFETCH(bool, settled);
+        ChatOutbox outbox([this] { return frozen; });
+        ChatOutbox::Draft draft;
+        draft.id = outbox.nextTemporaryId();
+        draft.senderId = 7;
+        draft.content = QStringLiteral("ok");
+        UnsentDrafts drafts;
+        std::optional<HistoryMark> kept;
+        if (mark != QLatin1String("-"))
+            kept = HistoryMark{mark.isEmpty() ? std::nullopt : std::optional<QString>(mark)};
+        drafts.keep(QStringLiteral("21"), ChatOutbox::notSent(outbox.pending(draft)), kept);
+        QList<Message> stored;
+        for (const QString &line : history) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            Message message;
+            message.id = parts.at(0);
+            message.senderId = parts.at(1).toLongLong();
+            message.content = parts.at(2);
+            stored.append(message);
+        }
+        const auto own = [](const Message &message) { return message.senderId == 7; };
+        QCOMPARE(drafts.settle(QStringLiteral("21"), stored, own).isEmpty(), settled);
+    }
+
     // The socket's host takes the connection and answers the upgrade as the row says, while a text and a
     // photo (its upload done) wait for the handshake. The photo counts as uploaded only once its frame
     // went out; otherwise both are not sent, no success told, and still listed after a reopening.
