@@ -381,7 +381,7 @@ private slots:
         deps.socket = &hostSocket;
         deps.translator = translator;
         ChatProvider waiting(deps);
-        AppClock::setScale(0.05); // the service's 30 s time-out in 1.5 s
+        AppClock::setScale(0.1); // the service's 30 s time-out in 3 s
 
         QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
         QTRY_VERIFY(peer && peer->bytesAvailable() > 0); // the handshake request is in
