@@ -92,7 +92,8 @@ ScriptedReply upload(StandinState &state, const StandinRequest &request) {
     if (chat.uploadMode != StandinChatState::UploadMode::withoutFileUrl)
         body["file_url"] =
             toStd(state.storeMedia(QStringLiteral("chat"), file.filename, file.contentType, file.body));
-    body["meta"] = meta;
+    if (chat.uploadMode != StandinChatState::UploadMode::withoutMeta)
+        body["meta"] = meta;
     ScriptedReply reply = ScriptedReply::json(body);
     if (chat.uploadMode == StandinChatState::UploadMode::slow)
         reply.delayed(chat.slowUploadMs);

@@ -22,7 +22,7 @@ struct StandinChatConversation {
 };
 
 struct StandinChatState {
-    enum class UploadMode { normal, failure, withoutFileUrl, slow };
+    enum class UploadMode { normal, failure, withoutFileUrl, withoutMeta, slow };
 
     std::vector<StandinChatConversation> conversations;
     int nextMessageId = 5001;

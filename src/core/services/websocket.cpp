@@ -7,6 +7,7 @@ QWebSocket *createWebSocket(const QString &origin, QObject *parent) {
     auto *socket = new QWebSocket(origin, QWebSocketProtocol::VersionLatest, parent);
     socket->setMaxAllowedIncomingMessageSize(kMaxChatMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(kMaxChatMessageBytes);
+    socket->setReadBufferSize(kChatReadBufferBytes); // handed to the TCP socket it opens
     return socket;
 }
 

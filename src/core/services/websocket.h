@@ -19,8 +19,13 @@ using HandshakeHeaders = QList<QPair<QByteArray, QByteArray>>;
 // larger one is refused by the socket itself before it is buffered, which ends the connection.
 inline constexpr quint64 kMaxChatMessageBytes = 1024 * 1024;
 
+// What the socket buffers of what it has read and not yet handled: twice the largest message. The socket
+// reads the answer to its upgrade request line by line, and a frame only once it is whole; without a bound
+// a host answering with an endless line would fill the memory before the handshake's time-out.
+inline constexpr qint64 kChatReadBufferBytes = 2 * qint64(kMaxChatMessageBytes);
+
 // A WebSocket whose handshake will carry `origin` as its Origin header (Qt writes Host itself), taking
-// inbound messages and frames of at most kMaxChatMessageBytes.
+// inbound messages and frames of at most kMaxChatMessageBytes and buffering at most kChatReadBufferBytes.
 QWebSocket *createWebSocket(const QString &origin, QObject *parent);
 // Starts the handshake to `address` with the extra headers, written as given. Returns at once: the
 // handshake runs in the background and a failure arrives as the socket's error.

@@ -1,13 +1,19 @@
 #include "core/services/api_service.h"
 #include "core/services/websocket.h"
 #include "core/services/websocket_service.h"
+#include "core/utils/app_clock.h"
 #include "prefs_fixture.h"
+#include "process_memory.h"
 #include "standin_chat.h"
 #include "standin_server.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <memory>
 
@@ -57,6 +63,7 @@ private slots:
         signIn(QString::fromLatin1(session.access));
     }
     void cleanup() {
+        AppClock::setScale(1.0);
         socket.reset();
         api.reset();
         server.reset();
@@ -172,14 +179,17 @@ private slots:
         // 200 KB nested 100,000 levels deep: past the decoders' depth rule, dropped; the socket stays.
         const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
         server->sendToChat(QStringLiteral("12"), R"({"type":"typing","data":{"x":)" + deep + "}}");
-        // Just under the size cap: a frame like any other.
+        // Just under the size cap: a message like any other, whole in the read buffer, and a small frame
+        // after it still comes.
         Json message = Json::object();
         message["id"] = "1";
         message["sender_id"] = 9001;
         message["content"] = std::string(kMaxChatMessageBytes - 200, 'x');
         server->sendToChat(QStringLiteral("12"), standinChatFrame("new_message", message));
-        QTRY_COMPARE(received.size(), 1);
+        server->sendToChat(QStringLiteral("12"), standinTypingFrame(9001, false));
+        QTRY_COMPARE(received.size(), 2);
         QVERIFY(received.first().first["type"] == "new_message");
+        QVERIFY(received.last().first["type"] == "typing");
         QVERIFY(socket->isOpen());
         QVERIFY(ended.isEmpty());
 
@@ -189,7 +199,59 @@ private slots:
         server->sendToChat(QStringLiteral("12"), standinTypingFrame(9001, true));
         QTRY_COMPARE(ended.size(), 1);
         QTest::qWait(50);
-        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.size(), 2);
+    }
+
+    // A host that answers the upgrade with a status line that never ends: the socket holds no more of it
+    // than its read buffer, stops reading, and the handshake's time-out ends it.
+    void aFloodedHandshakeStaysBoundedUntilItsTimeOut() {
+        constexpr qint64 kMiB = 1024 * 1024;
+        constexpr qint64 kFlood = 64 * kMiB;
+        const QByteArray chunk(256 * 1024, 'x');
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        QByteArray request;
+        qint64 written = 0;
+        // Written as the client takes it, so that this side holds no more than a chunk or two.
+        const auto pump = [&] {
+            while (peer && written < kFlood && peer->bytesToWrite() < chunk.size()) {
+                peer->write(chunk);
+                written += chunk.size();
+            }
+        };
+        connect(&host, &QTcpServer::newConnection, this, [&] {
+            peer = host.nextPendingConnection();
+            connect(peer, &QTcpSocket::bytesWritten, this, pump);
+            connect(peer, &QTcpSocket::readyRead, this, [&] {
+                const bool whole = request.contains("\r\n\r\n");
+                request += peer->readAll();
+                if (whole || !request.contains("\r\n\r\n"))
+                    return;
+                peer->write("HTTP/1.1 101 ");
+                pump();
+            });
+        });
+        ApiService hostApi(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(host.serverPort())));
+        WebSocketService flooded(hostApi);
+        QSignalSpy ended(&flooded, &WebSocketService::connectionEnded);
+        AppClock::setScale(0.1); // the service's 30 s time-out in 3 s
+        const qint64 timeOutMs = hostApi.timeoutMs() / 10;
+
+        const bool measured = ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusBytes("VmRSS");
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(flooded.connect(QStringLiteral("12")));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, int(4 * timeOutMs));
+        QVERIFY2(clock.elapsed() >= timeOutMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!flooded.isOpen() && !flooded.isConnecting());
+        if (measured && before >= 0) { // where the peak can be reset
+            const qint64 growth = ProcessMemory::statusBytes("VmHWM") - before;
+            QVERIFY2(growth < 16 * kMiB, qPrintable(QString::number(growth / kMiB) + " MiB"));
+        }
+        // The client stopped reading: what the host got rid of is its read buffer and the sockets' own.
+        QVERIFY2(written < 32 * kMiB, qPrintable(QString::number(written / kMiB) + " MiB written"));
     }
 
     void twoQuickConnectsLeaveOneSocket() {

@@ -12,6 +12,7 @@
 #include "features/chat/presentation/provider/typing_marks.h"
 #include "i18n/translations.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <algorithm>
 #include <utility>
@@ -62,17 +63,22 @@ ChatProvider::ChatProvider(Deps deps, QObject *parent)
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_socket.sendTyping(false); });
     connect(&m_socket, &WebSocketService::frameReceived, this,
             [this](const Json &frame, const QString &conversationId) { handleFrame(frame, conversationId); });
+    connect(&m_socket, &WebSocketService::opened, this, [this](const QString &conversationId) {
+        if (m_currentConversationId == conversationId)
+            m_outbox.handshakeDone();
+    });
     // A socket reports no failure for a frame it took and then lost: what still waits for its echo when
     // the socket ends is marked not sent (the fresh history of a reopening tells what the service kept).
     connect(&m_socket, &WebSocketService::connectionEnded, this, [this](const QString &conversationId) {
         if (m_currentConversationId == conversationId)
-            markNotSent(awaitingEcho());
+            socketGone();
     });
+    // Whenever the session ends, all of it goes, whatever is held: kept drafts and running uploads of one
+    // account are never shown to the next one.
     if (AuthProvider *auth = deps.auth) {
         QPointer<AuthProvider> watched(auth);
         connect(auth, &ChangeNotifier::changed, this, [this, watched] {
-            if (watched && !watched->isAuthenticated() &&
-                (m_userId || !m_conversations.isEmpty() || m_currentConversationId || !m_messages.isEmpty()))
+            if (watched && !watched->isAuthenticated())
                 reset();
         });
     }
@@ -163,11 +169,11 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         if (superseded())
             co_return;
         if (history.failure) {
-            m_messages = ownDraftsFor(conversationId, {});
+            m_messages = m_outbox.settleWithHistory(conversationId, {}, m_userId);
             fail(QStringLiteral("History not loaded: ") + *history.failure);
         } else {
             // What this console could not send stays in view, after the fresh history.
-            m_messages = ownDraftsFor(conversationId, history.items) + history.items;
+            m_messages = m_outbox.settleWithHistory(conversationId, history.items, m_userId) + history.items;
             notifyListeners();
             co_await _connectToWebSocket(conversationId);
             if (superseded())
@@ -178,7 +184,7 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         if (superseded())
             co_return;
         if (m_messages.isEmpty())
-            m_messages = ownDraftsFor(conversationId, {});
+            m_messages = m_outbox.settleWithHistory(conversationId, {}, m_userId);
         fail(QStringLiteral("History unreadable: ") + QString::fromUtf8(e.what()));
     }
     m_historyLoading = false;
@@ -197,20 +203,14 @@ void ChatProvider::closeConversation() {
 
 void ChatProvider::leaveConversation() {
     m_socket.disconnect();
-    // Frames still waiting for the handshake are dropped with the socket, and an echo can no longer come
-    // for those it took: all of them are marked not sent.
-    markNotSent(awaitingEcho());
+    socketGone();
 }
 
-QList<Message> ChatProvider::ownDraftsFor(const QString &conversationId, const QList<Message> &history) {
-    QList<Message> drafts;
-    for (const RunningUpload &upload : std::as_const(m_runningUploads)) {
-        if (upload.conversationId == conversationId)
-            drafts.append(upload.draft);
-    }
-    std::sort(drafts.begin(), drafts.end(),
-              [](const Message &a, const Message &b) { return a.id.toLongLong() > b.id.toLongLong(); });
-    return drafts + m_unsent.settle(conversationId, history, m_userId);
+void ChatProvider::socketGone() {
+    if (!m_outbox.hasFramesInFlight())
+        return;
+    m_outbox.socketEnded(m_messages, m_currentConversationId.value_or(QString()));
+    notifyListeners();
 }
 
 QCoro::Task<> ChatProvider::_connectToWebSocket(QString conversationId) {
@@ -221,8 +221,7 @@ void ChatProvider::reset() {
     ++m_sessionGeneration;
     ++m_historyGeneration;
     m_socket.disconnect();
-    m_unsent.clear();
-    m_runningUploads.clear();
+    m_outbox.clear();
     m_typingTimer.stop();
     m_typing->clear();
     m_conversations.clear();
@@ -268,13 +267,23 @@ void ChatProvider::handleFrame(const Json &frame, const QString &conversationId)
 
 void ChatProvider::_handleNewMessage(const Json &data, const QString &conversationId) {
     Message message = Message::fromJson(data);
-    const bool own = m_userId && QString::number(message.senderId) == *m_userId;
+    const bool own = ChatOutbox::isOwn(message, m_userId);
     message.isMe = own;
     m_typing->endFor(conversationId, message.senderId);
     const QString preview = previewOf(message);
     const QString id = message.id;
-    const MessageMerge::Outcome outcome =
-        MessageMerge::merge(m_messages, std::move(message), m_userId.has_value());
+    MessageMerge::Place place = MessageMerge::placeOf(m_messages, message, m_userId.has_value());
+    if (place.index < 0) {
+        // A late echo of a draft kept not sent: the service stored it after all, and it takes the draft's
+        // place instead of being listed beside it.
+        if (const std::optional<QString> draftId = m_outbox.settleWithEcho(conversationId, message, m_userId))
+            place = MessageMerge::Place{indexOf(*draftId), MessageMerge::Outcome::replacedTwin};
+    }
+    if (place.index >= 0)
+        m_messages[place.index] = std::move(message);
+    else
+        m_messages.prepend(std::move(message));
+    const MessageMerge::Outcome outcome = place.index >= 0 ? place.outcome : MessageMerge::Outcome::inserted;
     notifyListeners();
     if (outcome == MessageMerge::Outcome::inserted && !own && m_currentConversationId == conversationId)
         markMessagesAsRead({id});
@@ -384,37 +393,14 @@ void ChatProvider::markMessagesAsRead(const QStringList &ids) {
 // ---- sending ----
 
 // A draft's frame. There is no reconnection and no resending: a frame that no socket takes marks its
-// draft not sent, so the user sees it and can copy the text (opening the conversation again reconnects).
-// One taken, or waiting for the handshake, waits for its echo (awaitingEcho).
+// draft not sent at once, so the user sees it and can copy the text (opening the conversation again
+// reconnects). One taken, or waiting for the handshake, waits for its echo.
 WebSocketService::SendOutcome ChatProvider::_sendFrame(const Json &frame, const QString &temporaryId) {
     const WebSocketService::SendOutcome outcome = m_socket.sendMessage(frame);
+    m_outbox.frameHanded(m_messages, m_currentConversationId.value_or(QString()), temporaryId, outcome);
     if (outcome == WebSocketService::SendOutcome::dropped)
-        markNotSent({temporaryId});
-    return outcome;
-}
-
-QStringList ChatProvider::awaitingEcho() const {
-    QStringList ids;
-    for (const Message &message : m_messages) {
-        if (message.isOwnDraft() && message.isPending() && !m_runningUploads.contains(message.id))
-            ids.append(message.id);
-    }
-    return ids;
-}
-
-void ChatProvider::markNotSent(const QStringList &temporaryIds) {
-    bool marked = false;
-    for (const QString &id : temporaryIds) {
-        const qsizetype index = indexOf(id);
-        if (index >= 0 && m_messages.at(index).isOwnDraft() && m_messages.at(index).isPending()) {
-            m_messages[index] = ChatOutbox::notSent(m_messages.at(index));
-            if (m_currentConversationId)
-                m_unsent.keep(*m_currentConversationId, m_messages.at(index));
-            marked = true;
-        }
-    }
-    if (marked)
         notifyListeners();
+    return outcome;
 }
 
 std::optional<QString> ChatProvider::takeReplyId() {
@@ -446,21 +432,7 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
     QPointer<ChatProvider> self(this);
     const quint64 session = m_sessionGeneration;
     sendTypingStatus(false);
-    const QString temporaryId = m_outbox.nextTemporaryId();
-    if (conversationId) {
-        ChatOutbox::Draft draft;
-        draft.id = temporaryId;
-        draft.senderId = ChatOutbox::senderIdOf(m_userId);
-        draft.kind = kind;
-        draft.fileUrl = file.path;
-        draft.pickedFile = file.path;
-        draft.replyTo = m_replyTo;
-        Message pending = m_outbox.pending(std::move(draft));
-        m_runningUploads.insert(temporaryId, RunningUpload{*conversationId, pending});
-        m_messages.prepend(std::move(pending));
-        notifyListeners();
-    }
-
+    const QString temporaryId = startUpload(file, kind, conversationId);
     SendProgress progress = [self, temporaryId](qint64 sent, qint64 total) {
         if (self)
             self->reportUploadProgress(temporaryId, sent, total);
@@ -468,69 +440,92 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
     const ApiResult result = co_await m_chatService.uploadFile(file, kind, std::move(progress));
     if (!self)
         co_return std::nullopt;
-    const std::optional<RunningUpload> running =
-        m_runningUploads.contains(temporaryId)
-            ? std::optional<RunningUpload>(m_runningUploads.take(temporaryId))
-            : std::nullopt;
+    const std::optional<ChatOutbox::RunningUpload> running = m_outbox.uploadEnded(temporaryId);
     m_uploadProgress.remove(temporaryId);
     notifyListeners();
     if (session != m_sessionGeneration)
         co_return std::nullopt; // signed out meanwhile: nothing of it is left to show
 
-    const auto failed = [&](const QString &why) -> std::optional<Json> {
-        const qsizetype index = indexOf(temporaryId);
-        if (index >= 0) {
-            m_messages.removeAt(index);
-            notifyListeners();
-        }
-        fail(QStringLiteral("Upload failed: ") + why);
-        return std::nullopt;
-    };
-    if (!result.success)
-        co_return failed(result.message);
-    if (!result.data.is_object())
-        co_return failed(QStringLiteral("a reply without data"));
-    const auto urlIt = result.data.find("file_url");
-    if (urlIt == result.data.end() || !urlIt->is_string() || urlIt->get<std::string>().empty())
-        co_return failed(QStringLiteral("a reply without file_url"));
-    std::optional<Json> meta;
-    if (const auto metaIt = result.data.find("meta"); metaIt != result.data.end() && !metaIt->is_null()) {
-        if (!metaIt->is_object())
-            co_return failed(QStringLiteral("meta is no object"));
-        meta = *metaIt;
-    }
-    const QString fileUrl = fromStd(urlIt->get<std::string>());
-
+    ChatOutbox::StoredFile stored = ChatOutbox::readUploadReply(result);
+    if (stored.failure)
+        co_return uploadFailed(temporaryId, *stored.failure);
     if (conversationId) {
-        ChatOutbox::Draft draft;
-        draft.id = temporaryId;
-        draft.senderId = ChatOutbox::senderIdOf(m_userId);
-        draft.kind = kind;
-        draft.fileUrl = fileUrl;
-        draft.fileMeta = meta; // matched against the echo; never read for a file of this machine
-        draft.pickedFile = file.path;
-        if (m_currentConversationId != conversationId) {
-            // The file is stored, but its conversation is no longer open: the message waits there, not
-            // sent, for the next opening.
-            draft.replyTo = running ? running->draft.replyTo : nullptr;
-            m_unsent.keep(*conversationId, ChatOutbox::notSent(m_outbox.pending(std::move(draft))));
-            fail(QStringLiteral("Upload done, its message not sent: another conversation was opened"));
-            co_return std::nullopt;
-        }
-        draft.replyTo = m_replyTo;
-        Message pending = m_outbox.pending(std::move(draft));
-        const qsizetype index = indexOf(temporaryId);
-        if (index >= 0)
-            m_messages[index] = std::move(pending);
-        else
-            m_messages.prepend(std::move(pending)); // the conversation was opened again meanwhile
-        notifyListeners();
-        const std::optional<QString> replyId = takeReplyId();
-        if (_sendFrame(ChatFrames::sendMedia(kind, fileUrl, meta, replyId), temporaryId) ==
-            WebSocketService::SendOutcome::dropped)
-            co_return std::nullopt; // marked not sent: no success to tell
+        // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+        auto announcing = announceUpload(temporaryId, kind, std::move(stored), file.path, *conversationId,
+                                         running ? running->draft.replyTo : nullptr);
+        const bool wentOut = co_await std::move(announcing);
+        if (!wentOut || !self || session != m_sessionGeneration)
+            co_return std::nullopt; // its message was not sent: no success to tell
     }
     co_return result.data;
+}
+
+QString ChatProvider::startUpload(const PickedFile &file, const QString &kind,
+                                  const std::optional<QString> &conversationId) {
+    const QString temporaryId = m_outbox.nextTemporaryId();
+    if (!conversationId)
+        return temporaryId;
+    ChatOutbox::Draft draft;
+    draft.id = temporaryId;
+    draft.senderId = ChatOutbox::senderIdOf(m_userId);
+    draft.kind = kind;
+    draft.fileUrl = file.path;
+    draft.pickedFile = file.path;
+    draft.replyTo = m_replyTo;
+    Message pending = m_outbox.pending(std::move(draft));
+    m_outbox.uploadStarted(*conversationId, pending);
+    m_messages.prepend(std::move(pending));
+    notifyListeners();
+    return temporaryId;
+}
+
+std::optional<Json> ChatProvider::uploadFailed(const QString &temporaryId, const QString &why) {
+    const qsizetype index = indexOf(temporaryId);
+    if (index >= 0) {
+        m_messages.removeAt(index);
+        notifyListeners();
+    }
+    fail(QStringLiteral("Upload failed: ") + why);
+    return std::nullopt;
+}
+
+QCoro::Task<bool> ChatProvider::announceUpload(QString temporaryId, QString kind,
+                                               ChatOutbox::StoredFile stored, QString pickedFile,
+                                               QString conversationId,
+                                               std::shared_ptr<const Message> replyToWhenStarted) {
+    ChatOutbox::Draft draft;
+    draft.id = temporaryId;
+    draft.senderId = ChatOutbox::senderIdOf(m_userId);
+    draft.kind = kind;
+    draft.fileUrl = stored.fileUrl;
+    draft.fileMeta = stored.meta; // matched against the echo; never read for a file of this machine
+    draft.pickedFile = pickedFile;
+    if (m_currentConversationId != conversationId) {
+        // The file is stored, but its conversation is no longer open: the message waits there, not sent,
+        // for the next opening.
+        draft.replyTo = std::move(replyToWhenStarted);
+        m_outbox.keepForLater(conversationId, m_outbox.pending(std::move(draft)));
+        fail(QStringLiteral("Upload done, its message not sent: another conversation was opened"));
+        co_return false;
+    }
+    draft.replyTo = m_replyTo;
+    Message pending = m_outbox.pending(std::move(draft));
+    const qsizetype index = indexOf(temporaryId);
+    if (index >= 0)
+        m_messages[index] = std::move(pending);
+    else
+        m_messages.prepend(std::move(pending)); // the conversation was opened again meanwhile
+    notifyListeners();
+    const std::optional<QString> replyId = takeReplyId();
+    const WebSocketService::SendOutcome outcome =
+        _sendFrame(ChatFrames::sendMedia(kind, stored.fileUrl, stored.meta, replyId), temporaryId);
+    if (outcome != WebSocketService::SendOutcome::waiting)
+        co_return outcome == WebSocketService::SendOutcome::sent;
+    // The frame waits for the socket's handshake: the file counts as sent only once it has gone out.
+    const std::shared_ptr<HandshakeWait> wait = m_outbox.waitForHandshake(temporaryId);
+    if (!wait->wentOut)
+        co_await qCoro(wait.get(), &HandshakeWait::settled);
+    co_return wait->wentOut.value_or(false);
 }
 
 void ChatProvider::reportUploadProgress(const QString &temporaryId, qint64 sent, qint64 total) {

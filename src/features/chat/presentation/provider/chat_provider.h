@@ -10,7 +10,6 @@
 #include "features/chat/presentation/provider/chat_outbox.h"
 #include "features/chat/presentation/provider/chat_timings.h"
 #include "features/chat/presentation/provider/translation_cache.h"
-#include "features/chat/presentation/provider/unsent_drafts.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -55,13 +54,16 @@ struct ChatProviderDeps {
 //   loadConversations()        reloads the list
 //   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; its
 //                              uploads still running and the drafts of this run that were not sent there
-//                              are shown before the history, but for those the history now holds
+//                              are shown before the history, but for those the service stored after all
+//                              (an own copy newer than the list when the draft was kept; for media, with
+//                              the same address); a later echo of one takes its place too
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent
-//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data, or none on failure
-//                              and when its message could not be sent: no socket took its frame, or its
-//                              conversation is no longer open (the message is kept there, not sent)
+//   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data once its message
+//                              went out (a frame waiting for the socket's handshake: once that is done), or
+//                              none on failure and when its message could not be sent: no socket took its
+//                              frame, or its conversation is no longer open (the message is kept there)
 // An own message waiting for its echo when its socket ends or the user leaves the conversation is marked
 // not sent too: the service may never have stored it.
 //   sendTypingStatus(flag)     the user's typing signal; true stops by itself after ChatTimings::typingStop
@@ -69,7 +71,7 @@ struct ChatProviderDeps {
 //   translateText(text, code)  the translation, or the text itself with ok false when it failed
 //   markAllUnreadAsRead(), markMessagesAsRead(ids)
 //   handleFrame(frame, id)     one decoded inbound frame of the socket of conversation `id`
-//   reset()                    forgets everything of the session (sign-out, session end)
+//   reset()                    forgets everything of the session; runs whenever the session ends
 // Signals
 //   changed()                  after every change but an upload's progress report
 //   uploadProgressed(id)       the fraction of a running upload moved on (uploadProgress(id))
@@ -135,16 +137,23 @@ private:
     void _handleStatus(const Json &frame);
     void _updateConversationLastMessage(const QString &conversationId, const QString &preview);
     void _updateConversationUnreadCount(const std::optional<QString> &conversationId);
+    // Hands a draft's frame to the socket; the sending helper notes what became of it.
     WebSocketService::SendOutcome _sendFrame(const Json &frame, const QString &temporaryId);
-    // Marks the drafts not sent and keeps them for the open conversation (UnsentDrafts).
-    void markNotSent(const QStringList &temporaryIds);
-    // The open conversation's own drafts still waiting for their echo (an upload still running is not).
-    QStringList awaitingEcho() const;
-    // Closes the socket of the open conversation; its drafts waiting for their echo are not sent.
+    // The open conversation's socket has ended or was closed: its drafts still waiting for their echo or
+    // for the handshake are not sent.
+    void socketGone();
+    // Closes the socket of the open conversation (socketGone).
     void leaveConversation();
-    // The conversation's own messages to show with a fresh history, newest first: its uploads still
-    // running, then its kept drafts that the history does not hold (those it holds are forgotten).
-    QList<Message> ownDraftsFor(const QString &conversationId, const QList<Message> &history);
+    // The draft of an upload that has just started, shown at once when it has a conversation.
+    QString startUpload(const PickedFile &file, const QString &kind,
+                        const std::optional<QString> &conversationId);
+    // Drops the draft of an upload that failed and tells the page.
+    std::optional<Json> uploadFailed(const QString &temporaryId, const QString &why);
+    // Announces a stored file in its conversation; true when its frame went out (it may wait for the
+    // socket's handshake first). A conversation no longer open keeps the message there, not sent.
+    QCoro::Task<bool> announceUpload(QString temporaryId, QString kind, ChatOutbox::StoredFile stored,
+                                     QString pickedFile, QString conversationId,
+                                     std::shared_ptr<const Message> replyToWhenStarted);
     std::optional<QString> takeReplyId();
     void fail(const QString &what);
     qsizetype indexOf(const QString &messageId) const;
@@ -155,7 +164,6 @@ private:
     ChatTimings m_timings;
     ChatOutbox m_outbox;
     TranslationCache m_translationCache;
-    UnsentDrafts m_unsent;
     TypingMarks *m_typing;
     QTimer m_typingTimer;
 
@@ -165,11 +173,6 @@ private:
     std::optional<QString> m_userId;
     std::shared_ptr<const Message> m_replyTo;
     std::optional<QString> m_currentConversationId;
-    struct RunningUpload {
-        QString conversationId;
-        Message draft; // as it was shown when the upload started
-    };
-    QHash<QString, RunningUpload> m_runningUploads; // by temporary id; uploads with a conversation
     int m_conversationsLoading = 0;
     bool m_historyLoading = false;
     QString m_lastError;

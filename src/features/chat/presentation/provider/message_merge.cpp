@@ -37,31 +37,29 @@ bool isOptimisticTwin(const Message &pending, const Message &incoming, bool requ
     return !pending.fileMeta || sameJson(*pending.fileMeta, *incoming.fileMeta);
 }
 
-bool isKeptTwin(const Message &kept, const Message &stored, bool requireOwn) {
-    return isOptimisticTwin(kept.copyWith(QStringLiteral("sending")), stored, requireOwn);
-}
-
-Outcome merge(QList<Message> &messages, Message incoming, bool requireOwn) {
+Place placeOf(const QList<Message> &messages, const Message &incoming, bool requireOwn) {
     // One pass: the same id anywhere wins; else the first twin from the front (index 0 is the newest).
     // Only a "sending" message (seven letters) can be a twin: the others skip the full test.
-    qsizetype twin = -1;
+    Place twin;
     const qsizetype count = messages.size();
     const Message *data = messages.constData();
     for (qsizetype i = 0; i < count; ++i) {
         const Message &message = data[i];
-        if (message.id == incoming.id) {
-            messages[i] = std::move(incoming);
-            return Outcome::replacedSameId;
-        }
-        if (twin < 0 && message.status.size() == 7 && isOptimisticTwin(message, incoming, requireOwn))
-            twin = i;
+        if (message.id == incoming.id)
+            return Place{i, Outcome::replacedSameId};
+        if (twin.index < 0 && message.status.size() == 7 && isOptimisticTwin(message, incoming, requireOwn))
+            twin = Place{i, Outcome::replacedTwin};
     }
-    if (twin >= 0) {
-        messages[twin] = std::move(incoming);
-        return Outcome::replacedTwin;
-    }
-    messages.prepend(std::move(incoming));
-    return Outcome::inserted;
+    return twin;
+}
+
+Outcome merge(QList<Message> &messages, Message incoming, bool requireOwn) {
+    const Place place = placeOf(messages, incoming, requireOwn);
+    if (place.index >= 0)
+        messages[place.index] = std::move(incoming);
+    else
+        messages.prepend(std::move(incoming));
+    return place.outcome;
 }
 
 } // namespace MessageMerge

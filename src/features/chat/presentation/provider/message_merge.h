@@ -13,9 +13,14 @@ enum class Outcome { replacedSameId, replacedTwin, inserted };
 // for text, the same content; for media the same metadata compared as JSON values (key order ignored).
 // With `requireOwn` (a user id is known) only the user's own message can take a pending one's place.
 bool isOptimisticTwin(const Message &pending, const Message &incoming, bool requireOwn);
-// The same rule for a draft kept not sent, as if it were still "sending": whether a message of a fresh
-// history is the service's copy of it.
-bool isKeptTwin(const Message &kept, const Message &stored, bool requireOwn);
+
+// Where a message taken from the service belongs: the index of the message with the same id, else of the
+// newest optimistic twin; index -1 (outcome inserted) when there is neither.
+struct Place {
+    qsizetype index = -1;
+    Outcome outcome = Outcome::inserted;
+};
+Place placeOf(const QList<Message> &messages, const Message &incoming, bool requireOwn);
 
 // Replaces the message with the same id, else the newest optimistic twin, in place; otherwise puts the
 // message in front. Never copies the list.

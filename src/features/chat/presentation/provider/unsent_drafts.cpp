@@ -1,50 +1,108 @@
 #include "features/chat/presentation/provider/unsent_drafts.h"
 
-#include "features/chat/presentation/provider/message_merge.h"
-
 #include <algorithm>
 
-void UnsentDrafts::keep(const QString &conversationId, const Message &draft) {
+namespace {
+
+// How many messages at the front of a history (newest first) the service stored after the mark. When the
+// history no longer holds the mark (its first page has moved past it), whole-number ids still tell the
+// order: those above the mark's. Otherwise no message counts as newer, and the draft stays listed.
+qsizetype storedAfter(const QList<Message> &history, const HistoryMark &mark) {
+    if (!mark.newestId)
+        return history.size();
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (history.at(i).id == *mark.newestId)
+            return i;
+    }
+    bool whole = false;
+    const qlonglong markId = mark.newestId->toLongLong(&whole);
+    qsizetype newer = 0;
+    while (whole && newer < history.size()) {
+        bool ok = false;
+        if (history.at(newer).id.toLongLong(&ok) <= markId || !ok)
+            break;
+        ++newer;
+    }
+    return newer;
+}
+
+} // namespace
+
+bool UnsentDrafts::isStoredCopy(const Message &kept, const Message &stored) {
+    if (kept.messageType != stored.messageType)
+        return false;
+    if (kept.messageType == QLatin1String("text"))
+        return kept.content.value_or(QString()) == stored.content.value_or(QString());
+    return kept.fileUrl && !kept.fileUrl->isEmpty() && kept.fileUrl == stored.fileUrl;
+}
+
+void UnsentDrafts::keep(const QString &conversationId, const Message &draft,
+                        std::optional<HistoryMark> mark) {
     if (!draft.isNotSent())
         return;
-    QList<Message> &kept = m_byConversation[conversationId];
-    const auto same = std::find_if(kept.begin(), kept.end(),
-                                   [&](const Message &message) { return message.id == draft.id; });
+    QList<Kept> &kept = m_byConversation[conversationId];
+    const auto same =
+        std::find_if(kept.begin(), kept.end(), [&](const Kept &entry) { return entry.draft.id == draft.id; });
     if (same != kept.end()) {
-        *same = draft;
+        *same = Kept{draft, std::move(mark)};
         return;
     }
     // Newest first, by temporary id: the ids of one run only grow.
-    const auto newer = std::find_if(kept.begin(), kept.end(), [&](const Message &message) {
-        return message.id.toLongLong() < draft.id.toLongLong();
+    const auto newer = std::find_if(kept.begin(), kept.end(), [&](const Kept &entry) {
+        return entry.draft.id.toLongLong() < draft.id.toLongLong();
     });
-    kept.insert(newer, draft);
+    kept.insert(newer, Kept{draft, std::move(mark)});
 }
 
 QList<Message> UnsentDrafts::settle(const QString &conversationId, const QList<Message> &history,
-                                    const std::optional<QString> &userId) {
+                                    const IsOwn &isOwn) {
     const auto it = m_byConversation.find(conversationId);
     if (it == m_byConversation.end())
         return {};
-    const auto own = [&](const Message &message) {
-        return !userId || message.isMe || QString::number(message.senderId) == *userId;
-    };
     QList<bool> taken(history.size(), false);
-    QList<Message> left;
-    for (const Message &kept : std::as_const(*it)) {
-        qsizetype twin = -1;
-        for (qsizetype i = 0; i < history.size() && twin < 0; ++i) {
-            if (!taken.at(i) && own(history.at(i)) && MessageMerge::isKeptTwin(kept, history.at(i), false))
-                twin = i;
+    QList<Kept> left;
+    // Oldest draft first, paired with the oldest fitting message after its mark: the service stores in
+    // the order it was sent.
+    for (auto kept = it->crbegin(); kept != it->crend(); ++kept) {
+        qsizetype copy = -1;
+        if (kept->mark) {
+            for (qsizetype i = storedAfter(history, *kept->mark) - 1; i >= 0 && copy < 0; --i) {
+                const Message &stored = history.at(i);
+                if (!taken.at(i) && isOwn(stored) && isStoredCopy(kept->draft, stored))
+                    copy = i;
+            }
         }
-        if (twin >= 0)
-            taken[twin] = true;
+        if (copy >= 0)
+            taken[copy] = true;
         else
-            left.append(kept);
+            left.prepend(*kept);
     }
+    QList<Message> drafts;
+    for (const Kept &kept : std::as_const(left))
+        drafts.append(kept.draft);
     if (left.isEmpty())
         m_byConversation.erase(it);
     else
-        *it = left;
-    return left;
+        *it = std::move(left);
+    return drafts;
+}
+
+std::optional<QString> UnsentDrafts::settleByEcho(const QString &conversationId, const Message &echo,
+                                                  const IsOwn &isOwn) {
+    const auto it = m_byConversation.find(conversationId);
+    if (it == m_byConversation.end() || !isOwn(echo))
+        return std::nullopt;
+    // An echo comes after everything the socket's history held, so after every mark; the oldest fitting
+    // draft is the one the service stored first.
+    for (qsizetype i = it->size() - 1; i >= 0; --i) {
+        const Kept &kept = it->at(i);
+        if (kept.mark && isStoredCopy(kept.draft, echo)) {
+            const QString id = kept.draft.id;
+            it->removeAt(i);
+            if (it->isEmpty())
+                m_byConversation.erase(it);
+            return id;
+        }
+    }
+    return std::nullopt;
 }

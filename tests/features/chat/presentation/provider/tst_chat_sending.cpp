@@ -1,6 +1,21 @@
 #include "chat_provider_fixture.h"
 
+#include <QCryptographicHash>
+
 // Sending texts and media: the echo, temporary ids, replies, uploads and what no socket takes.
+
+namespace {
+struct UploadWatch {
+    bool done = false;
+    std::optional<Json> result;
+};
+// Awaits an upload for a test that goes on meanwhile.
+QCoro::Task<> watchUpload(QCoro::Task<std::optional<Json>> upload, std::shared_ptr<UploadWatch> watch) {
+    watch->result = co_await std::move(upload);
+    watch->done = true;
+}
+} // namespace
+
 class TestChatSending : public QObject, public ChatProviderFixture {
     Q_OBJECT
 
@@ -198,40 +213,52 @@ private slots:
 
     // A message the socket took and then lost, because the service closed the socket before its echo or
     // the user left the conversation: marked not sent, and after reopening listed once, from the history
-    // when the service kept it, else still marked. An upload finishing after its conversation was left and
-    // opened again finds no socket: kept the same way, and no success for the page to tell.
+    // when the service stored it, else still marked, also when the history holds an older own message of
+    // the same text or an older own photo. A copy the service stores only after serving the history comes
+    // as an echo on the new socket and takes the draft's place. An upload finishing after its conversation
+    // was left and opened again finds no socket: kept the same way, and no success for the page to tell.
     void aMessageTheSocketTookAndThenLostIsKept_data() {
-        QTest::addColumn<QString>("road"); // "text" or "upload"
+        QTest::addColumn<QString>("road"); // "text", "photo", "photo without meta" or "upload"
         QTest::addColumn<bool>("stored");  // the service keeps the message
         QTest::addColumn<bool>("closes");  // the service closes the socket right after taking it
-        QTest::newRow("swallowed, the service closes") << "text" << false << true;
-        QTest::newRow("stored, the service closes") << "text" << true << true;
-        QTest::newRow("swallowed, the user leaves") << "text" << false << false;
-        QTest::newRow("stored, the user leaves before the echo") << "text" << true << false;
-        QTest::newRow("upload ending after a reopening, no socket") << "upload" << false << false;
+        QTest::addColumn<bool>("earlier"); // the history already holds an older own one of its kind
+        QTest::addColumn<bool>("late");    // stored after the history was served, echoed on the new socket
+        QTest::newRow("swallowed, the service closes") << "text" << false << true << false << false;
+        QTest::newRow("stored, the service closes") << "text" << true << true << false << false;
+        QTest::newRow("swallowed, the user leaves") << "text" << false << false << false << false;
+        QTest::newRow("stored, the user leaves before the echo") << "text" << true << false << false << false;
+        QTest::newRow("swallowed beside an earlier own Salom") << "text" << false << true << true << false;
+        QTest::newRow("stored after the history, echoed on the new socket")
+            << "text" << false << true << false << true;
+        QTest::newRow("photo stored, the service closes") << "photo" << true << true << false << false;
+        QTest::newRow("photo without meta swallowed beside an earlier own photo")
+            << "photo without meta" << false << true << true << false;
+        QTest::newRow("upload ending after a reopening, no socket")
+            << "upload" << false << false << false << false;
     }
     void aMessageTheSocketTookAndThenLostIsKept() {
         QFETCH(QString, road);
         QFETCH(bool, stored);
         QFETCH(bool, closes);
+        QFETCH(bool, earlier);
+        QFETCH(bool, late);
         const QString id = QStringLiteral("21");
+        const bool text = road == QLatin1String("text");
+        if (earlier) {
+            StandinChatConversation &conversation = *standin().find(id);
+            if (text)
+                standin().addMessage(conversation, int(seller->id), QStringLiteral("Salom"));
+            else
+                standin().addMessage(conversation, int(seller->id), QString(), QStringLiteral("image"),
+                                     "/media/chat/earlier.png");
+        }
         open(id);
         const qsizetype history = chat->messages().size();
         standin().echo = false;
         standin().storeSent = stored;
         standin().closeOnSend = closes;
         QSignalSpy errors(chat.get(), &ChatProvider::errorOccurred);
-        const bool text = road == QLatin1String("text");
-        if (text) {
-            chat->sendMessage(QStringLiteral("Salom"));
-            QTRY_COMPARE(sendFramesTo(id).size(), 1); // the socket took it
-            if (closes) {
-                QTRY_VERIFY(!socket->isOpen());
-                QTRY_VERIFY(chat->messages().first().isNotSent()); // no "sending" clock for good
-            } else {
-                open(QStringLiteral("12"));
-            }
-        } else {
+        if (road == QLatin1String("upload")) {
             standin().uploadMode = StandinChatState::UploadMode::slow;
             standin().slowUploadMs = 800;
             auto task = chat->uploadFile(picture(), QStringLiteral("image"), id);
@@ -244,31 +271,103 @@ private slots:
             QVERIFY(chat->messages().first().isNotSent());
             QCOMPARE(chat->messages().first().messageType, QStringLiteral("image"));
             QVERIFY(sendFramesTo(id).isEmpty());
+        } else {
+            if (text) {
+                chat->sendMessage(QStringLiteral("Salom"));
+            } else {
+                if (road == QLatin1String("photo without meta"))
+                    standin().uploadMode = StandinChatState::UploadMode::withoutMeta;
+                QVERIFY(QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), id)));
+            }
+            QTRY_COMPARE(sendFramesTo(id).size(), 1); // the socket took it
+            if (closes) {
+                QTRY_VERIFY(!socket->isOpen());
+                QTRY_VERIFY(chat->messages().first().isNotSent()); // no "sending" clock for good
+            } else {
+                open(QStringLiteral("12"));
+            }
         }
 
         open(id);
-        QList<Message> kept;
-        for (const Message &message : chat->messages()) {
-            if (text ? message.content == QStringLiteral("Salom")
-                     : message.messageType == QLatin1String("image"))
-                kept.append(message);
+        const auto listed = [&] {
+            QList<Message> out;
+            for (const Message &message : chat->messages()) {
+                if (text ? message.content == QStringLiteral("Salom")
+                         : message.messageType == QLatin1String("image"))
+                    out.append(message);
+            }
+            return out;
+        };
+        if (late) {
+            QVERIFY(listed().first().isNotSent());
+            const Json copy =
+                standin().addMessage(*standin().find(id), int(seller->id), QStringLiteral("Salom"));
+            server->sendToChat(id, standinChatFrame("new_message", copy));
+            QTRY_VERIFY(!listed().first().isOwnDraft());
         }
-        QCOMPARE(kept.size(), 1);
+        const QList<Message> kept = listed();
+        QCOMPARE(kept.size(), earlier ? 2 : 1);
         QCOMPARE(chat->messages().size(), history + 1);
-        QCOMPARE(kept.first().isOwnDraft(), !stored);
-        QCOMPARE(kept.first().isNotSent(), !stored);
+        QCOMPARE(kept.first().isOwnDraft(), !stored && !late);
+        QCOMPARE(kept.first().isNotSent(), !stored && !late);
         QVERIFY(errors.isEmpty());
     }
 
-    void aFrameWaitingForAHandshakeThatNeverEndsWellIsNotSent_data() {
-        QTest::addColumn<QString>("host"); // what the socket's host does with the upgrade request
+    // Which message of a fresh history (newest first) settles a kept "ok": only an own "ok" that the
+    // service stored after the mark; past the history's first page, by whole-number ids.
+    void whatSettlesAKeptDraft_data() {
+        QTest::addColumn<QStringList>("history"); // "id sender text", newest first; sender 7 is the user
+        QTest::addColumn<QString>("mark"); // the newest id when the draft was kept; "" none; "-" no socket
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("an own ok after the mark") << QStringList{"12 7 ok", "11 9 salom"} << "11" << true;
+        QTest::newRow("an own ok before the mark") << QStringList{"12 9 salom", "11 7 ok"} << "11" << false;
+        QTest::newRow("the peer's ok after the mark")
+            << QStringList{"12 9 ok", "11 9 salom"} << "11" << false;
+        QTest::newRow("an own ok, the list empty when kept") << QStringList{"1 7 ok"} << "" << true;
+        QTest::newRow("no socket took it") << QStringList{"12 7 ok", "11 9 salom"} << "-" << false;
+        QTest::newRow("the mark past the first page") << QStringList{"40 7 ok", "39 9 salom"} << "11" << true;
+        QTest::newRow("the mark past the first page, other ids")
+            << QStringList{"b 7 ok", "a 9 salom"} << "m" << false;
+    }
+    void whatSettlesAKeptDraft() {
+        QFETCH(QStringList, history);
+        QFETCH(QString, mark);
+        QFETCH(bool, settled);
+        ChatOutbox outbox([this] { return frozen; });
+        ChatOutbox::Draft draft;
+        draft.id = outbox.nextTemporaryId();
+        draft.senderId = 7;
+        draft.content = QStringLiteral("ok");
+        UnsentDrafts drafts;
+        std::optional<HistoryMark> kept;
+        if (mark != QLatin1String("-"))
+            kept = HistoryMark{mark.isEmpty() ? std::nullopt : std::optional<QString>(mark)};
+        drafts.keep(QStringLiteral("21"), ChatOutbox::notSent(outbox.pending(draft)), kept);
+        QList<Message> stored;
+        for (const QString &line : history) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            Message message;
+            message.id = parts.at(0);
+            message.senderId = parts.at(1).toLongLong();
+            message.content = parts.at(2);
+            stored.append(message);
+        }
+        const auto own = [](const Message &message) { return message.senderId == 7; };
+        QCOMPARE(drafts.settle(QStringLiteral("21"), stored, own).isEmpty(), settled);
+    }
+
+    // The socket's host takes the connection and answers the upgrade as the row says, while a text and a
+    // photo (its upload done) wait for the handshake. The photo counts as uploaded only once its frame
+    // went out; otherwise both are not sent, no success told, and still listed after a reopening.
+    void framesWaitingForTheHandshake_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("answered") << "accepts";
         QTest::newRow("refused") << "refuses";
         QTest::newRow("never answered") << "is silent";
         QTest::newRow("left meanwhile") << "waits while the user opens another conversation";
     }
-    void aFrameWaitingForAHandshakeThatNeverEndsWellIsNotSent() {
+    void framesWaitingForTheHandshake() {
         QFETCH(QString, host);
-        // The chat socket's host takes the connection and answers as the row says.
         QTcpServer socketHost;
         QVERIFY(socketHost.listen(QHostAddress::LocalHost));
         QPointer<QTcpSocket> peer;
@@ -282,27 +381,84 @@ private slots:
         deps.socket = &hostSocket;
         deps.translator = translator;
         ChatProvider waiting(deps);
-        AppClock::setScale(0.01); // the service's 30 s time-out in 300 ms
+        AppClock::setScale(0.1); // the service's 30 s time-out in 3 s
 
         QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
         QTRY_VERIFY(peer && peer->bytesAvailable() > 0); // the handshake request is in
         QVERIFY(hostSocket.isConnecting());
         waiting.sendMessage(QStringLiteral("Kutib turing"));
         QVERIFY(waiting.messages().first().isPending());
-        if (host == QLatin1String("refuses")) {
+        auto watch = std::make_shared<UploadWatch>();
+        QCoro::Task<> watching =
+            watchUpload(waiting.uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21")), watch);
+        QTRY_VERIFY(waiting.messages().first().fileUrl->startsWith(QLatin1String("/media/"))); // stored
+        QTest::qWait(50);
+        QVERIFY(!watch->done); // its frame has not gone out yet
+        const bool accepts = host == QLatin1String("accepts");
+        if (accepts) {
+            const QByteArray request = peer->readAll();
+            const QByteArray key =
+                request.mid(request.indexOf("Sec-WebSocket-Key: ") + 19).split('\r').first();
+            peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Accept: " +
+                        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                 QCryptographicHash::Sha1)
+                            .toBase64() +
+                        "\r\n\r\n");
+        } else if (host == QLatin1String("refuses")) {
             peer->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             peer->disconnectFromHost();
         } else if (host != QLatin1String("is silent")) {
             QCoro::waitFor(waiting.loadHistory(QStringLiteral("12")));
             QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
         }
-        QTRY_VERIFY(waiting.messages().first().isNotSent());
-        QCOMPARE(*waiting.messages().first().content, QStringLiteral("Kutib turing"));
-        // Opening the conversation again: after the fresh history, the text is still there, marked.
+        QTRY_VERIFY(watch->done);
+        QCOMPARE(bool(watch->result), accepts);
+        if (accepts) {
+            QTRY_VERIFY(peer->bytesAvailable() > 0); // the frames that waited went out
+            QVERIFY(hostSocket.isOpen());
+            QVERIFY(waiting.messages().at(0).isPending());
+            QVERIFY(waiting.messages().at(1).isPending());
+            return;
+        }
+        QVERIFY(waiting.messages().at(0).isNotSent());
+        QCOMPARE(waiting.messages().at(0).messageType, QStringLiteral("image"));
+        QVERIFY(waiting.messages().at(1).isNotSent());
+        QCOMPARE(*waiting.messages().at(1).content, QStringLiteral("Kutib turing"));
+        // Opening the conversation again: after the fresh history, both are still there, marked.
         QCoro::waitFor(waiting.loadHistory(QStringLiteral("21")));
-        QCOMPARE(waiting.messages().size(), 3);
-        QVERIFY(waiting.messages().first().isNotSent());
-        QCOMPARE(*waiting.messages().first().content, QStringLiteral("Kutib turing"));
+        QCOMPARE(waiting.messages().size(), 4);
+        QVERIFY(waiting.messages().at(0).isNotSent());
+        QVERIFY(waiting.messages().at(1).isNotSent());
+    }
+
+    // Whatever the session leaves behind goes when it ends, also when no user id, conversation, message
+    // or list is held: the next account on this console sees nothing of it.
+    void signingOutLeavesNothingOfTheAccount() {
+        makeChat(false);
+        open(QStringLiteral("21"));
+        server->closeChatSockets(QStringLiteral("21"));
+        QTRY_VERIFY(!socket->isOpen());
+        chat->sendMessage(QStringLiteral("Salom"));
+        QVERIFY(chat->messages().first().isNotSent());
+        standin().uploadMode = StandinChatState::UploadMode::slow;
+        standin().slowUploadMs = 400;
+        auto upload = chat->uploadFile(picture(), QStringLiteral("image"), QStringLiteral("21"));
+        chat->closeConversation();
+        server->script("GET", QStringLiteral("/api/chat/list/"),
+                       ScriptedReply::detail(QStringLiteral("x"), 500));
+        QCoro::waitFor(chat->loadConversations());
+        QVERIFY(chat->conversations().isEmpty());
+        auth->setAuthenticated(false);
+
+        StandinAccount *other = server->state().accountByPhone(QStringLiteral("998900000001"));
+        signInAs(*other, false);
+        auth->setAuthenticated(true);
+        QCoro::waitFor(chat->loadHistory(QStringLiteral("21"))); // not theirs: no history
+        QVERIFY(chat->messages().isEmpty());
+        QVERIFY(!QCoro::waitFor(std::move(upload)));
+        QCoro::waitFor(chat->loadHistory(QStringLiteral("21")));
+        QVERIFY(chat->messages().isEmpty());
     }
 };
 
