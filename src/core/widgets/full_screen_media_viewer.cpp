@@ -394,7 +394,7 @@ QWidget *FullScreenMediaViewer::buildVideoPlayer() {
     playerLayout->addWidget(m_playerHolder, 1);
 
     auto *controls = new QHBoxLayout;
-    m_playPause = iconButton(QStringLiteral("pause"), 22, QStringLiteral("Play / Pause"), m_playerPane);
+    m_playPause = iconButton(QStringLiteral("pause"), 22, t().accessible.playPause, m_playerPane);
     m_playPause->setObjectName(QStringLiteral("viewerPlayPause"));
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (m_player)
@@ -402,14 +402,14 @@ QWidget *FullScreenMediaViewer::buildVideoPlayer() {
     });
     m_seek = new QSlider(Qt::Horizontal, m_playerPane);
     m_seek->setObjectName(QStringLiteral("viewerSeek"));
-    m_seek->setAccessibleName(QStringLiteral("Position"));
+    m_seek->setAccessibleName(t().accessible.mediaPosition);
     connect(m_seek, &QSlider::sliderMoved, this, [this](int value) {
         if (m_player)
             m_player->setPosition(value);
     });
     m_timeLabel = new QLabel(QStringLiteral("0:00 / 0:00"), m_playerPane);
     m_timeLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_mute = iconButton(QStringLiteral("volume"), 22, QStringLiteral("Sound"), m_playerPane);
+    m_mute = iconButton(QStringLiteral("volume"), 22, t().accessible.sound, m_playerPane);
     m_mute->setObjectName(QStringLiteral("viewerMute"));
     connect(m_mute, &QToolButton::clicked, this, [this] {
         if (m_player) {

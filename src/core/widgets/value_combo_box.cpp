@@ -1,18 +1,20 @@
 #include "core/widgets/value_combo_box.h"
 
+#include "core/utils/app_colors.h"
+
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 namespace {
 // The least width the control asks for, in characters, whatever its items.
-constexpr int kLeastChars = 8;
+constexpr int kComboLeastChars = 8;
 } // namespace
 
 ValueComboBox::ValueComboBox(QWidget *parent)
     : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(kLeastChars);
+    setMinimumContentsLength(kComboLeastChars);
     view()->setTextElideMode(Qt::ElideRight);
 }
 
@@ -22,12 +24,16 @@ void ValueComboBox::paintEvent(QPaintEvent *) {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
-        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
-        option.currentText = placeholderText();
-    }
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (currentIndex() < 0) {
+        if (placeholderText().isEmpty())
+            return;
+        painter.setPen(AppColors::whiteAt(0.24));
+        painter.drawText(field.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(placeholderText(), Qt::ElideRight, qMax(0, field.width() - 2)));
+        return;
+    }
     option.currentText =
         fontMetrics().elidedText(option.currentText, Qt::ElideRight, qMax(0, field.width() - 2));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);

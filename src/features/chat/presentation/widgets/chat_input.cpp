@@ -160,13 +160,13 @@ ChatInput::ChatInput(QWidget *parent)
     m_field = new ComposerField(pill);
     pillRow->addWidget(m_field, 1);
     m_emojiButton =
-        iconButton(QStringLiteral("mood"), AppColors::selectionTeal, QStringLiteral("Emoji"), pill);
+        iconButton(QStringLiteral("mood"), AppColors::selectionTeal, t().accessible.emoji, pill);
     m_emojiButton->setObjectName(QStringLiteral("chatEmojiButton"));
     connect(m_emojiButton, &QToolButton::clicked, this, &ChatInput::emojiToggleRequested);
     pillRow->addWidget(m_emojiButton, 0, Qt::AlignBottom);
     row->addWidget(pill, 1);
 
-    auto *send = iconButton(QStringLiteral("send"), AppColors::selectionTeal, QStringLiteral("Send"), bar);
+    auto *send = iconButton(QStringLiteral("send"), AppColors::selectionTeal, t().accessible.send, bar);
     send->setObjectName(QStringLiteral("chatSend"));
     connect(send, &QToolButton::clicked, this, &ChatInput::sendRequested);
     row->addWidget(send, 0, Qt::AlignBottom);

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -20,6 +21,9 @@
 namespace {
 constexpr int kRowPadding = 10; // above the name and below the preview
 constexpr int kLineGap = 2;     // between the name and the preview
+constexpr int kRowInset = 12;   // the avatar from the row's start, the badge from its end
+constexpr int kTextGap = 10;    // between the avatar and the texts
+constexpr int kBadgeGap = 8;    // between the texts and the badge
 
 QFont sized(int points, int weight) {
     QFont font;
@@ -81,6 +85,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
         return c.lastMessage;
     case UnreadRole:
         return c.unreadCount;
+    case TimeRole:
+        return c.lastMessageTime;
     case Qt::UserRole:
         return c.id == m_selected;
     default:
@@ -126,11 +132,44 @@ QSize ConversationDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return QSize(option.rect.width(), qMax(64, 2 * kRowPadding + nameHeight() + kLineGap + previewHeight()));
 }
 
+ConversationDelegate::RowLayout ConversationDelegate::layoutOf(const QRect &r, const QModelIndex &index) {
+    const bool selected = index.data(Qt::UserRole).toBool();
+    const qint64 unread = index.data(ConversationListModel::UnreadRole).toLongLong();
+    RowLayout layout;
+    layout.avatar = QRect(r.left() + kRowInset, r.center().y() - 20, 40, 40);
+    layout.badgeText = ConversationListModel::badgeText(unread);
+    int textRight = r.right() - kRowInset;
+    if (!layout.badgeText.isEmpty()) {
+        const QFontMetrics badgeMetrics(sized(11, QFont::Bold));
+        const int height = qMax(20, badgeMetrics.height() + 2);
+        const int width = qMax(height, badgeMetrics.horizontalAdvance(layout.badgeText) + 10);
+        layout.badge = QRect(r.right() - kRowInset - width + 1, r.center().y() - height / 2, width, height);
+        textRight = layout.badge.left() - kBadgeGap;
+    }
+    const int left = layout.avatar.right() + 1 + kTextGap;
+    const int width = qMax(10, textRight - left);
+    // The two lines together, centred in the row.
+    const int nameTop = r.center().y() - (nameHeight() + kLineGap + previewHeight()) / 2;
+    layout.nameBox = QRect(left, nameTop, width, nameHeight());
+    layout.previewBox = QRect(left, nameTop + nameHeight() + kLineGap, width, previewHeight());
+    const QFont nameFont = sized(14, selected || unread >= 1 ? QFont::Bold : QFont::Normal);
+    layout.name = QFontMetrics(nameFont).elidedText(index.data(ConversationListModel::NameRole).toString(),
+                                                    Qt::ElideRight, width);
+    QString preview = index.data(ConversationListModel::PreviewRole).toString();
+    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (preview.trimmed().isEmpty() && !index.data(ConversationListModel::TimeRole).toString().isEmpty())
+        preview = t().chat.file;
+    const QFont previewFont = sized(12, unread >= 1 ? QFont::Medium : QFont::Normal);
+    layout.preview = QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, width);
+    return layout;
+}
+
 void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const {
     const bool selected = index.data(Qt::UserRole).toBool();
     const qint64 unread = index.data(ConversationListModel::UnreadRole).toLongLong();
     const QRect r = option.rect;
+    const RowLayout layout = layoutOf(r, index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (selected)
@@ -143,49 +182,29 @@ void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 6, 6);
     }
 
-    const QRect avatar(r.left() + 14, r.center().y() - 20, 40, 40);
     painter->setPen(QPen(AppColors::selectionTeal, 1.2));
     painter->setBrush(Qt::NoBrush);
-    painter->drawEllipse(QRectF(avatar).adjusted(0.6, 0.6, -0.6, -0.6));
-    painter->drawPixmap(avatar.adjusted(9, 9, -9, -9),
+    painter->drawEllipse(QRectF(layout.avatar).adjusted(0.6, 0.6, -0.6, -0.6));
+    painter->drawPixmap(layout.avatar.adjusted(9, 9, -9, -9),
                         MediaIcons::pixmap(QStringLiteral("person"), 22, AppColors::selectionTeal,
                                            painter->device()->devicePixelRatioF()));
 
-    const QString badge = ConversationListModel::badgeText(unread);
-    int textRight = r.right() - 14;
-    if (!badge.isEmpty()) {
-        const QFont badgeFont = sized(11, QFont::Bold);
-        const QFontMetrics badgeMetrics(badgeFont);
-        const int height = qMax(20, badgeMetrics.height() + 2);
-        const int width = qMax(height, badgeMetrics.horizontalAdvance(badge) + 12);
-        const QRect pill(r.right() - 14 - width, r.center().y() - height / 2, width, height);
+    if (!layout.badgeText.isEmpty()) {
+        const qreal radius = layout.badge.height() / 2.0;
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppColors::selectionTeal);
-        painter->drawRoundedRect(pill, height / 2.0, height / 2.0);
+        painter->drawRoundedRect(layout.badge, radius, radius);
         painter->setPen(Qt::white);
-        painter->setFont(badgeFont);
-        painter->drawText(pill, Qt::AlignCenter, badge);
-        textRight = pill.left() - 10;
+        painter->setFont(sized(11, QFont::Bold));
+        painter->drawText(layout.badge, Qt::AlignCenter, layout.badgeText);
     }
 
-    const int left = avatar.right() + 12;
-    const int width = qMax(10, textRight - left);
-    const QFont nameFont = sized(14, selected || unread >= 1 ? QFont::Bold : QFont::Normal);
-    painter->setFont(nameFont);
+    painter->setFont(sized(14, selected || unread >= 1 ? QFont::Bold : QFont::Normal));
     painter->setPen(selected ? QColor(Qt::white) : AppColors::whiteAt(0.7));
-    const QString name = index.data(ConversationListModel::NameRole).toString();
-    // The two lines together, centred in the row.
-    const int nameTop = r.center().y() - (nameHeight() + kLineGap + previewHeight()) / 2;
-    painter->drawText(QRect(left, nameTop, width, nameHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, width));
-    const QFont previewFont = sized(12, unread >= 1 ? QFont::Medium : QFont::Normal);
-    painter->setFont(previewFont);
+    painter->drawText(layout.nameBox, Qt::AlignLeft | Qt::AlignVCenter, layout.name);
+    painter->setFont(sized(12, unread >= 1 ? QFont::Medium : QFont::Normal));
     painter->setPen(unread >= 1 ? AppColors::whiteAt(0.7) : AppColors::whiteAt(0.38));
-    QString preview = index.data(ConversationListModel::PreviewRole).toString();
-    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    painter->drawText(QRect(left, nameTop + nameHeight() + kLineGap, width, previewHeight()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, width));
+    painter->drawText(layout.previewBox, Qt::AlignLeft | Qt::AlignVCenter, layout.preview);
     painter->restore();
 }
 
@@ -201,7 +220,8 @@ ChatSidebar::ChatSidebar(QWidget *parent)
     , m_spinner(new ProgressRing(this)) {
     setObjectName(QStringLiteral("chatSidebar"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 13, 0);
+    // The rows run across the whole side (they keep their own insets), short of its border line.
+    layout->setContentsMargins(0, 12, 1, 0);
     layout->setSpacing(10);
 
     m_search->setObjectName(QStringLiteral("chatSearch"));
@@ -214,7 +234,10 @@ ChatSidebar::ChatSidebar(QWidget *parent)
         QStringLiteral("QLineEdit { background: ") + cssColor(colorAt(ChatPalette::deepTeal, 0.5)) +
         QStringLiteral("; color: white; border: none; border-radius: 20px; padding: 0 12px;"
                        " font-size: 14pt; }"));
-    layout->addWidget(m_search);
+    auto *searchLine = new QHBoxLayout;
+    searchLine->setContentsMargins(12, 0, 12, 0);
+    searchLine->addWidget(m_search);
+    layout->addLayout(searchLine);
 
     auto *body = new QWidget(this);
     m_stack = new QStackedLayout(body);

@@ -18,7 +18,7 @@ class ProgressRing;
 class ConversationListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, PreviewRole, UnreadRole };
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, PreviewRole, UnreadRole, TimeRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -41,6 +41,20 @@ class ConversationDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Where a row puts its parts and the texts it draws: the name and the preview, each cut to the
+    // room left between the avatar and the badge (or the row's end). A last message without text (a
+    // photo, a video, a file) shows as the file word, as a live one does; a conversation without any
+    // message (no time either) shows no preview.
+    struct RowLayout {
+        QRect avatar;
+        QRect badge; // empty without unread messages
+        QString badgeText;
+        QRect nameBox;
+        QRect previewBox;
+        QString name;    // as drawn
+        QString preview; // as drawn
+    };
+    static RowLayout layoutOf(const QRect &row, const QModelIndex &index);
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -8,6 +8,7 @@
 #include "features/chat/data/models/chat_time.h"
 #include "features/chat/presentation/widgets/message_bubble_delegate.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
+#include "i18n/translations.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -69,7 +70,7 @@ MessageList::MessageList(QWidget *parent)
     m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_view->viewport()->setAutoFillBackground(false);
     m_view->viewport()->installEventFilter(this);
-    m_view->setAccessibleName(QStringLiteral("Messages"));
+    m_view->setAccessibleName(t().accessible.messages);
     // Rows keep their width whether the scroll bar shows or not, so their heights stay measured.
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_view);

@@ -194,7 +194,7 @@ public:
         : QWidget(parent) {
         setObjectName(QStringLiteral("splashProgress"));
         setFixedSize(400, 8);
-        setAccessibleName(QStringLiteral("progress"));
+        setAccessibleName(t().accessible.loadingProgress);
     }
     double shown = 0;
     bool complete = false;

@@ -138,6 +138,7 @@ void ModeratorProductDetailScreen::rebuild() {
     inner->addWidget(_buildInfoRow(texts.sellerPhone + u':', m_product.sellerPhone, Qt::white, details));
     inner->addWidget(_buildInfoRow(texts.createdAt + u':', m_product.createdAt.value_or(QStringLiteral("-")),
                                    Qt::white, details));
+    ModeratorUi::fitCaptions(details);
 
     inner->addSpacing(20);
     auto *descriptionTitle =

@@ -186,6 +186,7 @@ QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
     column->addWidget(
         _buildRow(texts.activityType, ModeratorProfileDetail::nameOf(profile.activityType), card));
     column->addWidget(_buildRow(texts.founded, profile.foundingYear, card));
+    ModeratorUi::fitCaptions(card);
     return card;
 }
 

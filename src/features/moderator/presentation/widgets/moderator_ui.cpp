@@ -12,6 +12,11 @@
 
 namespace ModeratorUi {
 
+namespace {
+constexpr int kCaptionColumn = 140;
+constexpr int kCaptionGap = 12; // between the longest caption and its value
+} // namespace
+
 QString css(const QColor &color) {
     return QStringLiteral("rgba(") + QString::number(color.red()) + QStringLiteral(", ") +
            QString::number(color.green()) + QStringLiteral(", ") + QString::number(color.blue()) +
@@ -42,7 +47,8 @@ QWidget *reviewRow(const QString &caption, const QString &value, const QString &
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(0);
     auto *key = label(caption, captionStyle, row);
-    key->setFixedWidth(140);
+    key->setObjectName(QStringLiteral("reviewCaption"));
+    key->setFixedWidth(kCaptionColumn);
     key->setWordWrap(true); // a long caption wraps inside its column
     auto *text = valueLabel(value, valueStyle, row);
     text->setObjectName(valueName);
@@ -54,6 +60,17 @@ QWidget *reviewRow(const QString &caption, const QString &value, const QString &
     line->addWidget(key, 0, Qt::AlignTop);
     line->addWidget(text, 1);
     return row;
+}
+
+void fitCaptions(QWidget *holder) {
+    const QList<QLabel *> captions = holder->findChildren<QLabel *>(QStringLiteral("reviewCaption"));
+    int width = kCaptionColumn;
+    for (QLabel *caption : captions) {
+        caption->ensurePolished(); // the style sheet's font
+        width = qMax(width, caption->fontMetrics().horizontalAdvance(caption->text()) + kCaptionGap);
+    }
+    for (QLabel *caption : captions)
+        caption->setFixedWidth(width);
 }
 
 QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,

@@ -19,11 +19,14 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent);
 // The same for a value from outside: it wraps, inside a word where it must, and never widens its row.
 WrapLabel *valueLabel(const QString &text, const QString &style, QWidget *parent);
 // One caption-and-value row of a review page: the caption (styled by `captionStyle`, wrapping at words) in a
-// column 140 wide, the value (styled by `valueStyle`, wrapping) in the rest, 8 above and below. The
+// column 140 wide (see fitCaptions), the value (styled by `valueStyle`, wrapping) in the rest, 8 above and below. The
 // value's accessible name reads the caption with it. The row is named `rowName`, the value `valueName`.
 QWidget *reviewRow(const QString &caption, const QString &value, const QString &captionStyle,
                    const QString &valueStyle, const QString &rowName, const QString &valueName,
                    QWidget *parent);
+// Widens the caption column of the review rows inside `holder` to the longest caption and a gap, when
+// that is more than 140, so that no caption touches its value; the values stay aligned.
+void fitCaptions(QWidget *holder);
 // A button with an icon and a label, white text on `fill`, rounded corners.
 QPushButton *filledButton(const QString &objectName, const QString &iconName, const QString &text,
                           const QColor &fill, int iconSize, QWidget *parent);

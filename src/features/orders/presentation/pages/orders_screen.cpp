@@ -54,7 +54,8 @@ OrdersScreen::OrdersScreen(QWidget *parent)
     auto *panelBox = new QVBoxLayout(panel);
     panelBox->setContentsMargins(1, 1, 1, 1);
     panelBox->setSpacing(0);
-    panelBox->addWidget(new OrdersTableHeader(panel));
+    auto *header = new OrdersTableHeader(panel);
+    panelBox->addWidget(header);
     auto *rule = new QFrame(panel);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 31); border: none;"));
@@ -81,6 +82,7 @@ OrdersScreen::OrdersScreen(QWidget *parent)
         rowsBox->addWidget(new OrdersTableRow(i + 1, _orders.at(i), rows));
     rowsBox->addStretch(1);
     m_body->setWidget(rows);
+    header->followRows(m_body->viewport());
     panelBox->addWidget(m_body, 1);
     column->addWidget(panel, 1);
 }

@@ -42,7 +42,7 @@ const QList<int> &orderColumnWeights() {
 }
 
 OrdersTableHeader::OrdersTableHeader(QWidget *parent)
-    : QWidget(parent) {
+    : TableHeaderRow(orderColumnWeights(), QStringLiteral("orders"), parent) {
     setObjectName(QStringLiteral("ordersTableHeader"));
     setFixedHeight(kRowHeight);
     setAccessibleName(labels().join(QStringLiteral(", ")));
@@ -56,8 +56,21 @@ QStringList OrdersTableHeader::labels() const {
 
 void OrdersTableHeader::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), kHeaderFill);
-    const QList<QRectF> cells = splitColumns(QRectF(rect()), orderColumnWeights());
+    p.setRenderHint(QPainter::Antialiasing);
+    // The strip: rounded at the top as the panel is, square at the foot where the rule follows.
+    const QRectF box(rect());
+    const qreal r = kCornerRadius;
+    QPainterPath strip;
+    strip.moveTo(box.left(), box.bottom() + 1);
+    strip.lineTo(box.left(), box.top() + r);
+    strip.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+    strip.lineTo(box.right() + 1 - r, box.top());
+    strip.arcTo(QRectF(box.right() + 1 - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    strip.lineTo(box.right() + 1, box.bottom() + 1);
+    strip.closeSubpath();
+    p.fillPath(strip, kHeaderFill);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QList<QRectF> cells = this->cells();
     const QStringList texts = labels();
     p.setFont(sized(font(), 13, true));
     for (int i = 0; i < cells.size(); ++i) {
@@ -83,6 +96,11 @@ OrdersTableRow::OrdersTableRow(int position, OrderRow order, QWidget *parent)
         spoken.append(key == QLatin1String("holati") ? orderStatusBadge(m_order.value(key)).label
                                                      : m_order.value(key));
     setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setProperty("columnGroup", QStringLiteral("orders"));
+}
+
+QVariantList OrdersTableRow::columnEdges() const {
+    return ::columnEdges(splitColumns(QRectF(rect()), orderColumnWeights()));
 }
 
 void OrdersTableRow::paintEvent(QPaintEvent *) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/widgets/table_header_row.h"
 #include "features/orders/data/models/order_row.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 // The badge of an order's status word, compared exactly: its label in the interface language and
@@ -18,10 +20,13 @@ OrderStatusBadge orderStatusBadge(const QString &word);
 // The flex weights of the orders table's eight columns.
 const QList<int> &orderColumnWeights();
 
-// The orders table's header row: eight labels on the dark strip, rules between the cells.
-class OrdersTableHeader : public QWidget {
+// The orders table's header row: eight labels on the dark strip, rules between the cells, over the
+// same columns as the rows. The strip's top corners follow the panel's rounding.
+class OrdersTableHeader : public TableHeaderRow {
     Q_OBJECT
 public:
+    // The radius of the strip's top corners: the panel's, less the panel's inner margin.
+    static constexpr qreal kCornerRadius = 11;
     explicit OrdersTableHeader(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {600, 50}; }
     QStringList labels() const;
@@ -34,7 +39,9 @@ protected:
 // filled faintly while the pointer is over it. A click does nothing.
 class OrdersTableRow : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QVariantList columnEdges READ columnEdges)
 public:
+    QVariantList columnEdges() const;
     OrdersTableRow(int position, OrderRow order, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {600, 50}; }
 

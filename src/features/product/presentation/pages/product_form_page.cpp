@@ -5,6 +5,7 @@
 #include "core/utils/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
+#include "core/widgets/flex_column.h"
 #include "core/widgets/media_uploader.h"
 #include "features/product/presentation/provider/product_provider.h"
 #include "features/product/presentation/widgets/category_dropdown.h"
@@ -22,6 +23,21 @@ ProductFormPage::ProductFormPage(QWidget *parent)
 
 ProductFormPage::~ProductFormPage() = default;
 
+namespace {
+// One of the row's two columns: it holds its panel at the top and asks for no more than its least
+// width, so the two columns share the row 1 : 1 whatever their panels hold.
+void inColumn(QFrame *panel, QBoxLayout *panels, QWidget *owner, const QString &name) {
+    auto *column = new FlexColumn(owner);
+    column->setObjectName(name);
+    auto *box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(panel);
+    box->addStretch(1);
+    panels->addWidget(column, 1);
+}
+} // namespace
+
 void ProductFormPage::buildFormBody(QBoxLayout *panels, QWidget *owner, const FormLook &look,
                                     const ProductFormTexts &texts) {
     const auto &words = t().product;
@@ -36,7 +52,7 @@ void ProductFormPage::buildFormBody(QBoxLayout *panels, QWidget *owner, const Fo
         formChanged(FormChange::video);
     });
     left->layout()->addWidget(m_uploader);
-    panels->addWidget(left, 1, Qt::AlignTop);
+    inColumn(left, panels, owner, look.namePrefix + QStringLiteral("MediaColumn"));
 
     QFrame *right = ProductFormParts::panel(owner, look.namePrefix + QStringLiteral("FormPanel"), look.glass);
     auto *fields = static_cast<QVBoxLayout *>(right->layout());
@@ -89,7 +105,7 @@ void ProductFormPage::buildFormBody(QBoxLayout *panels, QWidget *owner, const Fo
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_button);
     fields->addLayout(buttonRow);
-    panels->addWidget(right, 1, Qt::AlignTop);
+    inColumn(right, panels, owner, look.namePrefix + QStringLiteral("FormColumn"));
 }
 
 ProductFormTexts ProductFormPage::formTexts() const {

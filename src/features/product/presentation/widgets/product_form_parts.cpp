@@ -14,7 +14,9 @@ int buttonWidth(const QString &text, int width) {
     QFont font;
     font.setPointSizeF(14);
     font.setBold(true);
-    return qMax(width, qCeil(QFontMetricsF(font).horizontalAdvance(text)) + 48 + 8);
+    // The button leaves its text its width less 48; no more, so that a long text in a narrow column
+    // widens the column no more than the text needs.
+    return qMax(width, qCeil(QFontMetricsF(font).horizontalAdvance(text)) + 48);
 }
 
 QFrame *panel(QWidget *parent, const QString &objectName, bool glass) {

@@ -82,8 +82,10 @@ QWidget *StockScreen::buildFilterBar() {
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("stockFilterBar"));
     bar->setProperty("panel", QStringLiteral("glass"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 12, 12, 12);
+    auto *controls = new QWidget(bar);
+    controls->setObjectName(QStringLiteral("stockFilterControls"));
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
     m_status = new StockStatusButton(bar);
@@ -113,16 +115,14 @@ QWidget *StockScreen::buildFilterBar() {
     m_pdf->setObjectName(QStringLiteral("stockPdfButton"));
     connect(m_pdf, &QPushButton::clicked, this, &StockScreen::exportPdf);
     row->addWidget(m_pdf);
-    row->addSpacing(15);
+    row->addStretch(1);
 
     m_search = new QLineEdit(bar);
     m_search->setObjectName(QStringLiteral("stockSearch"));
     m_search->setFixedHeight(40);
-    // The search takes the rest of the row and is the first part to give way when the row is short (the
-    // longer labels at the window's least width): down to its icon, its hint cut with an ellipsis. Only
-    // then does the status control's label give way.
+    // The search takes the rest of the row, never less than room for about eight characters; when the
+    // row cannot give it that, it has a line of its own under the controls (StockFilterLayout).
     m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_search->setMinimumWidth(kSearchMinimumWidth);
     m_search->setPlaceholderText(t().core.searchPlaceholder);
     m_search->setAccessibleName(t().core.search);
     m_search->addAction(AppIcons::icon(QStringLiteral("search"), 18, AppColors::whiteAt(0.6)),
@@ -131,7 +131,11 @@ QWidget *StockScreen::buildFilterBar() {
         QStringLiteral("QLineEdit#stockSearch { border: none; background: transparent; color: white;"
                        " padding: 0 8px; font-size: 13pt; }"));
     connect(m_search, &QLineEdit::textChanged, this, &StockScreen::setSearch);
-    row->addWidget(m_search, 1);
+    m_search->ensurePolished(); // the style sheet's font
+    m_search->setMinimumWidth(qMax(kSearchLeastWidth, m_search->fontMetrics().averageCharWidth() * 8 +
+                                                          kSearchChromeWidth));
+    auto *layout = new StockFilterLayout(controls, m_search, bar);
+    layout->setContentsMargins(12, 12, 12, 12);
     return bar;
 }
 
@@ -142,7 +146,8 @@ QWidget *StockScreen::buildTable() {
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    column->addWidget(new StockTableHeader(panel));
+    auto *header = new StockTableHeader(panel);
+    column->addWidget(header);
     column->addSpacing(10);
 
     m_body = new QStackedWidget(panel);
@@ -153,6 +158,7 @@ QWidget *StockScreen::buildTable() {
     connect(m_table->rowDelegate(), &StockRowDelegate::deleteRequested, this,
             [this](int row) { startDetached(deleteRow(row), QStringLiteral("Warehouse delete")); });
     m_body->addWidget(m_table);
+    header->followRows(m_table->viewport());
 
     auto *empty = new QWidget(m_body);
     empty->setObjectName(QStringLiteral("stockEmptyState"));

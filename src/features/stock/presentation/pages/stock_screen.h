@@ -26,8 +26,10 @@ class StockTableView;
 class StockScreen : public QWidget {
     Q_OBJECT
 public:
-    // The least width of the search field: its icon and a little of its text.
-    static constexpr int kSearchMinimumWidth = 40;
+    // The least width of the search field: room for about eight characters beside its icon, and no
+    // less than 120. The chrome is its padding and the icon's room.
+    static constexpr int kSearchLeastWidth = 120;
+    static constexpr int kSearchChromeWidth = 16 + 34;
 
     explicit StockScreen(QWidget *parent = nullptr);
     ~StockScreen() override;

@@ -237,3 +237,76 @@ void ExportButton::paintTurn() {
     painter.end();
     setIcon(QIcon(frame));
 }
+
+StockFilterLayout::StockFilterLayout(QWidget *controls, QWidget *search, QWidget *bar)
+    : QLayout(bar) {
+    addWidget(controls);
+    addWidget(search);
+}
+
+StockFilterLayout::~StockFilterLayout() {
+    qDeleteAll(m_items);
+}
+
+void StockFilterLayout::addItem(QLayoutItem *item) {
+    m_items.append(item);
+}
+
+QLayoutItem *StockFilterLayout::itemAt(int index) const {
+    return m_items.value(index);
+}
+
+QLayoutItem *StockFilterLayout::takeAt(int index) {
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+int StockFilterLayout::searchLeast() const {
+    return search() ? search()->minimumSize().width() : 0;
+}
+
+bool StockFilterLayout::oneLine(int innerWidth) const {
+    if (!controls() || !search())
+        return true;
+    return controls()->sizeHint().width() + kGap + searchLeast() <= innerWidth;
+}
+
+QSize StockFilterLayout::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int controlsWidth = controls() ? controls()->sizeHint().width() : 0;
+    return {m.left() + controlsWidth + kGap + searchLeast() + m.right(), m.top() + 40 + m.bottom()};
+}
+
+QSize StockFilterLayout::minimumSize() const {
+    // On a narrow bar the search has a line of its own; the controls then give way down to their least.
+    const QMargins m = contentsMargins();
+    const int controlsLeast = controls() ? controls()->minimumSize().width() : 0;
+    return {m.left() + qMax(controlsLeast, searchLeast()) + m.right(), m.top() + 40 + m.bottom()};
+}
+
+int StockFilterLayout::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int controlsHeight = controls() ? controls()->sizeHint().height() : 40;
+    const int searchHeight = search() ? search()->sizeHint().height() : 40;
+    const int inner = oneLine(width - m.left() - m.right()) ? qMax(controlsHeight, searchHeight)
+                                                             : controlsHeight + kLineGap + searchHeight;
+    return m.top() + inner + m.bottom();
+}
+
+void StockFilterLayout::setGeometry(const QRect &rect) {
+    QLayout::setGeometry(rect);
+    if (!controls() || !search())
+        return;
+    const QRect box = rect.marginsRemoved(contentsMargins());
+    const int controlsHeight = controls()->sizeHint().height();
+    const int searchHeight = search()->sizeHint().height();
+    m_ownLine = !oneLine(box.width());
+    if (!m_ownLine) {
+        const int controlsWidth = controls()->sizeHint().width();
+        controls()->setGeometry(QRect(box.left(), box.top(), controlsWidth, controlsHeight));
+        search()->setGeometry(QRect(box.left() + controlsWidth + kGap, box.top(),
+                                    box.width() - controlsWidth - kGap, searchHeight));
+        return;
+    }
+    controls()->setGeometry(QRect(box.left(), box.top(), box.width(), controlsHeight));
+    search()->setGeometry(QRect(box.left(), box.top() + controlsHeight + kLineGap, box.width(), searchHeight));
+}

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDate>
 #include <QIcon>
+#include <QLayout>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -83,4 +84,40 @@ private:
     QString m_tooltip;
     QTimer *m_turn = nullptr;
     double m_phase = 0;
+};
+
+// The filter bar's layout: the row of controls with the search at its end, taking the rest of the row;
+// when the row cannot hold the controls at their full width and the search at its least (room for
+// typing), the search goes on a line of its own under the controls, across the bar. Its height
+// follows its width.
+class StockFilterLayout : public QLayout {
+public:
+    static constexpr int kGap = 15;     // between the controls and the search on one line
+    static constexpr int kLineGap = 12; // between the two lines
+
+    // Lays out `controls` and `search` inside `bar`, whose layout it becomes.
+    StockFilterLayout(QWidget *controls, QWidget *search, QWidget *bar);
+    ~StockFilterLayout() override;
+
+    // Whether the search stood on a line of its own at the last layout.
+    bool searchOnOwnLine() const { return m_ownLine; }
+
+    void addItem(QLayoutItem *item) override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    int count() const override { return int(m_items.size()); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    bool oneLine(int innerWidth) const;
+    QLayoutItem *controls() const { return m_items.value(0); }
+    QLayoutItem *search() const { return m_items.value(1); }
+    int searchLeast() const;
+
+    QList<QLayoutItem *> m_items;
+    bool m_ownLine = false;
 };

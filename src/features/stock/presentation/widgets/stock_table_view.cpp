@@ -2,6 +2,7 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/column_split.h"
 #include "features/stock/presentation/widgets/stock_row_controls.h"
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
@@ -19,7 +20,7 @@ const QColor kHeaderCell(0x2D, 0x3E, 0x44, 204);
 } // namespace
 
 StockTableHeader::StockTableHeader(QWidget *parent)
-    : QWidget(parent) {
+    : TableHeaderRow(StockTableLayout::columnWeights(), QStringLiteral("stock"), parent) {
     setObjectName(QStringLiteral("stockTableHeader"));
     setFixedHeight(StockTableLayout::kHeaderHeight);
     setAccessibleName(labels().join(QStringLiteral(", ")));
@@ -41,7 +42,7 @@ void StockTableHeader::paintEvent(QPaintEvent *) {
     bold.setBold(true);
     p.setFont(bold);
     const QStringList texts = labels();
-    const QList<QRectF> cells = StockTableLayout::cells(QRectF(rect()));
+    const QList<QRectF> cells = this->cells();
     for (int i = 0; i < cells.size(); ++i) {
         const QRectF cell = cells.at(i);
         p.setPen(QPen(AppColors::whiteAt(0.24), 1));
@@ -75,6 +76,7 @@ StockTableView::StockTableView(StockTableModel *model, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(t().stock.warehouse);
+    setProperty("columnGroup", QStringLiteral("stock"));
     setStyleSheet(
         QStringLiteral("QListView { background: transparent; border: none; }"
                        "QScrollBar:vertical { background: transparent; width: 8px; }"
@@ -187,6 +189,10 @@ void StockTableView::updateGeometries() {
 void StockTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QListView::currentChanged(current, previous);
     m_controls->place();
+}
+
+QVariantList StockTableView::columnEdges() const {
+    return ::columnEdges(StockTableLayout::cells(QRectF(viewport()->geometry())));
 }
 
 QRect StockTableView::rowRect(int row) const {

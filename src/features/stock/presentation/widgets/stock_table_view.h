@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/widgets/table_header_row.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
 #include <QTimer>
+#include <QVariantList>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -12,8 +15,8 @@ class StockRowDelegate;
 class StockTableModel;
 
 // The warehouse table's header row: seven labels, each on the header fill in a thin white frame, with
-// the columns' flex weights.
-class StockTableHeader : public QWidget {
+// the columns' flex weights, over the same columns as the rows.
+class StockTableHeader : public TableHeaderRow {
     Q_OBJECT
 public:
     explicit StockTableHeader(QWidget *parent = nullptr);
@@ -31,7 +34,10 @@ protected:
 // (StockRowControls), reached with Tab.
 class StockTableView : public QListView {
     Q_OBJECT
+    Q_PROPERTY(QVariantList columnEdges READ columnEdges)
 public:
+    // The rows' column edges, in the view's coordinates.
+    QVariantList columnEdges() const;
     StockTableView(StockTableModel *model, QWidget *parent = nullptr);
 
     StockRowDelegate *rowDelegate() const { return m_delegate; }

@@ -89,6 +89,22 @@ private slots:
         grabTo(app.window.get(), "chat_page_open_" + name);
     }
 
+    // The composer's icon buttons and the message list name themselves in the user's language, for a
+    // screen reader and in their tool tips.
+    void theControlsAreNamedInTheUsersLanguage() {
+        ChatScreen *page = openChat(AppLocale::ru);
+        QVERIFY(page);
+        choose(page, "12");
+        auto *emoji = app.window->findChild<QToolButton *>("chatEmojiButton");
+        auto *send = app.window->findChild<QToolButton *>("chatSend");
+        QVERIFY(emoji && send);
+        QCOMPARE(emoji->accessibleName(), QStringLiteral("Эмодзи"));
+        QCOMPARE(emoji->toolTip(), QStringLiteral("Эмодзи"));
+        QCOMPARE(send->accessibleName(), QStringLiteral("Отправить"));
+        QCOMPARE(send->toolTip(), QStringLiteral("Отправить"));
+        QCOMPARE(page->messageList()->view()->accessibleName(), QStringLiteral("Сообщения"));
+    }
+
     void sendingShowsTheClockThenTheTickAndTheAnswer() {
         ChatScreen *page = openChat();
         QVERIFY(page);

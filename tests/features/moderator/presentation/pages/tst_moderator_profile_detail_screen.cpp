@@ -150,6 +150,37 @@ private slots:
         QCOMPARE(f.path(), QStringLiteral("/dashboard"));
     }
 
+    // In every language the captions stand in one column wide enough for the longest of them and a gap,
+    // so none touches its value and the values stay aligned.
+    void captionsKeepTheirGap_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("uz") << AppLocale::uz;
+        QTest::newRow("en") << AppLocale::en;
+        QTest::newRow("ru") << AppLocale::ru;
+        QTest::newRow("zh") << AppLocale::zh;
+    }
+    void captionsKeepTheirGap() {
+        QFETCH(AppLocale, locale);
+        f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, locale);
+        ModeratorProfileDetailScreen *page = review(pending()[0].profileId);
+        // A row's caption is the label that names its value.
+        QList<QLabel *> captions;
+        for (QWidget *row : page->findChildren<QWidget *>("profileReviewRow")) {
+            for (QLabel *label : row->findChildren<QLabel *>()) {
+                if (label->buddy())
+                    captions.append(label);
+            }
+        }
+        QCOMPARE(captions.size(), 6);
+        for (QLabel *caption : captions) {
+            QCOMPARE(caption->width(), captions.first()->width());
+            const int text = caption->fontMetrics().horizontalAdvance(caption->text());
+            QVERIFY2(text + 8 <= caption->width(),
+                     qPrintable(caption->text() + QStringLiteral(" needs ") + QString::number(text) +
+                                QStringLiteral(" pixels in a column of ") + QString::number(caption->width())));
+        }
+    }
+
     void inChinese() {
         f.startSignedIn(AppFixture::Role::moderator, MenuPage::statistika, AppLocale::zh);
         ModeratorProfileDetailScreen *page = review(pending()[1].profileId);

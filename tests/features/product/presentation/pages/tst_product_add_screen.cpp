@@ -222,6 +222,26 @@ private slots:
         QCOMPARE(app.noticeText(), QStringLiteral("quantity: [Butun son kiriting.]"));
     }
 
+    // The drop-down's hint reads as a hint (white at 24 %), not as a chosen category (white); the style
+    // sheet's text colour must not paint over it.
+    void theCategoryHintIsFaint() {
+        QCOMPARE(page->categoryField()->comboBox()->currentIndex(), -1);
+        // The brightest pixel where the text stands (inside the border, left of the arrow).
+        auto brightest = [this] {
+            const QImage shot = page->categoryField()->comboBox()->grab().toImage();
+            int best = 0;
+            for (int y = 4; y < shot.height() - 4; ++y)
+                for (int x = 4; x < shot.width() - 40; ++x)
+                    best = qMax(best, QColor(shot.pixel(x, y)).value());
+            return best;
+        };
+        const int hint = brightest();
+        QVERIFY2(hint < 128, qPrintable(QStringLiteral("the hint's brightest pixel is ") + QString::number(hint)));
+        chooseFirstCategory();
+        QTRY_COMPARE(page->categoryField()->comboBox()->currentIndex(), 0);
+        QVERIFY(brightest() > 200);
+    }
+
     void withoutCategoriesTheRefreshIconShows() {
         app.stop();
         picker = FakeFilePicker::install();

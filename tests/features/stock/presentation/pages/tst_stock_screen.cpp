@@ -105,6 +105,28 @@ private slots:
         QVERIFY(grabTo(f.window.get(), "stock_ru"));
     }
 
+    // At the window's least width the longer Russian controls leave the search no room on their row, so
+    // it takes a line of its own across the bar; on a wide window it joins the row again. Either way it
+    // keeps room for typing and what is typed filters the rows.
+    void theSearchKeepsRoomForTyping() {
+        StockScreen *page = open(sampleList(), AppLocale::ru);
+        QVERIFY(page);
+        QLineEdit *search = page->searchField();
+        auto top = [this](QWidget *w) { return w->mapTo(f.window.get(), QPoint(0, 0)).y(); };
+        f.window->resize(1000, 800);
+        f.settle();
+        QVERIFY(top(search) > top(page->statusButton()) + page->statusButton()->height());
+        QVERIFY(search->width() >= StockScreen::kSearchLeastWidth);
+        QCOMPARE(search->width(), search->parentWidget()->contentsRect().width() - 24);
+        typeInto(search, QStringLiteral("olma"));
+        QCOMPARE(names(page->filteredProducts()), QStringList({"Olma qizil"}));
+        f.window->resize(1600, 900);
+        f.settle();
+        QTRY_COMPARE(top(search), top(page->statusButton()));
+        QVERIFY(search->width() >= StockScreen::kSearchLeastWidth);
+        QCOMPARE(search->text(), QStringLiteral("olma"));
+    }
+
     void filtersHoldAcrossARefresh() {
         StockScreen *page = open();
         QVERIFY(page);
