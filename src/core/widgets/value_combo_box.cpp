@@ -1,4 +1,5 @@
 #include "core/widgets/value_combo_box.h"
+#include "core/widgets/text/text_layout.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -29,6 +30,6 @@ void ValueComboBox::paintEvent(QPaintEvent *) {
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     option.currentText =
-        fontMetrics().elidedText(option.currentText, Qt::ElideRight, qMax(0, field.width() - 2));
+        TextLayout::elided(option.currentText, font(), qMax(0, field.width() - 2));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

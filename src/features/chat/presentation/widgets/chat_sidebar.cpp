@@ -3,6 +3,7 @@
 #include "core/utils/css_color.h"
 #include "core/widgets/media_icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/text/text_layout.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 
@@ -177,15 +178,14 @@ void ConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     // The two lines together, centred in the row.
     const int nameTop = r.center().y() - (nameHeight() + kLineGap + previewHeight()) / 2;
     painter->drawText(QRect(left, nameTop, width, nameHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, width));
+                      TextLayout::elided(name, nameFont, width));
     const QFont previewFont = sized(12, unread >= 1 ? QFont::Medium : QFont::Normal);
     painter->setFont(previewFont);
     painter->setPen(unread >= 1 ? AppColors::whiteAt(0.7) : AppColors::whiteAt(0.38));
-    QString preview = index.data(ConversationListModel::PreviewRole).toString();
-    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString preview = index.data(ConversationListModel::PreviewRole).toString();
     painter->drawText(QRect(left, nameTop + nameHeight() + kLineGap, width, previewHeight()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, width));
+                      TextLayout::elided(preview, previewFont, width));
     painter->restore();
 }
 
