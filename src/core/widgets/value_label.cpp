@@ -17,8 +17,6 @@ namespace {
 
 // The least width of a wrapping label: a few characters, whatever the text.
 constexpr int kWrapLeastChars = 4;
-// A width no text line reaches: the width of the text on one line per paragraph.
-constexpr qreal kOneLineWidth = 1e6;
 
 } // namespace
 
@@ -57,8 +55,16 @@ int WrapLabel::heightForWidth(int width) const {
 }
 
 QSize WrapLabel::sizeHint() const {
-    const int oneLine = int(std::ceil(textLayout().size(kOneLineWidth).width()));
-    const int width = qMin(oneLine + 1, fontMetrics().averageCharWidth() * m_preferredChars) + extraWidth();
+    // The widest paragraph of what is shown, on one line; measured again when the text or font changes.
+    if (m_oneLine < 0 || m_oneLineText != text() || m_oneLineFont != font()) {
+        m_oneLineText = text();
+        m_oneLineFont = font();
+        const QFontMetrics metrics = fontMetrics();
+        m_oneLine = 0;
+        for (const QString &part : TextLayout::shownText(m_oneLineText).split(u'\n'))
+            m_oneLine = qMax(m_oneLine, metrics.horizontalAdvance(part));
+    }
+    const int width = qMin(m_oneLine + 1, fontMetrics().averageCharWidth() * m_preferredChars) + extraWidth();
     return {width, heightForWidth(width)};
 }
 

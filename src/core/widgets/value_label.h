@@ -75,6 +75,9 @@ private:
     int m_anchor = 0; // the selection: from the anchor to the cursor, in either order
     int m_cursor = 0;
     mutable TextLayout m_layout;
+    mutable int m_oneLine = -1; // the text's width on one line, for m_oneLineText in m_oneLineFont
+    mutable QString m_oneLineText;
+    mutable QFont m_oneLineFont;
 };
 
 // A label that shows its text on one line and cuts it with an ellipsis when it is too long; the whole
