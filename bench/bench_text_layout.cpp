@@ -31,7 +31,7 @@ QString unbroken(qsizetype length) {
     QString text;
     text.reserve(length);
     for (qsizetype i = 0; i < length; ++i)
-        text.append(QChar(u'a' + i % 26));
+        text.append(QChar(char16_t(u'a' + i % 26)));
     return text;
 }
 
