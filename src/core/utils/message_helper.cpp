@@ -3,6 +3,7 @@
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/text/text_layout.h"
 #include "core/widgets/value_label.h"
 #include "i18n/translations.h"
 
@@ -26,6 +27,7 @@ using namespace std::chrono_literals;
 
 const char *const kNoticeName = "messageNotice";
 constexpr int kMargin = 16;
+constexpr int kNoticePadY = 14; // above and below a notice's text
 
 // The four kinds' colours: red, orange, green and blue 500 of the Material palette.
 QColor colorOf(MessageHelper::NoticeKind kind) {
@@ -130,15 +132,15 @@ public:
         setCursor(Qt::OpenHandCursor);
 
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 14, 16, 14);
+        row->setContentsMargins(16, kNoticePadY, 16, kNoticePadY);
         row->setSpacing(12);
         row->addWidget(new _NoticeIcon(kind, this), 0, Qt::AlignVCenter);
-        auto *label = new WrapLabel(text, this); // a service's message may hold a word with no break
-        label->setObjectName(QStringLiteral("messageNoticeText"));
-        label->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(label, 1);
+        m_label = new WrapLabel(text, this); // a service's message may hold a word with no break
+        m_label->setObjectName(QStringLiteral("messageNoticeText"));
+        m_label->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
+        m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_label, 1);
         setAccessibleName(text);
 
         m_timer->setObjectName(QStringLiteral("messageNoticeTimer"));
@@ -207,6 +209,11 @@ private:
     QPoint restPosition() const { return QPoint(kMargin, m_host->height() - kMargin - height()); }
 
     void place() {
+        // A long text shows as many lines as the window holds, its last one cut with an ellipsis: the
+        // notice never runs past the window's top, where its start would be lost.
+        m_label->ensurePolished();
+        const int room = m_host->height() - 2 * kMargin - kNoticePadY * 2;
+        m_label->setMaxLines(std::max(1, room / std::max(1, m_label->fontMetrics().lineSpacing())));
         const int w = std::max(0, m_host->width() - 2 * kMargin);
         const int h = hasHeightForWidth() ? heightForWidth(w) : sizeHint().height();
         resize(w, std::max(h, minimumSizeHint().height()));
@@ -226,6 +233,7 @@ private:
     QWidget *m_host;
     QColor m_color;
     QTimer *m_timer;
+    WrapLabel *m_label = nullptr;
     bool m_dragging = false;
     bool m_leaving = false;
     qreal m_pressX = 0;
@@ -271,12 +279,7 @@ QPushButton *textButton(const QString &text, const QString &objectName, const QS
 } // namespace
 
 QString MessageHelper::shownText(const QString &text) {
-    if (text.size() <= kMaxShownChars)
-        return text;
-    qsizetype cut = kMaxShownChars;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut; // never half a character
-    return text.left(cut) + QChar(0x2026);
+    return TextLayout::shownText(text, kMaxShownChars);
 }
 
 std::chrono::milliseconds MessageHelper::durationOf(NoticeKind kind) {

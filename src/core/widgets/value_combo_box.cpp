@@ -1,4 +1,5 @@
 #include "core/widgets/value_combo_box.h"
+#include "core/widgets/text/text_layout.h"
 
 #include "core/utils/app_colors.h"
 
@@ -35,6 +36,6 @@ void ValueComboBox::paintEvent(QPaintEvent *) {
         return;
     }
     option.currentText =
-        fontMetrics().elidedText(option.currentText, Qt::ElideRight, qMax(0, field.width() - 2));
+        TextLayout::elided(option.currentText, font(), qMax(0, field.width() - 2));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

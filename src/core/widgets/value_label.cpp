@@ -1,7 +1,5 @@
 #include "core/widgets/value_label.h"
 
-#include "core/utils/plain_text.h"
-
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -12,20 +10,13 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 
 #include <cmath>
 
 namespace {
 
-// The text as one paragraph whose line breaks QTextLayout keeps.
-QString layoutText(QString text) {
-    text.replace(u'\n', QChar::LineSeparator);
-    return text;
-}
-
 // The least width of a wrapping label: a few characters, whatever the text.
-constexpr int kLeastChars = 4;
+constexpr int kWrapLeastChars = 4;
 
 } // namespace
 
@@ -46,53 +37,39 @@ int WrapLabel::extraHeight() const {
     return height() - contentsRect().height() + 2 * margin();
 }
 
-qreal WrapLabel::layOut(QTextLayout &layout, qreal width, bool *cut) const {
-    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
-    layout.setText(layoutText(text()));
-    layout.setFont(font());
-    layout.setTextOption(option);
-    const qreal leading = QFontMetricsF(font()).leading();
-    qreal height = 0;
-    layout.beginLayout();
-    int lines = 0;
-    bool left = false;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax<qreal>(1, width));
-        if (height > 0)
-            height += leading;
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        if (m_maxLines > 0 && ++lines == m_maxLines) {
-            left = line.textStart() + line.textLength() < layout.text().size();
-            break;
-        }
-    }
-    layout.endLayout();
-    if (cut)
-        *cut = left;
-    return height;
+const TextLayout &WrapLabel::textLayout() const {
+    // QLabel's setters are not virtual: the layout takes the label's state when it is used, and keeps
+    // what it laid out while that state stays the same.
+    m_layout.setText(text());
+    m_layout.setFont(font());
+    m_layout.setMaxLines(m_maxLines);
+    m_layout.setAlignment(alignment() & Qt::AlignHorizontal_Mask);
+    m_layout.setTextDirection(layoutDirection());
+    return m_layout;
 }
 
 int WrapLabel::heightForWidth(int width) const {
-    QTextLayout layout;
-    const qreal textHeight = layOut(layout, width - extraWidth());
+    const qreal textHeight = textLayout().size(width - extraWidth()).height();
     const int lineHeight = fontMetrics().height();
     return qMax(lineHeight, int(std::ceil(textHeight))) + extraHeight();
 }
 
 QSize WrapLabel::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
-    int oneLine = 0;
-    for (const QString &part : text().split(u'\n'))
-        oneLine = qMax(oneLine, metrics.horizontalAdvance(part));
-    const int width = qMin(oneLine + 1, metrics.averageCharWidth() * m_preferredChars) + extraWidth();
+    // The widest paragraph of what is shown, on one line; measured again when the text or font changes.
+    if (m_oneLine < 0 || m_oneLineText != text() || m_oneLineFont != font()) {
+        m_oneLineText = text();
+        m_oneLineFont = font();
+        const QFontMetrics metrics = fontMetrics();
+        m_oneLine = 0;
+        for (const QString &part : TextLayout::shownText(m_oneLineText).split(u'\n'))
+            m_oneLine = qMax(m_oneLine, metrics.horizontalAdvance(part));
+    }
+    const int width = qMin(m_oneLine + 1, fontMetrics().averageCharWidth() * m_preferredChars) + extraWidth();
     return {width, heightForWidth(width)};
 }
 
 QSize WrapLabel::minimumSizeHint() const {
-    const int width = fontMetrics().averageCharWidth() * kLeastChars + extraWidth();
+    const int width = fontMetrics().averageCharWidth() * kWrapLeastChars + extraWidth();
     return {qMin(width, sizeHint().width()), fontMetrics().height() + extraHeight()};
 }
 
@@ -109,15 +86,12 @@ void WrapLabel::setMaxLines(int lines) {
 }
 
 bool WrapLabel::isElided() const {
-    QTextLayout layout;
-    bool cut = false;
-    layOut(layout, width() - extraWidth(), &cut);
-    return cut;
+    return textLayout().isElided(width() - extraWidth());
 }
 
 void WrapLabel::updateTip() {
     if (m_maxLines > 0)
-        setToolTip(isElided() ? plainTextTip(text()) : QString());
+        setToolTip(isElided() ? TextLayout::tip(text()) : QString());
 }
 
 void WrapLabel::resizeEvent(QResizeEvent *event) {
@@ -126,12 +100,10 @@ void WrapLabel::resizeEvent(QResizeEvent *event) {
 }
 
 int WrapLabel::lineCount() const {
-    QTextLayout layout;
-    layOut(layout, width() - extraWidth());
-    return layout.lineCount();
+    return textLayout().lineCount(width() - extraWidth());
 }
 
-QPointF WrapLabel::placed(QTextLayout &layout, bool *cut) const {
+QRectF WrapLabel::textBox() const {
     QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     if (indent() > 0) {
         const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment());
@@ -140,48 +112,35 @@ QPointF WrapLabel::placed(QTextLayout &layout, bool *cut) const {
         else if (horizontal & Qt::AlignRight)
             box.setRight(box.right() - indent());
     }
-    const qreal textHeight = layOut(layout, box.width(), cut);
+    return box;
+}
+
+QPointF WrapLabel::placed() const {
+    const QRectF box = textBox();
+    const qreal textHeight = textLayout().size(box.width()).height();
     qreal top = box.top();
     if (alignment() & Qt::AlignVCenter)
         top += (box.height() - textHeight) / 2;
     else if (alignment() & Qt::AlignBottom)
         top += box.height() - textHeight;
-    return {qreal(box.left()), top};
+    return {box.left(), top};
 }
 
-void WrapLabel::paintEvent(QPaintEvent *) {
+void WrapLabel::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     drawFrame(&painter);
-    QTextLayout layout;
-    bool cut = false;
-    const QPointF origin = placed(layout, &cut);
-    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     painter.setClipRect(contentsRect());
-    if (!cut) {
-        QList<QTextLayout::FormatRange> selections;
-        if (m_anchor != m_cursor) {
-            QTextLayout::FormatRange selection;
-            selection.start = qMin(m_anchor, m_cursor);
-            selection.length = qAbs(m_cursor - m_anchor);
-            selection.format.setBackground(palette().brush(QPalette::Highlight));
-            selection.format.setForeground(palette().brush(QPalette::HighlightedText));
-            selections.append(selection);
-        }
-        layout.draw(&painter, origin, selections);
-        return;
+    TextLayout::Selection selection;
+    if (m_selectable) {
+        selection.anchor = m_anchor;
+        selection.cursor = m_cursor;
+        selection.background = palette().brush(QPalette::Highlight);
+        selection.foreground = palette().brush(QPalette::HighlightedText);
     }
-    // All lines but the last as laid out; the last one takes the rest of the text, cut to fit.
-    const int last = layout.lineCount() - 1;
-    for (int i = 0; i < last; ++i)
-        layout.lineAt(i).draw(&painter, origin);
-    const QTextLine line = layout.lineAt(last);
-    QString rest = layout.text().mid(line.textStart());
-    rest.replace(QChar::LineSeparator, u' ');
-    const QString shown = fontMetrics().elidedText(rest, Qt::ElideRight, box.width());
-    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
-    painter.drawText(QRectF(box.left(), origin.y() + line.y(), box.width(), line.height()),
-                     flags | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    // Only the lines in the part to paint: a long value in a scrolled page paints what shows.
+    const QRectF clip = QRectF(event->rect()).intersected(QRectF(contentsRect()));
+    textLayout().draw(&painter, placed(), textBox().width(), selection, clip);
 }
 
 void WrapLabel::setSelectable(bool selectable) {
@@ -207,19 +166,7 @@ void WrapLabel::select(int anchor, int cursor) {
 }
 
 int WrapLabel::positionAt(const QPointF &point) const {
-    QTextLayout layout;
-    const QPointF origin = placed(layout);
-    if (layout.lineCount() == 0)
-        return 0;
-    const qreal y = point.y() - origin.y();
-    QTextLine line = layout.lineAt(layout.lineCount() - 1);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        if (y < layout.lineAt(i).y() + layout.lineAt(i).height()) {
-            line = layout.lineAt(i);
-            break;
-        }
-    }
-    return line.xToCursor(point.x() - origin.x());
+    return textLayout().positionAt(point - placed(), textBox().width());
 }
 
 void WrapLabel::copySelection() const {
@@ -298,22 +245,29 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     , m_full(text) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    updateName();
     updateElided();
 }
 
 void ElidedLabel::setFullText(const QString &text) {
     m_full = text;
+    m_fullWidth = -1;
+    updateName();
     updateElided();
+    updateGeometry();
 }
 
 void ElidedLabel::setCaption(const QString &caption) {
     m_caption = caption;
-    updateElided();
+    updateName();
 }
 
 QSize ElidedLabel::sizeHint() const {
+    // The width of what a line can show at most of the value, measured once per value and font.
+    if (m_fullWidth < 0)
+        m_fullWidth = fontMetrics().horizontalAdvance(TextLayout::shownText(m_full)) + 1;
     const int extra = width() - contentsRect().width() + 2 * margin();
-    return {fontMetrics().horizontalAdvance(m_full) + 1 + extra, QLabel::sizeHint().height()};
+    return {m_fullWidth + extra, QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -327,18 +281,22 @@ void ElidedLabel::resizeEvent(QResizeEvent *event) {
 
 void ElidedLabel::changeEvent(QEvent *event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_fullWidth = -1;
         updateElided();
+    }
 }
 
 void ElidedLabel::updateElided() {
     const int room = contentsRect().width() - 2 * margin();
     const int available = width() > 0 ? room : 100000;
-    // One line: a line break of the value shows as a blank.
-    QString line = m_full;
-    line.replace(u'\n', u' ');
-    setText(fontMetrics().elidedText(line, Qt::ElideRight, available));
-    m_elided = text() != line;
-    setToolTip(m_elided ? plainTextTip(m_full) : QString());
+    // One line: a line break of the value shows as a blank. Only what the width can show is measured.
+    bool cut = false;
+    setText(TextLayout::elided(m_full, font(), available, &cut));
+    m_elided = cut;
+    setToolTip(m_elided ? TextLayout::tip(m_full) : QString());
+}
+
+void ElidedLabel::updateName() {
     setAccessibleName(m_caption.isEmpty() ? m_full : m_caption + QStringLiteral(": ") + m_full);
 }

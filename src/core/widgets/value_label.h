@@ -1,14 +1,16 @@
 #pragma once
 
+#include "core/widgets/text/text_layout.h"
+
 #include <QLabel>
 #include <QString>
-
-class QTextLayout;
 
 // Labels for values that come from outside (the service, the socket, other users). Such a value may hold
 // a word with no place to break (an identifier, a time with microseconds, an address without spaces); a
 // plain QLabel then asks for the width of that word and widens its row, its card and the page. These two
-// never ask for more width than their column gives them. Both show their text as plain text.
+// never ask for more width than their column gives them. Both show their text as plain text, and a text
+// of any length costs time in proportion to its length (TextLayout): a long one shows its start and an
+// ellipsis, while copies, select-all and screen readers get the whole value.
 
 // A label that wraps its text on as many lines as it needs, at word boundaries where it can and inside
 // a word where it must. Its least width does not depend on the text, and its height follows its width.
@@ -54,11 +56,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // Lays the text out in `width` pixels (at most maxLines lines) and gives its height; `cut` tells
-    // whether text is left over.
-    qreal layOut(QTextLayout &layout, qreal width, bool *cut = nullptr) const;
-    // Lays the text out as it is painted and gives where it starts.
-    QPointF placed(QTextLayout &layout, bool *cut = nullptr) const;
+    // The layout of the label's text in its font and options; laid out again only when one of them or
+    // the width changes.
+    const TextLayout &textLayout() const;
+    // Where the text is painted: its box, and the top left of its first line.
+    QRectF textBox() const;
+    QPointF placed() const;
     int positionAt(const QPointF &point) const;
     void select(int anchor, int cursor);
     void copySelection() const;
@@ -71,6 +74,10 @@ private:
     bool m_selectable = false;
     int m_anchor = 0; // the selection: from the anchor to the cursor, in either order
     int m_cursor = 0;
+    mutable TextLayout m_layout;
+    mutable int m_oneLine = -1; // the text's width on one line, for m_oneLineText in m_oneLineFont
+    mutable QString m_oneLineText;
+    mutable QFont m_oneLineFont;
 };
 
 // A label that shows its text on one line and cuts it with an ellipsis when it is too long; the whole
@@ -93,7 +100,9 @@ protected:
 
 private:
     void updateElided();
+    void updateName();
     QString m_full;
     QString m_caption;
     bool m_elided = false;
+    mutable int m_fullWidth = -1; // the width the value asks for; -1 until measured
 };

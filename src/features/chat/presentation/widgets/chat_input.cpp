@@ -1,9 +1,9 @@
 #include "features/chat/presentation/widgets/chat_input.h"
 
 #include "core/utils/css_color.h"
-#include "core/utils/plain_text.h"
 #include "core/widgets/emoji_panel.h"
 #include "core/widgets/media_icons.h"
+#include "core/widgets/text/text_layout.h"
 #include "core/widgets/value_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
@@ -205,11 +205,8 @@ void ChatInput::setEmojiPanelShown(bool shown) {
 void ChatInput::setReply(const QString &title, const QString &preview) {
     m_replyTitle->setFullText(title);
     m_fullPreview = preview;
-    QString line = preview;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_replyPreview->setText(
-        m_replyPreview->fontMetrics().elidedText(line, Qt::ElideRight, qMax(80, width() - 90)));
-    m_replyPreview->setToolTip(plainTextTip(preview));
+    m_replyPreview->setText(TextLayout::elided(preview, m_replyPreview->font(), qMax(80, width() - 90)));
+    m_replyPreview->setToolTip(TextLayout::tip(preview));
     m_banner->show();
 }
 

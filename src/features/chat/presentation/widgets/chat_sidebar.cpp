@@ -3,6 +3,7 @@
 #include "core/utils/css_color.h"
 #include "core/widgets/media_icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/text/text_layout.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 
@@ -153,14 +154,13 @@ ConversationDelegate::RowLayout ConversationDelegate::layoutOf(const QRect &r, c
     layout.nameBox = QRect(left, nameTop, width, nameHeight());
     layout.previewBox = QRect(left, nameTop + nameHeight() + kLineGap, width, previewHeight());
     const QFont nameFont = sized(14, selected || unread >= 1 ? QFont::Bold : QFont::Normal);
-    layout.name = QFontMetrics(nameFont).elidedText(index.data(ConversationListModel::NameRole).toString(),
-                                                    Qt::ElideRight, width);
+    layout.name = TextLayout::elided(index.data(ConversationListModel::NameRole).toString(), nameFont, width);
     QString preview = index.data(ConversationListModel::PreviewRole).toString();
     preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (preview.trimmed().isEmpty() && !index.data(ConversationListModel::TimeRole).toString().isEmpty())
         preview = t().chat.file;
     const QFont previewFont = sized(12, unread >= 1 ? QFont::Medium : QFont::Normal);
-    layout.preview = QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, width);
+    layout.preview = TextLayout::elided(preview, previewFont, width);
     return layout;
 }
 

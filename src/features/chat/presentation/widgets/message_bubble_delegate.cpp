@@ -5,6 +5,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/media_icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/text/text_layout.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
 #include "i18n/translations.h"
@@ -13,7 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTextLayout>
+#include <QAbstractItemView>
 #include <algorithm>
 #include <cmath>
 
@@ -82,62 +83,13 @@ int chipHeight() {
     return height;
 }
 
-QString forLayout(QString text) {
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return text;
+// The height of a line of the font at `lineFactor` times its size.
+qreal lineHeight(const QFont &f, qreal lineFactor) {
+    return emPixels(f) * lineFactor;
 }
 
-// Lays the text out in lines of `width` at `lineHeight`; at most `maxLines` (0: all). Gives the size. A
-// word longer than the line (a link, an id) breaks inside itself instead of running past the bubble.
-QSize layOut(QTextLayout &layout, int width, qreal lineHeight, int maxLines = 0) {
-    QTextOption option = layout.textOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    qreal widest = 0;
-    int count = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
-        y += lineHeight;
-        widest = qMax(widest, line.naturalTextWidth());
-        if (maxLines > 0 && ++count >= maxLines)
-            break;
-    }
-    layout.endLayout();
-    return QSize(int(std::ceil(widest)), int(std::ceil(y)));
-}
-
-QSize measure(const QString &text, const QFont &f, int width, qreal lineFactor, int maxLines = 0) {
-    if (text.isEmpty())
-        return QSize(0, int(std::ceil(emPixels(f) * lineFactor)));
-    QTextLayout layout(forLayout(text), f);
-    return layOut(layout, width, emPixels(f) * lineFactor, maxLines);
-}
-
-void draw(QPainter &p, const QString &text, const QFont &f, const QColor &color, const QPoint &at, int width,
-          qreal lineFactor, int maxLines = 0) {
-    QTextLayout layout(forLayout(text), f);
-    layOut(layout, width, emPixels(f) * lineFactor, maxLines);
-    p.setPen(color);
-    const int lines = layout.lineCount();
-    if (maxLines > 0 && lines == maxLines) {
-        // The last line shows the rest of the text cut with an ellipsis.
-        const QTextLine last = layout.lineAt(lines - 1);
-        for (int i = 0; i < lines - 1; ++i)
-            layout.lineAt(i).draw(&p, at);
-        const QString rest = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).mid(last.textStart());
-        p.setFont(f);
-        const QFontMetrics metrics(f);
-        p.drawText(QPointF(at.x(), at.y() + last.y() + metrics.ascent()),
-                   metrics.elidedText(rest, Qt::ElideRight, width));
-        return;
-    }
-    layout.draw(&p, at);
+QSize ceiled(const QSizeF &size) {
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
 QPainterPath bubblePath(const QRectF &r, bool mine) {
@@ -190,9 +142,63 @@ size_t signatureOf(const MessageRow &row) {
 }
 } // namespace
 
+// The laid-out texts of one row: the text, its translation and the mark while it comes, and the quote.
+struct MessageBubbleDelegate::RowTexts {
+    TextLayout body;
+    TextLayout translated;
+    TextLayout mark;
+    TextLayout quote;
+};
+
+namespace {
+// The characters the kept rows may lay out together, a row's own layouts counting as some more; the
+// rows painted longest ago go first.
+constexpr qsizetype kKeptTextChars = 400000;
+constexpr qsizetype kRowCost = 200;
+static_assert(3 * TextLayout::kMaxShownChars + kRowCost < kKeptTextChars);
+} // namespace
+
 MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_model(model) {}
+    , m_model(model)
+    , m_texts(kKeptTextChars) {}
+
+MessageBubbleDelegate::~MessageBubbleDelegate() = default;
+
+MessageBubbleDelegate::RowTexts &MessageBubbleDelegate::textsOf(const MessageRow &row) const {
+    RowTexts *texts = m_texts.object(row.id);
+    if (!texts) {
+        const qsizetype cost = qMin(row.text.size(), TextLayout::kMaxShownChars) +
+                               qMin(row.translatedText.size(), TextLayout::kMaxShownChars) +
+                               qMin(row.replyText.size(), TextLayout::kMaxShownChars) + kRowCost;
+        texts = new RowTexts;
+        m_texts.insert(row.id, texts, cost); // a row costs less than the whole cache: it stays
+        texts->mark.setText(t().chat.translating);
+        texts->mark.setFont(markFont());
+        texts->mark.setLineHeight(lineHeight(markFont(), 1.3));
+        texts->translated.setFont(translatedFont());
+        texts->translated.setLineHeight(lineHeight(translatedFont(), 1.4));
+        texts->quote.setFont(quoteFont());
+        texts->quote.setLineHeight(lineHeight(quoteFont(), 1.3));
+        texts->quote.setMaxLines(2);
+    }
+    // Each keeps its layout while its text and font stay the same.
+    const bool underTranslation = row.translation == MessageRow::Translation::stale ||
+                                  row.translation == MessageRow::Translation::done;
+    const QFont &bodyFont = underTranslation ? originalFont() : textFont();
+    texts->body.setText(row.text);
+    texts->body.setFont(bodyFont);
+    texts->body.setLineHeight(lineHeight(bodyFont, underTranslation ? 1.3 : 1.4));
+    texts->translated.setText(row.translatedText);
+    texts->quote.setText(row.replyText);
+    texts->mark.setText(t().chat.translating);
+    return *texts;
+}
+
+int MessageBubbleDelegate::textLayoutCount(const QString &messageId) const {
+    const RowTexts *texts = m_texts.object(messageId);
+    return texts ? texts->body.layoutCount() : -1;
+}
 
 QString MessageBubbleDelegate::percentText(double fraction) {
     return QString::number(int(std::floor(qBound(0.0, fraction, 1.0) * 100 + 1e-9))) + QLatin1Char('%');
@@ -210,13 +216,16 @@ void MessageBubbleDelegate::setSwipe(const QString &messageId, int offset) {
     m_swipeOffset = offset;
 }
 
-bool MessageBubbleDelegate::takeShimmerPainted() const {
-    const bool painted = m_shimmerPainted;
-    m_shimmerPainted = false;
-    return painted;
+QRegion MessageBubbleDelegate::takeShimmerRegion() const {
+    return std::exchange(m_shimmerRegion, QRegion());
 }
 
 BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRect &rowRect) const {
+    return geometryWith(row, rowRect, textsOf(row));
+}
+
+BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const QRect &rowRect,
+                                                   RowTexts &texts) const {
     BubbleGeometry g;
     int y = rowRect.top();
     const int left = rowRect.left() + kSide;
@@ -229,10 +238,13 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
     }
     const int maxBubble = qMax(120, qMin(int(m_windowWidth * 0.7), right - left));
     const int inner = maxBubble - 2 * kPadX;
+    g.textWidth = inner;
+    // A text bubble's quote is laid out in the widest bubble, a medium's in the medium's width.
+    g.quoteWidth = (row.isText() ? inner : kMediaWidth - 16) - 3 - 2 * kQuotePad;
 
     int quoteHeight = 0, quoteWidth = 0;
     if (row.hasReply) {
-        const QSize size = measure(row.replyText, quoteFont(), inner - 3 - 2 * kQuotePad, 1.3, 2);
+        const QSize size = ceiled(texts.quote.size(g.quoteWidth));
         quoteHeight = size.height() + 2 * kQuotePad;
         quoteWidth = size.width() + 3 + 2 * kQuotePad;
     }
@@ -243,17 +255,17 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
         QSize block;
         switch (row.translation) {
         case MessageRow::Translation::off:
-            block = measure(row.text, textFont(), inner, 1.4);
+            block = ceiled(texts.body.size(inner));
             break;
         case MessageRow::Translation::pending: {
-            const QSize text = measure(row.text, textFont(), inner, 1.4);
-            const QSize mark = measure(t().chat.translating, markFont(), inner, 1.3);
+            const QSize text = ceiled(texts.body.size(inner));
+            const QSize mark = ceiled(texts.mark.size(inner));
             block = QSize(qMax(text.width(), mark.width()), text.height() + 4 + mark.height());
             break;
         }
         default: {
-            const QSize translated = measure(row.translatedText, translatedFont(), inner, 1.4);
-            const QSize original = measure(row.text, originalFont(), inner, 1.3);
+            const QSize translated = ceiled(texts.translated.size(inner));
+            const QSize original = ceiled(texts.body.size(inner));
             block = QSize(qMax(translated.width(), original.width()),
                           translated.height() + 2 + original.height());
         }
@@ -305,7 +317,11 @@ QSize MessageBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const 
 void MessageBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
-    const BubbleGeometry g = geometry(row, option.rect);
+    RowTexts &texts = textsOf(row);
+    const BubbleGeometry g = geometryWith(row, option.rect, texts);
+    // What the view shows: the lines of a long text outside it are not painted.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const QRectF clip = view ? QRectF(view->viewport()->rect()) : QRectF();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
@@ -319,9 +335,9 @@ void MessageBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                                                painter->device()->devicePixelRatioF()));
     }
     if (row.isText())
-        paintTextBubble(*painter, row, g);
+        paintTextBubble(*painter, row, g, texts, clip);
     else
-        paintMediaBubble(*painter, row, g);
+        paintMediaBubble(*painter, row, g, texts);
     painter->restore();
 }
 
@@ -334,14 +350,14 @@ void MessageBubbleDelegate::paintChip(QPainter &p, const QRect &chip, const QStr
     p.drawText(chip, Qt::AlignCenter, text);
 }
 
-void MessageBubbleDelegate::paintQuote(QPainter &p, const QRect &box, const QString &text) const {
+void MessageBubbleDelegate::paintQuote(QPainter &p, const QRect &box, const RowTexts &texts, int width) const {
     p.setPen(Qt::NoPen);
     p.setBrush(colorAt(Qt::black, 0.2));
     p.drawRoundedRect(box, 6, 6);
     p.setBrush(AppColors::selectionTeal);
     p.drawRect(QRect(box.left(), box.top(), 3, box.height()));
-    draw(p, text, quoteFont(), AppColors::whiteAt(0.7),
-         QPoint(box.left() + 3 + kQuotePad, box.top() + kQuotePad), box.width() - 3 - 2 * kQuotePad, 1.3, 2);
+    p.setPen(AppColors::whiteAt(0.7));
+    texts.quote.draw(&p, QPointF(box.left() + 3 + kQuotePad, box.top() + kQuotePad), width);
 }
 
 void MessageBubbleDelegate::paintFooter(QPainter &p, const MessageRow &row, const QRect &footer,
@@ -374,31 +390,35 @@ void MessageBubbleDelegate::paintFooter(QPainter &p, const MessageRow &row, cons
     }
 }
 
-void MessageBubbleDelegate::paintTextBubble(QPainter &p, const MessageRow &row,
-                                            const BubbleGeometry &g) const {
+void MessageBubbleDelegate::paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g,
+                                            const RowTexts &texts, const QRectF &clip) const {
     const QPainterPath path = bubblePath(QRectF(g.bubble).adjusted(0.5, 0.5, -0.5, -0.5), row.isMe);
     p.setBrush(row.isMe ? AppColors::myMessageBg : AppColors::otherMessageBg);
     p.setPen(QPen(colorAt(AppColors::selectionTeal, 0.5), 1));
     p.drawPath(path);
     if (row.hasReply)
-        paintQuote(p, g.quote, row.replyText);
-    const int width = g.text.width();
+        paintQuote(p, g.quote, texts, g.quoteWidth);
+    // The texts as they were measured, in the widest bubble's width (they take no more than the bubble).
+    const int width = g.textWidth;
+    const QPointF at = g.text.topLeft();
     switch (row.translation) {
     case MessageRow::Translation::off:
-        draw(p, row.text, textFont(), Qt::white, g.text.topLeft(), width, 1.4);
+        p.setPen(Qt::white);
+        texts.body.draw(&p, at, width, {}, clip);
         break;
     case MessageRow::Translation::pending: {
-        const QSize text = measure(row.text, textFont(), width, 1.4);
-        draw(p, row.text, textFont(), AppColors::whiteAt(0.7), g.text.topLeft(), width, 1.4);
-        draw(p, t().chat.translating, markFont(), ChatPalette::translating,
-             g.text.topLeft() + QPoint(0, text.height() + 4), width, 1.3);
+        p.setPen(AppColors::whiteAt(0.7));
+        texts.body.draw(&p, at, width, {}, clip);
+        p.setPen(ChatPalette::translating);
+        texts.mark.draw(&p, at + QPointF(0, std::ceil(texts.body.size(width).height()) + 4), width);
         break;
     }
     default: {
-        const QSize translated = measure(row.translatedText, translatedFont(), width, 1.4);
-        draw(p, row.translatedText, translatedFont(), Qt::white, g.text.topLeft(), width, 1.4);
-        draw(p, row.text, originalFont(), AppColors::whiteAt(0.5),
-             g.text.topLeft() + QPoint(0, translated.height() + 2), width, 1.3);
+        p.setPen(Qt::white);
+        texts.translated.draw(&p, at, width, {}, clip);
+        p.setPen(AppColors::whiteAt(0.5));
+        texts.body.draw(&p, at + QPointF(0, std::ceil(texts.translated.size(width).height()) + 2), width, {},
+                        clip);
     }
     }
     paintFooter(p, row, g.footer, false);
@@ -414,7 +434,7 @@ void MessageBubbleDelegate::paintShimmer(QPainter &p, const QRect &box) const {
     sweep.setColorAt(qBound(0.0, at + 0.2, 1.0), AppColors::whiteAt(0.1));
     sweep.setColorAt(1, AppColors::whiteAt(0.1));
     p.fillRect(box, sweep);
-    m_shimmerPainted = true;
+    m_shimmerRegion += box;
 }
 
 QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) const {
@@ -458,14 +478,14 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
     return {};
 }
 
-void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
-                                             const BubbleGeometry &g) const {
+void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g,
+                                             const RowTexts &texts) const {
     const QPainterPath clip = bubblePath(QRectF(g.bubble), row.isMe);
     p.save();
     p.setClipPath(clip);
     if (row.hasReply) {
         p.fillRect(g.bubble, row.isMe ? AppColors::myMessageBg : AppColors::otherMessageBg);
-        paintQuote(p, g.quote, row.replyText);
+        paintQuote(p, g.quote, texts, g.quoteWidth);
     }
     const QRect box = g.media;
     const bool video = row.kind == QLatin1String("video");
@@ -518,7 +538,7 @@ void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
             p.drawText(QRect(box.left(), int(ring.bottom()) + 6, box.width(), p.fontMetrics().height()),
                        Qt::AlignHCenter | Qt::AlignTop, percentText(*fraction));
         } else {
-            m_shimmerPainted = true; // the ring turns
+            m_shimmerRegion += box; // the ring turns
         }
     }
     paintFooter(p, row, g.footer, true);

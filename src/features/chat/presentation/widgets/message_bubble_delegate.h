@@ -2,9 +2,11 @@
 
 #include "features/chat/presentation/widgets/message_row.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -18,12 +20,17 @@ struct BubbleGeometry {
     QRect text;   // a text bubble's text block (the translation and the original, when shown)
     QRect media;  // a media bubble's 280 x 200 medium
     QRect footer; // the time and the status mark
+    int textWidth = 0;  // the width the texts are laid out in
+    int quoteWidth = 0; // the width the quoted message is laid out in
     int height = 0;
 };
 
 // Paints the rows of the message list: date chips, text bubbles with quotes, translations and ticks,
 // media bubbles with their placeholders, play button and upload ring. Plain text only. Row heights are
-// kept per message, width and contents, so a long history scrolls without measuring rows again.
+// kept per message, width and contents, so a long history scrolls without measuring rows again; the
+// laid-out texts of the rows shown lately are kept per message and width too, so a paint, a size query
+// or a mouse move lays out nothing again, and a text of any length is laid out in time in proportion to
+// its length (TextLayout), its start shown with an ellipsis when it is long.
 class MessageBubbleDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -31,6 +38,7 @@ public:
     static constexpr int kMediaHeight = 200;
 
     explicit MessageBubbleDelegate(MessageListModel *model, QObject *parent = nullptr);
+    ~MessageBubbleDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -48,12 +56,16 @@ public:
     void setViewWidth(int width) { m_viewWidth = width; }
     // The row being dragged sideways to reply, and how far.
     void setSwipe(const QString &messageId, int offset);
-    // The shimmer's phase (0 to 1) of the placeholders; whether a placeholder was painted since asked.
+    // The shimmer's phase (0 to 1) of the placeholders; where placeholders and turning rings were
+    // painted since asked (empty: none), which is all that changes with the phase.
     void setShimmerPhase(double phase) { m_shimmer = phase; }
-    bool takeShimmerPainted() const;
+    QRegion takeShimmerRegion() const;
     void setSpinPhase(double phase) { m_spin = phase; }
     // Rows measured so far, each time one had to be laid out again (tests, benchmarks).
     int measuredCount() const { return m_measures; }
+    // How many times the texts of the message with this id were laid out so far; -1 when they are not
+    // kept (tests).
+    int textLayoutCount(const QString &messageId) const;
 
 signals:
     // A picture of a row arrived: the view repaints.
@@ -66,11 +78,17 @@ private:
         int height;
     };
     enum class Media { loading, loaded, failed };
+    struct RowTexts;
+    // The laid-out texts of a row, made when its texts change.
+    RowTexts &textsOf(const MessageRow &row) const;
+    BubbleGeometry geometryWith(const MessageRow &row, const QRect &rowRect, RowTexts &texts) const;
     QImage mediaFor(const MessageRow &row, Media *state) const;
     void paintChip(QPainter &p, const QRect &chip, const QString &text) const;
-    void paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g) const;
-    void paintMediaBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g) const;
-    void paintQuote(QPainter &p, const QRect &box, const QString &text) const;
+    void paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g, const RowTexts &texts,
+                         const QRectF &clip) const;
+    void paintMediaBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g,
+                          const RowTexts &texts) const;
+    void paintQuote(QPainter &p, const QRect &box, const RowTexts &texts, int width) const;
     void paintFooter(QPainter &p, const MessageRow &row, const QRect &footer, bool onMedia) const;
     void paintShimmer(QPainter &p, const QRect &box) const;
 
@@ -81,8 +99,9 @@ private:
     int m_swipeOffset = 0;
     double m_shimmer = 0;
     double m_spin = 0;
-    mutable bool m_shimmerPainted = false;
+    mutable QRegion m_shimmerRegion;
     mutable QHash<QString, Height> m_heights;
+    mutable QCache<QString, RowTexts> m_texts; // by message id, its cost the characters laid out
     mutable int m_measures = 0;
     mutable QSet<QString> m_requested; // addresses (a picked file's too) asked of the image loader
     mutable QSet<QString> m_failed;    // addresses that failed

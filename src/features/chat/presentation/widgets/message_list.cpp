@@ -122,12 +122,14 @@ MessageList::MessageList(QWidget *parent)
 
     m_shimmer.setInterval(40);
     connect(&m_shimmer, &QTimer::timeout, this, [this] {
-        if (!m_delegate->takeShimmerPainted())
+        // Only the placeholders and rings move: only they are painted again.
+        const QRegion moving = m_delegate->takeShimmerRegion();
+        if (moving.isEmpty())
             return;
         m_phase = std::fmod(m_phase + 0.03, 1.4);
         m_delegate->setShimmerPhase(m_phase - 0.2);
         m_delegate->setSpinPhase(std::fmod(m_phase * 2.5, 1.0));
-        m_view->viewport()->update();
+        m_view->viewport()->update(moving);
     });
     m_shimmer.start();
     connect(m_delegate, &MessageBubbleDelegate::mediaArrived, m_view->viewport(),

@@ -3,7 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
-#include "core/utils/plain_text.h"
+#include "core/widgets/text/text_layout.h"
 #include "i18n/translations.h"
 
 #include <QPainter>
@@ -17,7 +17,7 @@ ActivityItem::ActivityItem(Item item, std::optional<qint64> regionId, std::optio
     setObjectName(QStringLiteral("activityItem"));
     setText(m_item.name);
     setAccessibleName(m_item.name + QStringLiteral(": ") + countText());
-    setToolTip(plainTextTip(m_item.name));
+    setToolTip(TextLayout::tip(m_item.name));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &ActivityItem::open);
@@ -56,7 +56,7 @@ void ActivityItem::paintEvent(QPaintEvent *) {
     const QRectF nameBox(inner.left(), inner.top(), qMax(0.0, inner.width() - countWidth - 12),
                          inner.height());
     p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(nameFont).elidedText(m_item.name, Qt::ElideRight, int(nameBox.width())));
+               TextLayout::elided(m_item.name, nameFont, int(nameBox.width())));
 
     p.setFont(countFont);
     p.setPen(isHovered() ? AppColors::selectionTeal : QColor(Qt::white));

@@ -3,8 +3,8 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
-#include "core/utils/plain_text.h"
 #include "core/widgets/network_image_view.h"
+#include "core/widgets/text/text_layout.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
 
@@ -25,7 +25,7 @@ CompanyCard::CompanyCard(Company company, QWidget *parent)
     setText(m_company.name);
     setAccessibleName(m_company.name);
     setAccessibleDescription(subtitle());
-    setToolTip(plainTextTip(m_company.name));
+    setToolTip(TextLayout::tip(m_company.name));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_logo->setObjectName(QStringLiteral("companyLogo"));
@@ -108,10 +108,10 @@ void CompanyCard::paintEvent(QPaintEvent *) {
     p.setFont(nameFont);
     p.setPen(Qt::white);
     p.drawText(QRectF(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               nameMetrics.elidedText(m_company.name, Qt::ElideRight, int(textWidth)));
+               TextLayout::elided(m_company.name, nameFont, int(textWidth)));
     p.setFont(subFont);
     p.setPen(AppColors::whiteAt(0.54));
     p.drawText(QRectF(textLeft, top + nameMetrics.height() + 2, textWidth, subMetrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
-               subMetrics.elidedText(subtitle(), Qt::ElideRight, int(textWidth)));
+               TextLayout::elided(subtitle(), subFont, int(textWidth)));
 }

@@ -3,7 +3,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
-#include "core/utils/plain_text.h"
+#include "core/widgets/text/text_layout.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -17,7 +17,7 @@ RegionButton::RegionButton(const QString &label, bool selected, QWidget *parent)
     setObjectName(QStringLiteral("regionButton"));
     setText(label);
     setAccessibleName(label);
-    setToolTip(plainTextTip(label));
+    setToolTip(TextLayout::tip(label));
     setCheckable(true);
     setChecked(selected);
     setFocusPolicy(Qt::TabFocus);
@@ -94,5 +94,5 @@ void RegionButton::paintEvent(QPaintEvent *) {
     p.setPen(isActive() ? QColor(Qt::white) : AppColors::whiteAt(0.7));
     const QRectF textBox = pill.adjusted(12, 0, -12, 0);
     p.drawText(textBox, Qt::AlignCenter,
-               QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(textBox.width())));
+               TextLayout::elided(text(), f, int(textBox.width())));
 }

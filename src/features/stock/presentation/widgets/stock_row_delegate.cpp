@@ -4,6 +4,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/utils/column_split.h"
 #include "core/widgets/soft_shadow.h"
+#include "core/widgets/text/text_layout.h"
 #include "features/stock/presentation/pages/stock_filter.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"
 #include "i18n/translations.h"
@@ -124,7 +125,7 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setPen(Qt::white);
         const QRectF inner = cell.adjusted(6, 0, -6, 0);
         p->drawText(inner, Qt::AlignCenter,
-                    QFontMetrics(plain).elidedText(text, Qt::ElideRight, int(inner.width())));
+                    TextLayout::elided(text, plain, int(inner.width())));
     };
     textCell(number, texts.number);
     textCell(name, texts.name);

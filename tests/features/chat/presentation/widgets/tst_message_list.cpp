@@ -419,6 +419,36 @@ private slots:
         QVERIFY(reported.contains(39)); // the oldest, now at the top
     }
 
+    // A long text is laid out once for its width: the list's paints (a picture loading beside it turns
+    // its shimmer every 40 ms), size queries and mouse moves reuse it, and the shimmer's repaints cover
+    // only the placeholder.
+    void aLongTextIsLaidOutOncePerWidth() {
+        ShownList shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        MessageList &list = shown.list;
+        const MessageRow text = rowFromMessage(message("1", isoDaysAgo(0), false, QString(300000, u'x')), kBase);
+        MessageRow document = rowFromMessage(message("2", isoDaysAgo(0), false, QString()), kBase);
+        document.kind = QStringLiteral("document"); // shows the shimmering placeholder
+        list.setMessages({document, text}, false);
+        QTRY_VERIFY(!list.bubbleRect(1).isEmpty());
+        QTRY_VERIFY(!list.mediaRect(0).isEmpty());
+        const int made = list.delegate()->textLayoutCount("1");
+        QVERIFY(made >= 1);
+        for (int i = 0; i < 10; ++i) {
+            list.view()->viewport()->repaint();
+            const QRect inView = list.bubbleRect(1).intersected(list.view()->viewport()->rect());
+            QTest::mouseMove(list.view()->viewport(), inView.center() + QPoint(0, i));
+            list.view()->doItemsLayout();
+        }
+        QTest::qWait(200); // the shimmer's turns
+        QCOMPARE(list.delegate()->textLayoutCount("1"), made);
+        list.view()->viewport()->repaint();
+        const QRegion moving = list.delegate()->takeShimmerRegion();
+        QVERIFY(!moving.isEmpty());
+        QVERIFY(moving.boundingRect().intersects(list.mediaRect(0)));
+        QVERIFY(!moving.intersects(list.bubbleRect(1).intersected(list.view()->viewport()->rect())));
+    }
+
     // A press belongs to its message, whatever happens to the list before the press ends.
     void aPressKeepsToItsMessage_data() {
         QTest::addColumn<QString>("change");

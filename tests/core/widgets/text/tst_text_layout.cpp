@@ -1,0 +1,225 @@
+// The layout of outside text: lines break as the toolkit breaks them (between words where they can,
+// inside a word only where it is longer than the line), a long text is laid out only as far as the cap
+// and shows its start and an ellipsis, positions stay positions in the whole text, and a layout is made
+// once per width.
+
+#include "core/widgets/text/text_layout.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QTextLayout>
+
+namespace {
+
+// Where each line starts when the toolkit itself lays the text out, breaking inside a word where it
+// must (fine for short texts, whose cost does not matter).
+QList<int> toolkitLineStarts(const QString &text, const QFont &font, qreal width) {
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// Where each line starts in `layout`, found by hit tests at the start of each line.
+QList<int> lineStarts(const TextLayout &layout, qreal width) {
+    QList<int> starts;
+    const int lines = layout.lineCount(width);
+    const qreal height = layout.size(width).height() / lines;
+    for (int i = 0; i < lines; ++i)
+        starts << layout.positionAt(QPointF(0, height * i + height / 2), width);
+    return starts;
+}
+
+QFont bodyFont() {
+    QFont font;
+    font.setPointSize(14);
+    return font;
+}
+
+} // namespace
+
+class TestTextLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linesBreakWhereTheToolkitBreaksThem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("words") << QStringLiteral("Assalomu alaykum, mahsulot hali bormi? Narxi qancha bo'ladi?")
+                               << 160;
+        QTest::newRow("a long word after a short one")
+            << QStringLiteral("Tel: ") + QString(300, u'7') + QStringLiteral(" ok") << 200;
+        QTest::newRow("words after a long word")
+            << QStringLiteral("https://example.uz/") + QString(150, u'x') + QStringLiteral(" bu havola emas")
+            << 300;
+        QTest::newRow("line breaks") << QStringLiteral("Salom\nqalaysiz?\n\nHa, bor") << 400;
+        QTest::newRow("blanks in a row") << QStringLiteral("a     b      c") + QString(80, u'd') << 120;
+        QTest::newRow("Chinese") << QStringLiteral("你好，这个产品还有吗？价格是多少？我们想买一百个。") << 150;
+        QTest::newRow("emoji without blanks") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60) << 200;
+        QTest::newRow("a line of its own width") << QString(40, u'm') << 1;
+    }
+    void linesBreakWhereTheToolkitBreaksThem() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        TextLayout layout;
+        layout.setText(text);
+        layout.setFont(bodyFont());
+        QCOMPARE(lineStarts(layout, width), toolkitLineStarts(text, bodyFont(), width));
+        // Every line keeps inside the width (but a single character wider than it).
+        if (width > 40)
+            QVERIFY(layout.size(width).width() <= width);
+    }
+
+    void aLongTextShowsItsStartAndKeepsTheWholeValue_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("blanks");
+        QTest::newRow("1,000,000 letters") << 1000000 << false;
+        QTest::newRow("1,000,000 with blanks") << 1000000 << true;
+        QTest::newRow("just the cap") << int(TextLayout::kMaxShownChars) << false;
+    }
+    void aLongTextShowsItsStartAndKeepsTheWholeValue() {
+        QFETCH(int, length);
+        QFETCH(bool, blanks);
+        QString text(length, u'a');
+        if (blanks)
+            for (int i = 9; i < length; i += 10)
+                text[i] = u' ';
+        TextLayout layout;
+        layout.setText(text);
+        layout.setFont(bodyFont());
+        const bool capped = length > TextLayout::kMaxShownChars;
+        QCOMPARE(layout.isCapped(), capped);
+        QCOMPARE(layout.isElided(200), capped);
+        QCOMPARE(layout.text().size(), qsizetype(length)); // the whole value stays
+
+        // It is laid out as its start and an ellipsis would be.
+        TextLayout start;
+        start.setText(TextLayout::shownText(text));
+        start.setFont(bodyFont());
+        QCOMPARE(layout.size(200), start.size(200));
+        QCOMPARE(layout.lineCount(200), start.lineCount(200));
+
+        // A hit past the end is the end of the whole value; a hit at the start is its start.
+        const QSizeF size = layout.size(200);
+        QCOMPARE(layout.positionAt(QPointF(size.width() + 50, size.height() + 50), 200), length);
+        QCOMPARE(layout.positionAt(QPointF(0, 1), 200), 0);
+        QImage image(220, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        layout.draw(&painter, QPointF(10, 0), 200, {0, length, Qt::blue, Qt::white}, QRectF(0, 0, 220, 400));
+    }
+
+    void cutsFallBetweenCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("a pair of surrogates at the cut")
+            << QString(9, u'a') + face + QStringLiteral("bc") << QString(9, u'a') + QChar(0x2026);
+        QTest::newRow("a mark after the cut")
+            << QStringLiteral("abcdefghi") + QStringLiteral("e\u0301xyz") << QStringLiteral("abcdefghi\u2026");
+        QTest::newRow("short enough") << QStringLiteral("abcdefghij") << QStringLiteral("abcdefghij");
+        QTest::newRow("one character longer") << QStringLiteral("abcdefghijk")
+                                              << QStringLiteral("abcdefghij\u2026");
+    }
+    void cutsFallBetweenCharacters() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TextLayout::shownText(text, 10), shown);
+    }
+
+    void linesPastTheLimitEndInAnEllipsis() {
+        TextLayout layout;
+        layout.setText(QStringLiteral("Qulupnay ") + QString(400, u'q'));
+        layout.setFont(bodyFont());
+        layout.setMaxLines(2);
+        layout.setLineHeight(30);
+        QCOMPARE(layout.lineCount(150), 2);
+        QVERIFY(layout.isElided(150));
+        QCOMPARE(layout.size(150).height(), 60.0);
+        QVERIFY(layout.size(150).width() <= 150);
+        layout.setMaxLines(0);
+        QVERIFY(!layout.isElided(150));
+        QVERIFY(layout.lineCount(150) > 2);
+    }
+
+    // Sizes, paints and hit tests at a width reuse its layout; a few other widths' sizes are kept, so
+    // a layout that asks for several heights does not make it again and again.
+    void aLayoutIsMadeOncePerWidth() {
+        TextLayout layout;
+        layout.setText(QString(20000, u'x'));
+        layout.setFont(bodyFont());
+        QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        for (int i = 0; i < 5; ++i) {
+            layout.size(200);
+            layout.draw(&painter, QPointF(), 200);
+            layout.positionAt(QPointF(10, 10 * i), 200);
+        }
+        QCOMPARE(layout.layoutCount(), 1);
+        layout.size(300);
+        layout.size(400);
+        const int made = layout.layoutCount();
+        for (int i = 0; i < 5; ++i) {
+            layout.size(300);
+            layout.size(400);
+            layout.draw(&painter, QPointF(), 200);
+        }
+        QCOMPARE(layout.layoutCount(), made + 1); // the paint's width laid out once more, and kept
+        // A change of the text, the font or an option lays it out again.
+        layout.setFont(QFont());
+        layout.size(200);
+        QCOMPARE(layout.layoutCount(), made + 2);
+    }
+
+    // One line cut to its width from as much of the text as it can show: the same as cutting the whole
+    // text, and a line break shows as a blank.
+    void elidingReadsOnlyWhatTheWidthShows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fits") << QStringLiteral("Zarafshon Agro MChJ") << 400;
+        QTest::newRow("words") << QStringLiteral("Zarafshon Agro MChJ qishloq xo'jaligi mahsulotlari") << 150;
+        QTest::newRow("a long word") << QString(5000, u'w') << 200;
+        QTest::newRow("narrow letters") << QString(3000, u'i') << 900;
+        QTest::newRow("a line break") << QStringLiteral("Birinchi\nikkinchi qator") << 400;
+    }
+    void elidingReadsOnlyWhatTheWidthShows() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        const QFont font = bodyFont();
+        QString line = text;
+        line.replace(u'\n', u' ');
+        const QString expected = QFontMetrics(font).elidedText(line, Qt::ElideRight, width);
+        bool cut = false;
+        QCOMPARE(TextLayout::elided(text, font, width, &cut), expected);
+        QCOMPARE(cut, expected != line);
+    }
+
+    void elidingAHugeTextShowsItsStart() {
+        const QString huge = QStringLiteral("Xato ") + QString(1000000, u'x');
+        bool cut = false;
+        const QString shown = TextLayout::elided(huge, bodyFont(), 100000, &cut);
+        QVERIFY(cut);
+        QVERIFY(shown.startsWith(QStringLiteral("Xato xxx")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() <= TextLayout::kMaxShownChars + 1);
+        const QString tip = TextLayout::tip(huge);
+        QCOMPARE(tip.size(), TextLayout::kMaxTipChars + 1);
+        QCOMPARE(TextLayout::tip(QStringLiteral("A <b>")), QStringLiteral("<p>A &lt;b&gt;</p>"));
+    }
+};
+
+QTEST_MAIN(TestTextLayout)
+#include "tst_text_layout.moc"
