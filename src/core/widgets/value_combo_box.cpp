@@ -6,13 +6,13 @@
 
 namespace {
 // The least width the control asks for, in characters, whatever its items.
-constexpr int kLeastChars = 8;
+constexpr int kLeastComboChars = 8;
 } // namespace
 
 ValueComboBox::ValueComboBox(QWidget *parent)
     : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(kLeastChars);
+    setMinimumContentsLength(kLeastComboChars);
     view()->setTextElideMode(Qt::ElideRight);
 }
 
