@@ -1,19 +1,17 @@
 #include "core/services/image_loader.h"
 
+#include "core/services/bounded_request.h"
 #include "core/services/media_cache.h"
 #include "core/services/picked_file.h"
-#include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 
 #include <QBuffer>
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
 #include <utility>
@@ -238,28 +236,20 @@ QCoro::Task<QString> ImageLoader::cachedPath(QUrl url) {
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    ReplySizeLimit::prepare(request);
+    BoundedRequest request(url, m_sizeLimit);
+    request.timeout(m_timeoutMs);
     ++m_requestCount;
-    QNetworkReply *reply = m_network->get(request);
-    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);
-    QCoro::Task<> ending = bounded->waitForEnd();
-    co_await std::move(ending);
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (bounded->tooLarge()) {
-        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") +
-                                  shownAddress(url);
+    auto sending = request.get(*m_network);
+    BoundedReply reply = co_await std::move(sending);
+    if (reply.tooLarge()) {
+        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, larger than ") +
+                                  reply.capText() + QStringLiteral(": ") + shownAddress(url);
         co_return QByteArray();
     }
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qDebug().noquote() << QStringLiteral("🖼️ Media download failed (") + QString::number(status) +
-                                  QStringLiteral("): ") + shownAddress(url);
+    if (!reply.succeeded()) {
+        qDebug().noquote() << QStringLiteral("🖼️ Media download failed (") +
+                                  QString::number(reply.status()) + QStringLiteral("): ") + shownAddress(url);
         co_return QByteArray();
     }
-    co_return bounded->takeBody();
+    co_return reply.takeBody();
 }

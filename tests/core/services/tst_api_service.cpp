@@ -10,8 +10,10 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
@@ -224,6 +226,40 @@ private slots:
         const ApiResult r = QCoro::waitFor(api->get("/slow/"));
         QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // A reply cut off while its body comes (the connection dropped, or silent past the time-out) is no
+    // answer of the service: the user reads the network failure, not a decoding failure of what arrived.
+    void aReplyCutOffMidBodyIsANetworkFailure_data() {
+        QTest::addColumn<QByteArray>("sent"); // what the host writes before it stops
+        QTest::addColumn<bool>("closes");     // then it closes the connection; else it falls silent
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        const QByteArray sized = head + "Content-Length: 40\r\n\r\n";
+        QTest::newRow("closed after the headers") << sized << true;
+        QTest::newRow("closed mid-body") << sized + R"({"items": [1, 2)" << true;
+        QTest::newRow("silent mid-body past the time-out") << sized + R"({"items": [1, 2)" << false;
+    }
+    void aReplyCutOffMidBodyIsANetworkFailure() {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, closes);
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost, 0));
+        connect(&host, &QTcpServer::newConnection, &host, [&host, sent, closes] {
+            QTcpSocket *socket = host.nextPendingConnection();
+            connect(socket, &QIODevice::readyRead, socket, [socket, sent, closes] {
+                if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
+                    return;
+                socket->readAll();
+                socket->write(sent);
+                // The close follows once what was sent has arrived on its own, as a dropped line does.
+                if (closes)
+                    QTimer::singleShot(50, socket, [socket] { socket->disconnectFromHost(); });
+            });
+        });
+        ApiService cut(QUrl("http://127.0.0.1:" + QString::number(host.serverPort())));
+        cut.setTimeoutMs(300);
+        const ApiResult r = QCoro::waitFor(cut.get("/api/products/my-products/"));
+        QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
     }
 
     void cookieCapture() {
