@@ -13,6 +13,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -315,7 +316,11 @@ QCoro::Task<> MediaUploader::previewServerPhoto(QUrl url, QString title) {
 
 QCoro::Task<> MediaUploader::previewPickedPhoto(PickedFile file) {
     QPointer<MediaUploader> self(this);
-    const QImage image = co_await ImageLoader::instance().loadFile(file.path);
+    // The preview is never larger than the screen: the photo is decoded at the size that covers it.
+    const QScreen *shownOn = screen();
+    const QSize cover = shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize();
+    auto loading = ImageLoader::instance().loadFile(file.path, cover); // named first, as above
+    const QImage image = co_await std::move(loading);
     if (!self)
         co_return;
     _showImagePreview(image, file.name);
