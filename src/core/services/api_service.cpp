@@ -90,8 +90,9 @@ QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
     QList<int> descriptors;
     for (const PickedFile::Opening &one : opened)
         descriptors.append(one.descriptor);
+    // An empty file would go out as an empty part: it is refused like one that cannot be read.
     for (qsizetype i = 0; i < opened.size(); ++i) {
-        if (opened[i].descriptor >= 0)
+        if (opened[i].descriptor >= 0 && !opened[i].empty)
             continue;
         for (int descriptor : std::as_const(descriptors)) {
             QFile unused;
@@ -100,6 +101,10 @@ QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
         if (opened[i].notPlain) {
             qDebug().noquote() << "🌐 Upload refused: a picked path is no regular file";
             throw FileRefused(t().core.notPlainFile);
+        }
+        if (opened[i].empty) {
+            qDebug().noquote() << "🌐 Upload refused: a picked file is empty";
+            throw FileRefused(t().core.emptyFile);
         }
         throw FileReadError(("cannot read " + files[i].name + ": " + opened[i].error).toStdString());
     }

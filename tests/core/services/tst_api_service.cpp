@@ -163,13 +163,13 @@ private slots:
         QCOMPARE(int(server->requests().size()), before);
     }
 
-    // Only a plain file is read for a form, checked again as it is opened (it may have been swapped since
-    // it was picked): a pipe nobody writes to, a link to one and a folder are refused at once, with the
-    // notice text, and nothing is sent.
+    // Only a plain file with something in it is read for a form, checked again as it is opened (it may
+    // have been swapped or emptied since it was picked): a pipe nobody writes to, a link to one, a folder
+    // and an empty file are refused at once, with the notice text, and nothing is sent.
     void multipartRefusesWhatIsNoPlainFile_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<bool>("asVideo");
-        for (const char *which : {"pipe", "link to a pipe", "folder"}) {
+        for (const char *which : {"pipe", "link to a pipe", "folder", "empty file"}) {
             QTest::newRow((QByteArray(which) + ", photo").constData()) << QString::fromLatin1(which) << false;
             QTest::newRow((QByteArray(which) + ", video").constData()) << QString::fromLatin1(which) << true;
         }
@@ -181,9 +181,10 @@ private slots:
         QVERIFY(pipe.isValid());
         QTemporaryDir dir;
         const QString photo = writeFile(dir, "a.png", "A");
-        const QString path = which == "pipe"     ? pipe.path()
-                             : which == "folder" ? pipe.folder()
-                                                 : pipe.linkPath();
+        const QString path = which == "pipe"         ? pipe.path()
+                             : which == "folder"     ? pipe.folder()
+                             : which == "empty file" ? writeFile(dir, "empty.png", QByteArray())
+                                                     : pipe.linkPath();
         MultipartOptions options;
         options.images = {PickedFile{photo, "a.png"}};
         if (asVideo)
@@ -196,7 +197,7 @@ private slots:
         QVERIFY2(!pipe.readerWaited(), "the interface waited on the pipe until the guard let it go");
         QVERIFY(clock.elapsed() < 3000);
         QVERIFY(!result.success);
-        QCOMPARE(result.message, t().core.notPlainFile);
+        QCOMPARE(result.message, which == "empty file" ? t().core.emptyFile : t().core.notPlainFile);
         QVERIFY(server->requestsTo("/api/products/").isEmpty());
     }
 
