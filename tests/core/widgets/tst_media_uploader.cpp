@@ -394,6 +394,7 @@ private slots:
                                  3000);
         QCOMPARE(noticeText(window.get()), t().core.emptyFile);
         QCOMPARE(owner.videoChanges, 0);
+        QVERIFY(grabTo(window.get(), "media_uploader_empty_file_refused"));
     }
 
     void zonesFollowThePointer() {

@@ -518,6 +518,7 @@ private slots:
                                   3000);
         QCOMPARE(chat().messages().size(), shown);
         QVERIFY(app.server->requestsTo("/api/chat/upload/").isEmpty());
+        grabTo(app.window.get(), QStringLiteral("chat_empty_file_refused"));
     }
 
     // A pipe nobody writes to, picked to attach (or a link to one): refused with a notice in the user's
