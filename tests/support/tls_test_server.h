@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QSslServer>
 #include <QStringList>
 #include <QUrl>
@@ -21,6 +22,8 @@ class TlsTestServer : public QObject {
 public:
     explicit TlsTestServer(QObject *parent = nullptr);
 
+    // The server's own certificate, which trustCertificate() trusts.
+    static QSslCertificate certificate();
     static void trustCertificate();
 
     bool listen();

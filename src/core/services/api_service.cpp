@@ -1,9 +1,9 @@
 #include "core/services/api_service.h"
 
+#include "core/services/bounded_request.h"
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/services/reply_processing.h"
-#include "core/services/reply_size_limit.h"
 #include "core/utils/detached.h"
 #include "core/utils/off_thread.h"
 #include "i18n/translations.h"
@@ -90,8 +90,9 @@ QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
     QList<int> descriptors;
     for (const PickedFile::Opening &one : opened)
         descriptors.append(one.descriptor);
+    // An empty file would go out as an empty part: it is refused like one that cannot be read.
     for (qsizetype i = 0; i < opened.size(); ++i) {
-        if (opened[i].descriptor >= 0)
+        if (opened[i].descriptor >= 0 && !opened[i].empty)
             continue;
         for (int descriptor : std::as_const(descriptors)) {
             QFile unused;
@@ -100,6 +101,10 @@ QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
         if (opened[i].notPlain) {
             qDebug().noquote() << "🌐 Upload refused: a picked path is no regular file";
             throw FileRefused(t().core.notPlainFile);
+        }
+        if (opened[i].empty) {
+            qDebug().noquote() << "🌐 Upload refused: a picked file is empty";
+            throw FileRefused(t().core.emptyFile);
         }
         throw FileReadError(("cannot read " + files[i].name + ": " + opened[i].error).toStdString());
     }
@@ -214,18 +219,20 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> ApiService::_getHeaders() {
     co_return headers;
 }
 
-QCoro::Task<QNetworkRequest> ApiService::prepareRequest(QString path) {
+QCoro::Task<BoundedRequest> ApiService::prepareRequest(QString path) {
     const auto headers = co_await _getHeaders();
-    QNetworkRequest request(QUrl(m_baseUrl.toString() + path));
+    BoundedRequest request(QUrl(m_baseUrl.toString() + path), m_replyLimit);
+    request.timeout(m_timeoutMs);
     QByteArray cookieHeader;
     for (const auto &[name, value] : headers) {
         if (name == "Cookie")
             cookieHeader = value;
         else
-            request.setRawHeader(name, value);
+            request.header(name, value);
     }
     // The jar's cookies for the address follow the stored ones; a stored value wins over a jar cookie
-    // of the same name.
+    // of the same name. The header is ours: the request road leaves cookies to the caller, and reply
+    // cookies reach the jar through finish(), which knows whether the session they belong to is over.
     QSet<QByteArray> present;
     for (const QByteArray &item : cookieHeader.split(';')) {
         const QByteArray trimmed = item.trimmed();
@@ -235,19 +242,12 @@ QCoro::Task<QNetworkRequest> ApiService::prepareRequest(QString path) {
     QList<QByteArray> merged;
     if (!cookieHeader.isEmpty())
         merged.append(cookieHeader);
-    for (const QNetworkCookie &cookie : m_cookieJar->cookiesForUrl(request.url())) {
+    for (const QNetworkCookie &cookie : m_cookieJar->cookiesForUrl(request.request().url())) {
         if (!present.contains(cookie.name()))
             merged.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
     }
     if (!merged.isEmpty())
-        request.setRawHeader("Cookie", merged.join("; "));
-    // The header above is ours; the manager must not replace it with the jar's.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    // Reply cookies reach the jar through finish(), which knows whether the session they belong to is over.
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(m_timeoutMs);
-    ReplySizeLimit::prepare(request);
+        request.header("Cookie", merged.join("; "));
     co_return request;
 }
 
@@ -273,39 +273,38 @@ QCoro::Task<ApiResult> ApiService::dispatch(QString path, QByteArray label, Requ
     if (auto refused = refusePath(path))
         co_return *refused;
     const quint64 epoch = g_sessionEpoch;
-    QNetworkReply *reply = nullptr;
+    std::optional<BoundedReply> reply;
     try {
-        QNetworkRequest request = co_await prepareRequest(path);
-        auto starting = start(std::move(request));
-        reply = co_await std::move(starting);
+        BoundedRequest request = co_await prepareRequest(path);
+        qDebug().noquote() << "🌐" << label << path;
+        auto sending = start(std::move(request));
+        reply.emplace(co_await std::move(sending));
     } catch (const FileRefused &e) {
         co_return ApiResult::failure(e.message);
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
-    qDebug().noquote() << "🌐" << label << path;
-    co_return co_await finish(reply, epoch);
+    co_return co_await finish(std::move(*reply), epoch);
 }
 
 QCoro::Task<ApiResult> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody) {
     // Started first: GCC 12 destroys a temporary argument inside a co_await expression twice.
-    auto sending = dispatch(
-        path, verb, [this, &verb, &jsonBody](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
+    auto sending =
+        dispatch(path, verb, [this, &verb, &jsonBody](BoundedRequest request) -> QCoro::Task<BoundedReply> {
             if (jsonBody)
-                request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+                request.header("Content-Type", QByteArrayLiteral("application/json"));
             if (verb == "GET")
-                co_return m_http->get(request);
+                return request.get(*m_http);
             if (verb == "DELETE")
-                co_return m_http->deleteResource(request);
-            co_return m_http->post(request, jsonBody.value_or(QByteArray()));
+                return request.deleteResource(*m_http);
+            return request.post(*m_http, jsonBody.value_or(QByteArray()));
         });
     co_return co_await std::move(sending);
 }
 
 QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, MultipartOptions options) {
     auto sending = dispatch(
-        path, "POST (form)",
-        [this, &fields, &options](QNetworkRequest request) -> QCoro::Task<QNetworkReply *> {
+        path, "POST (form)", [this, &fields, &options](BoundedRequest request) -> QCoro::Task<BoundedReply> {
             QList<PickedFile> files = options.images;
             if (options.video)
                 files.append(*options.video);
@@ -332,18 +331,9 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
                     filePart(video ? options.videoField : options.imageField, files[i], devices.value(i)));
             }
             if (options.onSendProgress)
-                request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-            QNetworkReply *reply = m_http->post(request, form.get());
-            form.release()->setParent(reply);
-            if (options.onSendProgress) {
-                auto progress = options.onSendProgress;
-                connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
-                    // The manager ends with a (0, 0) report once the reply is in; it carries nothing.
-                    if (total > 0)
-                        progress(sent, total);
-                });
-            }
-            co_return reply;
+                request.onUploadProgress(options.onSendProgress);
+            auto sending = request.post(*m_http, std::move(form));
+            co_return co_await std::move(sending);
         });
     co_return co_await std::move(sending);
 }
@@ -361,34 +351,23 @@ QCoro::Task<ApiResult> ApiService::multipartWithProgress(QString path, FormField
     co_return co_await multipart(std::move(path), std::move(fields), std::move(options));
 }
 
-QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply, quint64 epoch) {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    // The body is read as it arrives and held to the limit; past it the reply ends here at once.
-    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_replyLimit);
-    QCoro::Task<> ending = bounded->waitForEnd();
-    co_await std::move(ending);
-    if (bounded->tooLarge()) {
-        const QString cap =
-            QString::number(double(m_replyLimit) / (1024 * 1024), 'g', 4) + QStringLiteral(" MiB");
-        qDebug().noquote() << "🌐 Reply refused, larger than" << cap << reply->url().path();
-        co_return ApiResult::failure(t().core.replyTooLarge(cap));
+QCoro::Task<ApiResult> ApiService::finish(BoundedReply bounded, quint64 epoch) {
+    // The body was read as it arrived and held to the limit; past it the reply ended at once.
+    QNetworkReply *reply = bounded.reply();
+    if (bounded.tooLarge()) {
+        qDebug().noquote() << "🌐 Reply refused, larger than" << bounded.capText() << reply->url().path();
+        co_return ApiResult::failure(t().core.replyTooLarge(bounded.capText()));
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        QString description = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError ||
-            reply->error() == QNetworkReply::TimeoutError)
-            description = QStringLiteral("no answer within ") + QString::number(m_timeoutMs / 1000.0) +
-                          QStringLiteral(" s (") + description + u')';
-        co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + description);
-    }
+    // No status, or a body cut off by a dropped connection or the time-out: what arrived is no answer.
+    if (bounded.networkFailed())
+        co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + bounded.networkFailure());
+    const int status = bounded.status();
     QByteArray body;
     QByteArray contentType;
     QList<QByteArray> setCookieLines;
     QUrl url;
     try {
-        body = bounded->takeBody();
+        body = bounded.takeBody();
         contentType = reply->rawHeader("Content-Type");
         if (reply->hasRawHeader("Set-Cookie"))
             setCookieLines = reply->rawHeader("Set-Cookie").split('\n');
@@ -396,10 +375,10 @@ QCoro::Task<ApiResult> ApiService::finish(QNetworkReply *reply, quint64 epoch) {
     } catch (const std::exception &e) {
         co_return ApiResult::failure(QStringLiteral("Noma'lum xatolik: ") + QString::fromUtf8(e.what()));
     }
-    qDebug().noquote() << "🌐 ←" << status.toInt() << url.path();
+    qDebug().noquote() << "🌐 ←" << status << url.path();
     // A large body is decoded on a worker; this client may be gone by the time it is back.
     QPointer<ApiService> self(this);
-    ProcessedReply processed = co_await processRawReplyAsync(status.toInt(), contentType, std::move(body));
+    ProcessedReply processed = co_await processRawReplyAsync(status, contentType, std::move(body));
     if (!self)
         co_return processed.result;
     co_return _processResponse(std::move(processed), url, setCookieLines, epoch);

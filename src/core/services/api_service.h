@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/api_result.h"
+#include "core/services/bounded_request.h"
 #include "core/services/picked_file.h"
 #include "core/services/reply_processing.h"
 
@@ -100,13 +101,14 @@ public:
 
 private:
     QCoro::Task<ApiResult> send(QByteArray verb, QString path, std::optional<QByteArray> jsonBody);
-    // Starts the request on the prepared request and gives its reply; it may throw.
-    using RequestStart = std::function<QCoro::Task<QNetworkReply *>(QNetworkRequest)>;
-    // The road every request takes: the path check, the session headers, `start`, the log line (`label`
-    // and the path) and the reply. A failure to build or start it becomes a failed result.
+    // Sends the prepared request and gives its reply once it has ended; it may throw.
+    using RequestStart = std::function<QCoro::Task<BoundedReply>(BoundedRequest)>;
+    // The road every request takes: the path check, the session headers, the log line (`label` and the
+    // path), `start` and the reply. A failure to build or start it becomes a failed result.
     QCoro::Task<ApiResult> dispatch(QString path, QByteArray label, RequestStart start);
-    QCoro::Task<QNetworkRequest> prepareRequest(QString path);
-    QCoro::Task<ApiResult> finish(QNetworkReply *reply, quint64 epoch);
+    // The request to the path with the session headers and cookies, held to the reply limit.
+    QCoro::Task<BoundedRequest> prepareRequest(QString path);
+    QCoro::Task<ApiResult> finish(BoundedReply reply, quint64 epoch);
     ApiResult _processResponse(ProcessedReply processed, const QUrl &url,
                                const QList<QByteArray> &setCookieLines, quint64 epoch);
     QCoro::Task<> _saveCookiesFromResponse(QList<QByteArray> setCookieLines);

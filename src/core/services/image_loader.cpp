@@ -1,21 +1,20 @@
 #include "core/services/image_loader.h"
 
+#include "core/services/bounded_request.h"
 #include "core/services/media_cache.h"
 #include "core/services/picked_file.h"
-#include "core/services/reply_size_limit.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 
 #include <QBuffer>
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 struct ImageLoader::Pending {
@@ -44,8 +43,36 @@ QImage decode(const QByteArray &bytes) {
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 
-// A picked photo: turned as its camera noted, and when larger scaled down to the smallest size that still
-// covers `cover` (when given); never up.
+// The size to decode a picture of `stored` pixels at: when it is larger, the smallest size whose shown
+// picture (turned by `turned`) still covers `cover` (the whole picture when no cover is given). A picture
+// that decoded whole would pass the decoder's allocation limit comes out at most halved as often as it
+// takes to fit: a JPEG decoder reaches a smaller size by halving, and allocates the halved size first.
+// An invalid size: the stored size as it is.
+QSize decodedSize(QSize stored, bool turned, QSize cover) {
+    if (!stored.isValid() || stored.isEmpty())
+        return QSize();
+    double factor = 1;
+    if (cover.isValid() && !cover.isEmpty()) {
+        // The box in the file's own orientation: the decoder scales before it turns.
+        const QSize box = turned ? cover.transposed() : cover;
+        factor = std::max(double(box.width()) / stored.width(), double(box.height()) / stored.height());
+    }
+    const double limit = double(QImageReader::allocationLimit()) * 1024 * 1024 / 4; // in 32-bit pixels
+    const double pixels = double(stored.width()) * stored.height();
+    if (limit > 0 && pixels > limit) {
+        double most = 0.5;
+        while (pixels * most * most > limit)
+            most /= 2;
+        factor = std::min(factor, most);
+    }
+    if (factor >= 1)
+        return QSize();
+    return QSize(qMax(1, qRound(stored.width() * factor)), qMax(1, qRound(stored.height() * factor)));
+}
+
+// A picked photo: decoded at the size that covers `cover` (when given; the whole picture otherwise),
+// never up, and turned as its camera noted. A phone's full-size photo is decoded at the smaller size
+// straight away: decoded whole, it would pass the decoder's allocation limit and come out null.
 QImage decodePicked(const QByteArray &bytes, QSize cover) {
     if (bytes.isEmpty())
         return QImage();
@@ -54,15 +81,11 @@ QImage decodePicked(const QByteArray &bytes, QSize cover) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull() || !cover.isValid())
-        return image;
-    const double factor =
-        std::max(double(cover.width()) / image.width(), double(cover.height()) / image.height());
-    if (factor >= 1)
-        return image;
-    return image.scaled(qMax(1, qRound(image.width() * factor)), qMax(1, qRound(image.height() * factor)),
-                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize scaled = decodedSize(reader.size(), turned, cover);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    return reader.read();
 }
 
 // Whether a picked photo decoded for `had` serves a caller that asks for `wanted` (an invalid size is the
@@ -240,28 +263,20 @@ QCoro::Task<QString> ImageLoader::cachedPath(QUrl url) {
 }
 
 QCoro::Task<QByteArray> ImageLoader::download(QUrl url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    ReplySizeLimit::prepare(request);
+    BoundedRequest request(url, m_sizeLimit);
+    request.timeout(m_timeoutMs);
     ++m_requestCount;
-    QNetworkReply *reply = m_network->get(request);
-    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);
-    QCoro::Task<> ending = bounded->waitForEnd();
-    co_await std::move(ending);
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (bounded->tooLarge()) {
-        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, too large: ") +
-                                  shownAddress(url);
+    auto sending = request.get(*m_network);
+    BoundedReply reply = co_await std::move(sending);
+    if (reply.tooLarge()) {
+        qDebug().noquote() << QStringLiteral("🖼️ Media download refused, larger than ") +
+                                  reply.capText() + QStringLiteral(": ") + shownAddress(url);
         co_return QByteArray();
     }
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qDebug().noquote() << QStringLiteral("🖼️ Media download failed (") + QString::number(status) +
-                                  QStringLiteral("): ") + shownAddress(url);
+    if (!reply.succeeded()) {
+        qDebug().noquote() << QStringLiteral("🖼️ Media download failed (") +
+                                  QString::number(reply.status()) + QStringLiteral("): ") + shownAddress(url);
         co_return QByteArray();
     }
-    co_return bounded->takeBody();
+    co_return reply.takeBody();
 }

@@ -1,14 +1,12 @@
 #include "core/services/libre_translate_client.h"
 
+#include "core/services/bounded_request.h"
 #include "core/services/reply_processing.h"
-#include "core/services/reply_size_limit.h"
 #include "core/utils/json.h"
 #include "zarn_config.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 LibreTranslateClient::LibreTranslateClient()
@@ -51,36 +49,20 @@ QCoro::Task<MachineTranslation> LibreTranslateClient::translate(QString text, QS
     if (!m_apiKey.isEmpty())
         body["api_key"] = m_apiKey.toStdString();
 
-    QNetworkRequest request(m_endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(ZarnConfig::requestTimeoutMs);
-    ReplySizeLimit::prepare(request);
-
-    QNetworkReply *reply = network()->post(request, QByteArray::fromStdString(body.dump()));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    // Read as it arrives and held to the cap: past it the reply ends at once.
-    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, kReplyLimit);
-    QCoro::Task<> ending = bounded->waitForEnd();
-    co_await std::move(ending);
-    if (bounded->tooLarge())
-        co_return MachineTranslation{false,
-                                     {},
-                                     QStringLiteral("the reply is larger than ") +
-                                         QString::number(kReplyLimit / (1024 * 1024)) +
-                                         QStringLiteral(" MiB")};
-
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid())
-        co_return MachineTranslation{false, {}, reply->errorString()};
-    const int status = statusAttr.toInt();
+    BoundedRequest request(m_endpoint, kReplyLimit);
+    request.header("Content-Type", QByteArrayLiteral("application/json"))
+        .header("Accept", QByteArrayLiteral("application/json"));
+    auto sending = request.post(*network(), QByteArray::fromStdString(body.dump()));
+    BoundedReply reply = co_await std::move(sending);
+    if (reply.tooLarge())
+        co_return MachineTranslation{
+            false, {}, QStringLiteral("the reply is larger than ") + reply.capText()};
+    if (reply.networkFailed())
+        co_return MachineTranslation{false, {}, reply.networkFailure()};
+    const int status = reply.status();
 
     // Decoded where it lies, with the depth bounded.
-    const QByteArray payload = bounded->takeBody();
+    const QByteArray payload = reply.takeBody();
     Json decoded;
     if (!JsonDecode::decode(payload.constData(), payload.constData() + payload.size(), decoded))
         co_return MachineTranslation{false,

@@ -1,20 +1,19 @@
 #include "core/services/media_cache.h"
 
-#include "core/services/reply_size_limit.h"
+#include "core/services/bounded_request.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/shown_address.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -487,41 +486,30 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
         co_return QString();
     }
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    ReplySizeLimit::prepare(request);
-    ++m_downloadCount;
-    QNetworkReply *reply = m_network->get(request);
-    QSaveFile *sink = target.get();
     const qint64 cap = limit(kind);
-    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(
-        reply, cap, [sink](const QByteArray &piece) { return sink->write(piece) == piece.size(); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, url](qint64 received, qint64 total) {
-        emit progress(url, received, total > 0 ? total : -1);
-    });
-    QCoro::Task<> ending = bounded->waitForEnd();
-    co_await std::move(ending);
-    disconnect(reply, nullptr, this, nullptr);
-    reply->deleteLater();
+    QSaveFile *sink = target.get();
+    BoundedRequest request(url, cap);
+    request.timeout(m_timeoutMs)
+        .sink([sink](const QByteArray &piece) { return sink->write(piece) == piece.size(); })
+        .onDownloadProgress([self = QPointer<MediaCache>(this), url](qint64 received, qint64 total) {
+            if (self)
+                emit self->progress(url, received, total);
+        });
+    ++m_downloadCount;
+    auto sending = request.get(*m_network);
+    BoundedReply reply = co_await std::move(sending);
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool cut = length.isValid() && length.toLongLong() != bounded->received();
-    if (bounded->tooLarge()) {
+    if (reply.tooLarge()) {
         target->cancelWriting();
         qDebug().noquote() << QStringLiteral("🗂️ Media download refused, larger than ") +
-                                  QString::number(cap / (1024 * 1024)) + QStringLiteral(" MiB: ") +
-                                  shownAddress(url);
+                                  reply.capText() + QStringLiteral(": ") + shownAddress(url);
         co_return QString();
     }
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || cut ||
-        bounded->sinkFailed()) {
+    // A cut reply is no success either: nothing half-written is kept.
+    if (!reply.succeeded() || reply.sinkFailed()) {
         target->cancelWriting();
-        qDebug().noquote() << QStringLiteral("🗂️ Media download failed (") + QString::number(status) +
-                                  QStringLiteral("): ") + shownAddress(url);
+        qDebug().noquote() << QStringLiteral("🗂️ Media download failed (") +
+                                  QString::number(reply.status()) + QStringLiteral("): ") + shownAddress(url);
         co_return QString();
     }
     if (!target->commit()) {
@@ -529,7 +517,7 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
         co_return QString();
     }
     const QString hash = hashOf(url);
-    remember(hash, fileName, bounded->received());
+    remember(hash, fileName, reply.received());
     trimToBudget(hash);
     co_return path;
 }

@@ -1,6 +1,7 @@
 #include "core/services/picked_file.h"
 
 #include "core/utils/off_thread.h"
+#include "i18n/translations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,24 +15,38 @@ PickedFile PickedFile::fromPath(const QString &path) {
     return {path, QFileInfo(path).fileName()};
 }
 
-bool PickedFile::isPlainFile(const QString &path) {
-    if (path.isEmpty())
-        return false;
+namespace {
+enum class Refusal { none, notPlain, empty };
+
+// Looks at the file's entry only, never opens it; that can still wait on a slow or vanished disk, so it
+// runs off the interface thread.
+Refusal refusalOf(const QString &path) {
     struct stat entry {};
     // stat() follows links: a link to a pipe is a pipe.
-    return ::stat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode);
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return Refusal::notPlain;
+    return entry.st_size == 0 ? Refusal::empty : Refusal::none;
 }
+} // namespace
 
-QCoro::Task<QStringList> PickedFile::plainFiles(QStringList paths) {
-    QFuture<QStringList> checked = runOffThread([paths] {
-        QStringList plain;
-        for (const QString &path : paths) {
-            if (isPlainFile(path))
-                plain.append(path);
-        }
-        return plain;
+QCoro::Task<PickedFile::Checked> PickedFile::check(QStringList paths) {
+    QFuture<QList<Refusal>> checking = runOffThread([paths] {
+        QList<Refusal> refusals;
+        for (const QString &path : paths)
+            refusals.append(refusalOf(path));
+        return refusals;
     });
-    co_return co_await checked;
+    const QList<Refusal> refusals = co_await checking;
+    // The texts are read here, on the interface thread.
+    Checked checked;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const Refusal refusal = refusals.value(i, Refusal::notPlain);
+        if (refusal == Refusal::none)
+            checked.accepted.append(paths[i]);
+        else if (checked.refusal.isEmpty())
+            checked.refusal = refusal == Refusal::empty ? t().core.emptyFile : t().core.notPlainFile;
+    }
+    co_return checked;
 }
 
 PickedFile::Opening PickedFile::openPlain(const QString &path) {
@@ -40,8 +55,10 @@ PickedFile::Opening PickedFile::openPlain(const QString &path) {
         opening.notPlain = true;
         return opening;
     }
-    // Without O_NONBLOCK, opening a pipe waits for a writer and a device may wait for its line.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe waits for a writer and a device may wait for its line; with
+    // O_NOCTTY a terminal opened here never becomes the process's own.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         opening.error = QString::fromLocal8Bit(std::strerror(errno));
         return opening;
@@ -57,6 +74,7 @@ PickedFile::Opening PickedFile::openPlain(const QString &path) {
     if (flags >= 0)
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     opening.descriptor = descriptor;
+    opening.empty = entry.st_size == 0;
     return opening;
 }
 

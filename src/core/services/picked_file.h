@@ -9,8 +9,9 @@ class QFile;
 
 // A file the user picked on disk: its path and its own file name.
 //
-// Only a regular file is read, once its links are resolved: a folder, a pipe, a device or a socket is
-// refused. Opening a pipe nobody writes to never returns, so the path is checked when it is picked and
+// Only a regular file with something in it is taken, once its links are resolved: a folder, a pipe, a
+// device or a socket is refused, and so is an empty file (it would show broken and go out as an empty
+// part). Opening a pipe nobody writes to never returns, so the path is checked when it is picked and
 // again when it is opened, and the opening itself never waits on such a file, even on one put in the
 // path's place after the check.
 struct PickedFile {
@@ -19,16 +20,20 @@ struct PickedFile {
 
     static PickedFile fromPath(const QString &path);
 
-    // Whether the path names a regular file once its links are resolved. Looks at the file's entry only,
-    // never opens it; that can still wait on a slow or vanished disk, so it runs off the interface thread.
-    static bool isPlainFile(const QString &path);
-    // The paths that name regular files, in their order, checked on a worker.
-    static QCoro::Task<QStringList> plainFiles(QStringList paths);
+    // What a picker takes of the paths the user picked, checked on a worker: the regular files with
+    // something in them, in their order, and for the others the notice to show, in the interface
+    // language (that of the first path refused).
+    struct Checked {
+        QStringList accepted;
+        QString refusal; // empty when every path was taken
+    };
+    static QCoro::Task<Checked> check(QStringList paths);
 
     // The outcome of opening a path for reading.
     struct Opening {
         int descriptor = -1;   // open for reading, or -1
         bool notPlain = false; // the path names no regular file
+        bool empty = false;    // a regular file of no bytes (opened all the same)
         QString error;         // why it could not be opened, when it is a regular file
     };
     // Opens the path for reading when it is a regular file, without waiting on a pipe or a device. A disk

@@ -5,11 +5,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-void ReplySizeLimit::prepare(QNetworkRequest &request) {
-    // The read buffer holds the sender back over HTTP/1.1 only.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-}
-
 std::shared_ptr<ReplySizeLimit> ReplySizeLimit::watch(QNetworkReply *reply, qint64 limit, Sink sink) {
     auto self = std::make_shared<ReplySizeLimit>(reply, limit, std::move(sink));
     self->connectTo(self);

@@ -11,7 +11,6 @@
 #include <utility>
 
 class QNetworkReply;
-class QNetworkRequest;
 
 // Holds one download to a size limit, in memory as well as on disk.
 //
@@ -19,12 +18,12 @@ class QNetworkRequest;
 // the network side waits while that buffer is full, so it never runs more than that ahead of what has
 // been checked. Qt's HTTP/2 handler ignores the buffer and lets the sender run far ahead (it opens a
 // window of about 205 MiB and reopens it as data arrives, read or not), so every bounded request is made
-// with `prepare()`, which asks for HTTP/1.1. The bytes go to a sink (a file, say) or are kept for
-// `takeBody()`. The moment the announced length or the bytes received
-// would pass the limit, the reply is aborted inside the signal that showed it: it finishes there, as a
-// canceled reply, nothing more is read, and what was kept is let go. `waitForEnd()` resumes its caller
-// from the event loop after such an abort, never inside the reply's own call, so the caller may let go of
-// anything, the reply's manager included.
+// by BoundedRequest, which asks for HTTP/1.1 and sets this watch up; no road sets it up on its own. The
+// bytes go to a sink (a file, say) or are kept for `takeBody()`. The moment the announced length or the
+// bytes received would pass the limit, the reply is aborted inside the signal that showed it: it finishes
+// there, as a canceled reply, nothing more is read, and what was kept is let go. `waitForEnd()` resumes its
+// caller from the event loop after such an abort, never inside the reply's own call, so the caller may let go
+// of anything, the reply's manager included.
 class ReplySizeLimit {
 public:
     // The most a reply holds before it is read.
@@ -32,9 +31,6 @@ public:
     // Takes one piece of the body; false when it could not keep it (the caller fails the download).
     using Sink = std::function<bool(const QByteArray &piece)>;
 
-    // Readies a request for a bounded read: HTTP/1.1 only, whatever the host offers. Every road that
-    // watches its reply calls it before sending.
-    static void prepare(QNetworkRequest &request);
     // Call at once after the request is sent. Without a sink, the body is kept in memory.
     static std::shared_ptr<ReplySizeLimit> watch(QNetworkReply *reply, qint64 limit, Sink sink = {});
 

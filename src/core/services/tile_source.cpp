@@ -1,16 +1,14 @@
 #include "core/services/tile_source.h"
 
-#include "core/services/reply_size_limit.h"
+#include "core/services/bounded_request.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/shown_address.h"
 #include "zarn_config.h"
 
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
 
@@ -91,31 +89,25 @@ QCoro::Task<QImage> NetworkTileSource::load(QUrl url) {
 }
 
 QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", userAgent());
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    ReplySizeLimit::prepare(request);
+    // Redirects follow the manager's policy: a tile host may send a tile to another of its hosts.
+    BoundedRequest request(url, m_sizeLimit);
+    request.timeout(m_timeoutMs).userAgent(userAgent()).managerRedirects();
     ++m_requestCount;
-    QNetworkReply *reply = m_network->get(request);
     // An abort past the limit also drops what the disk cache had begun to store.
-    const std::shared_ptr<ReplySizeLimit> bounded = ReplySizeLimit::watch(reply, m_sizeLimit);
-    QCoro::Task<> ending = bounded->waitForEnd();
-    co_await std::move(ending);
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    auto sending = request.get(*m_network);
+    BoundedReply reply = co_await std::move(sending);
     // The query is left out of the lines: some tile services put a key there.
-    if (bounded->tooLarge()) {
-        qDebug().noquote() << QStringLiteral("🗺️ Tile refused, too large: ") + shownAddress(url);
+    if (reply.tooLarge()) {
+        qDebug().noquote() << QStringLiteral("🗺️ Tile refused, larger than ") + reply.capText() +
+                                  QStringLiteral(": ") + shownAddress(url);
         co_return QImage();
     }
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qDebug().noquote() << QStringLiteral("🗺️ Tile download failed (") + QString::number(status) +
-                                  QStringLiteral("): ") + shownAddress(url);
+    if (!reply.succeeded()) {
+        qDebug().noquote() << QStringLiteral("🗺️ Tile download failed (") +
+                                  QString::number(reply.status()) + QStringLiteral("): ") + shownAddress(url);
         co_return QImage();
     }
-    QImage image = QImage::fromData(bounded->takeBody());
+    QImage image = QImage::fromData(reply.takeBody());
     if (image.isNull())
         qDebug().noquote() << QStringLiteral("🗺️ Tile is not a picture: ") + shownAddress(url);
     co_return image;

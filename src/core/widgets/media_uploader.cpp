@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -231,14 +232,15 @@ QCoro::Task<> MediaUploader::_pickFiles() {
                                                                         FilePicker::imageFilter(), true);
     if (!self || paths.isEmpty())
         co_return;
-    // Only plain files are taken; the others are refused with a notice.
+    // Only plain files with something in them are taken; the others are refused with a notice.
     // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
-    auto checking = PickedFile::plainFiles(paths);
-    const QStringList plain = co_await std::move(checking);
+    auto checking = PickedFile::check(paths);
+    const PickedFile::Checked checked = co_await std::move(checking);
     if (!self)
         co_return;
-    if (plain.size() < paths.size() && isVisible())
-        MessageHelper::showWarning(this, t().core.notPlainFile);
+    if (!checked.refusal.isEmpty() && isVisible())
+        MessageHelper::showWarning(this, checked.refusal);
+    const QStringList &plain = checked.accepted;
     if (plain.isEmpty())
         co_return;
     if (!photoLimitAllows(int(m_existingPhotos.size()), int(m_newPhotos.size()), int(plain.size()))) {
@@ -259,17 +261,17 @@ QCoro::Task<> MediaUploader::_pickVideo() {
         this, t().mediaUploader.uploadVideoOptional, FilePicker::videoFilter(), false);
     if (!self || paths.isEmpty())
         co_return;
-    auto checking = PickedFile::plainFiles(QStringList{paths.first()}); // named first, as above
-    const QStringList plain = co_await std::move(checking);
+    auto checking = PickedFile::check(QStringList{paths.first()}); // named first, as above
+    const PickedFile::Checked checked = co_await std::move(checking);
     if (!self)
         co_return;
-    if (plain.isEmpty()) {
+    if (checked.accepted.isEmpty()) {
         if (isVisible())
-            MessageHelper::showWarning(this, t().core.notPlainFile);
+            MessageHelper::showWarning(this, checked.refusal);
         co_return;
     }
     if (m_onVideoChanged)
-        m_onVideoChanged(PickedFile::fromPath(plain.first()));
+        m_onVideoChanged(PickedFile::fromPath(checked.accepted.first()));
 }
 
 void MediaUploader::_removeFile(const PickedFile &file) {
@@ -310,7 +312,11 @@ QCoro::Task<> MediaUploader::previewServerPhoto(QUrl url, QString title) {
 
 QCoro::Task<> MediaUploader::previewPickedPhoto(PickedFile file) {
     QPointer<MediaUploader> self(this);
-    const QImage image = co_await ImageLoader::instance().loadFile(file.path);
+    // The preview is never larger than the screen: the photo is decoded at the size that covers it.
+    const QScreen *shownOn = screen();
+    const QSize cover = shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize();
+    auto loading = ImageLoader::instance().loadFile(file.path, cover); // named first, as above
+    const QImage image = co_await std::move(loading);
     if (!self)
         co_return;
     _showImagePreview(image, file.name);

@@ -10,8 +10,10 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
@@ -160,13 +162,13 @@ private slots:
         QCOMPARE(int(server->requests().size()), before);
     }
 
-    // Only a plain file is read for a form, checked again as it is opened (it may have been swapped since
-    // it was picked): a pipe nobody writes to, a link to one and a folder are refused at once, with the
-    // notice text, and nothing is sent.
+    // Only a plain file with something in it is read for a form, checked again as it is opened (it may
+    // have been swapped or emptied since it was picked): a pipe nobody writes to, a link to one, a folder
+    // and an empty file are refused at once, with the notice text, and nothing is sent.
     void multipartRefusesWhatIsNoPlainFile_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<bool>("asVideo");
-        for (const char *which : {"pipe", "link to a pipe", "folder"}) {
+        for (const char *which : {"pipe", "link to a pipe", "folder", "empty file"}) {
             QTest::newRow((QByteArray(which) + ", photo").constData()) << QString::fromLatin1(which) << false;
             QTest::newRow((QByteArray(which) + ", video").constData()) << QString::fromLatin1(which) << true;
         }
@@ -178,9 +180,10 @@ private slots:
         QVERIFY(pipe.isValid());
         QTemporaryDir dir;
         const QString photo = writeFile(dir, "a.png", "A");
-        const QString path = which == "pipe"     ? pipe.path()
-                             : which == "folder" ? pipe.folder()
-                                                 : pipe.linkPath();
+        const QString path = which == "pipe"         ? pipe.path()
+                             : which == "folder"     ? pipe.folder()
+                             : which == "empty file" ? writeFile(dir, "empty.png", QByteArray())
+                                                     : pipe.linkPath();
         MultipartOptions options;
         options.images = {PickedFile{photo, "a.png"}};
         if (asVideo)
@@ -193,7 +196,7 @@ private slots:
         QVERIFY2(!pipe.readerWaited(), "the interface waited on the pipe until the guard let it go");
         QVERIFY(clock.elapsed() < 3000);
         QVERIFY(!result.success);
-        QCOMPARE(result.message, t().core.notPlainFile);
+        QCOMPARE(result.message, which == "empty file" ? t().core.emptyFile : t().core.notPlainFile);
         QVERIFY(server->requestsTo("/api/products/").isEmpty());
     }
 
@@ -223,6 +226,40 @@ private slots:
         const ApiResult r = QCoro::waitFor(api->get("/slow/"));
         QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // A reply cut off while its body comes (the connection dropped, or silent past the time-out) is no
+    // answer of the service: the user reads the network failure, not a decoding failure of what arrived.
+    void aReplyCutOffMidBodyIsANetworkFailure_data() {
+        QTest::addColumn<QByteArray>("sent"); // what the host writes before it stops
+        QTest::addColumn<bool>("closes");     // then it closes the connection; else it falls silent
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        const QByteArray sized = head + "Content-Length: 40\r\n\r\n";
+        QTest::newRow("closed after the headers") << sized << true;
+        QTest::newRow("closed mid-body") << sized + R"({"items": [1, 2)" << true;
+        QTest::newRow("silent mid-body past the time-out") << sized + R"({"items": [1, 2)" << false;
+    }
+    void aReplyCutOffMidBodyIsANetworkFailure() {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, closes);
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost, 0));
+        connect(&host, &QTcpServer::newConnection, &host, [&host, sent, closes] {
+            QTcpSocket *socket = host.nextPendingConnection();
+            connect(socket, &QIODevice::readyRead, socket, [socket, sent, closes] {
+                if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
+                    return;
+                socket->readAll();
+                socket->write(sent);
+                // The close follows once what was sent has arrived on its own, as a dropped line does.
+                if (closes)
+                    QTimer::singleShot(50, socket, [socket] { socket->disconnectFromHost(); });
+            });
+        });
+        ApiService cut(QUrl("http://127.0.0.1:" + QString::number(host.serverPort())));
+        cut.setTimeoutMs(300);
+        const ApiResult r = QCoro::waitFor(cut.get("/api/products/my-products/"));
+        QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
     }
 
     void cookieCapture() {

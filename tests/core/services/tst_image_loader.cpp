@@ -25,6 +25,36 @@ QByteArray pngBytes(const QColor &color) {
     return pngBytes(image);
 }
 
+// A flat 8000 x 6000 JPEG, the size of a phone's photo in its full mode (about 0.7 MiB): decoded whole it
+// would take 183 MiB, past the decoder's allocation limit. Made once per run.
+const QByteArray &phonePhoto() {
+    static const QByteArray bytes = [] {
+        QImage image(8000, 6000, QImage::Format_RGB888);
+        image.fill(QColor(40, 120, 200));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return jpeg;
+    }();
+    return bytes;
+}
+
+// The JPEG with an Exif orientation of 6 after its start marker: the camera was held upright, the picture
+// is shown turned 90 degrees clockwise.
+QByteArray turnedByTheCamera(const QByteArray &jpeg) {
+    // TIFF, little-endian: one IFD entry, Orientation (0x0112), SHORT, count 1, value 6; no next IFD.
+    const QByteArray tiff = QByteArray::fromHex("49492a0008000000"
+                                                "0100"
+                                                "120103000100000006000000"
+                                                "00000000");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 } // namespace
 
 class TestImageLoader : public QObject {
@@ -47,7 +77,8 @@ private slots:
         resetPrefs(keyValues({"session_id=sess-1", "csrf_token=csrf-1", "access_token=tok-1"}));
         ApiService::resetInstance(server->baseUrl());
         ApiService::instance().cookieJar()->setCookiesFromUrl(
-            {QNetworkCookie("sessionid", "sess-1"), QNetworkCookie("csrftoken", "csrf-1")}, server->baseUrl());
+            {QNetworkCookie("sessionid", "sess-1"), QNetworkCookie("csrftoken", "csrf-1")},
+            server->baseUrl());
 
         const QImage image = QCoro::waitFor(ImageLoader::instance().load(mediaUrl("/media/red.png")));
         QCOMPARE(image.size(), QSize(40, 30));
@@ -144,6 +175,35 @@ private slots:
             QCOMPARE(QCoro::waitFor(loader.loadFile(path, QSize(560, 400))).size(), QSize(2400, 1200));
         }
         QCOMPARE(loader.requestCount(), 0);
+    }
+
+    // A phone's full-size photo is decoded at the size that covers its box (the sides swapped when the
+    // camera turned it), so the uploader's thumbnail, the chat's bubble and the preview on the screen show
+    // it; the whole picture, or one for a box near its size, comes out halved, as the decoder can allocate.
+    void aPhonesFullSizePhotoShowsAtTheSizeOfItsBox_data() {
+        QTest::addColumn<bool>("turned");
+        QTest::addColumn<QSize>("cover");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("thumbnail") << false << QSize(100, 100) << QSize(133, 100);
+        QTest::newRow("bubble, turned by the camera") << true << QSize(200, 100) << QSize(200, 267);
+        QTest::newRow("preview on a 1920 x 1080 screen") << false << QSize(1920, 1080) << QSize(1920, 1440);
+        QTest::newRow("preview on a 5K screen") << false << QSize(5120, 2880) << QSize(4000, 3000);
+        QTest::newRow("whole picture") << false << QSize() << QSize(4000, 3000);
+    }
+    void aPhonesFullSizePhotoShowsAtTheSizeOfItsBox() {
+        QFETCH(bool, turned);
+        QFETCH(QSize, cover);
+        QFETCH(QSize, expected);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("IMG_0001.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(turned ? turnedByTheCamera(phonePhoto()) : phonePhoto()) > 0);
+        file.close();
+        ImageLoader loader;
+        const QImage image = QCoro::waitFor(loader.loadFile(file.fileName(), cover));
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), expected);
+        QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).blue() > 150);
     }
 
     void viewShowsLoadingThenThePictureOrTheFailedLook() {

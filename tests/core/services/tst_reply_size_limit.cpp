@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QSslCertificateExtension>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,25 @@ private slots:
         QVERIFY2(!tls.negotiated().contains(QStringLiteral("h2")), qPrintable(tls.negotiated().join(u',')));
         QCOMPARE(tls.answered().size(), 1);
         QVERIFY(answered);
+    }
+
+    // The certificate the tests trust is a leaf: trusted by the process, it vouches for the test server
+    // alone and could sign no other certificate.
+    void theTrustedTestCertificateSignsNothing() {
+        const QSslCertificate certificate = TlsTestServer::certificate();
+        QVERIFY(!certificate.isNull());
+        QStringList seen;
+        for (const QSslCertificateExtension &extension : certificate.extensions()) {
+            seen.append(extension.name());
+            if (extension.name() == QLatin1String("basicConstraints"))
+                QCOMPARE(extension.value().toMap().value(QStringLiteral("ca")).toBool(), false);
+            if (extension.name() == QLatin1String("keyUsage"))
+                QVERIFY2(!extension.value().toString().contains(QLatin1String("Certificate Sign")),
+                         qPrintable(extension.value().toString()));
+        }
+        QVERIFY2(seen.contains(QStringLiteral("basicConstraints")) &&
+                     seen.contains(QStringLiteral("keyUsage")),
+                 qPrintable(seen.join(u',')));
     }
 
     // At the cap exactly a reply is whole; one byte more and it is refused.

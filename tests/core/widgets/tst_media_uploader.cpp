@@ -371,6 +371,32 @@ private slots:
         QVERIFY2(!pipe.readerWaited(), "the window waited on the pipe until the guard let it go");
     }
 
+    // An empty file where photos or the video are picked: refused with a notice at once, while the
+    // photo picked with it is taken; nothing of it reaches the owner's lists.
+    void anEmptyFileIsRefusedWithANotice() {
+        owner.attach(uploader);
+        const QString photo = photoFile("ok.png");
+        const QString empty = dir.filePath("empty.jpg");
+        QFile file(empty);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        picker->openAnswers = {{empty, photo}, {empty}};
+        clickButton(uploader->findChild<MediaDropZone *>("photoZone"));
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText(window.get()), t().core.emptyFile, 3000);
+        QCOMPARE(noticeKind(window.get()), QStringLiteral("warning"));
+        QCOMPARE(owner.photos.size(), 1);
+        QCOMPARE(owner.photos.first().path, photo);
+
+        MessageHelper::currentNotice(window.get())->hide();
+        clickButton(uploader->findChild<QWidget *>("videoZone"));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageHelper::currentNotice(window.get()) &&
+                                     MessageHelper::currentNotice(window.get())->isVisible(),
+                                 3000);
+        QCOMPARE(noticeText(window.get()), t().core.emptyFile);
+        QCOMPARE(owner.videoChanges, 0);
+        QVERIFY(grabTo(window.get(), "media_uploader_empty_file_refused"));
+    }
+
     void zonesFollowThePointer() {
         owner.attach(uploader);
         auto *zone = uploader->findChild<MediaDropZone *>("photoZone");

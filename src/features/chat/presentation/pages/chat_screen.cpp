@@ -236,17 +236,18 @@ QCoro::Task<> ChatScreen::pickAndUpload() {
     const QStringList paths = co_await FilePicker::instance().openFiles(this, t().chat.photo, filter, false);
     if (!self || paths.isEmpty())
         co_return;
-    // Only a plain file is sent: a pipe or a device is refused with a notice.
+    // Only a plain file with something in it is sent: a pipe, a device or an empty file is refused with a
+    // notice.
     // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
-    auto checking = PickedFile::plainFiles(QStringList{paths.first()});
-    const QStringList plain = co_await std::move(checking);
+    auto checking = PickedFile::check(QStringList{paths.first()});
+    const PickedFile::Checked checked = co_await std::move(checking);
     if (!self)
         co_return;
-    if (plain.isEmpty()) {
-        MessageHelper::showWarning(this, t().core.notPlainFile);
+    if (checked.accepted.isEmpty()) {
+        MessageHelper::showWarning(this, checked.refusal);
         co_return;
     }
-    const PickedFile file = PickedFile::fromPath(plain.first());
+    const PickedFile file = PickedFile::fromPath(checked.accepted.first());
     const QString kind = ChatMedia::kindOfFile(file.name);
     const QString conversation = m_selectedConversationId;
     ChatProvider &chat = m_chat;

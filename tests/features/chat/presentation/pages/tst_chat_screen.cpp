@@ -516,6 +516,27 @@ private slots:
         QCOMPARE(app.noticeText(), QString());
     }
 
+    // An empty file picked to attach: refused with a notice in the user's language, no bubble and
+    // nothing sent.
+    void attachingAnEmptyFileIsRefusedWithANotice() {
+        QTemporaryDir dir;
+        QFile empty(dir.filePath(QStringLiteral("photo.jpg")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        FakeFilePicker *picker = FakeFilePicker::install();
+        picker->openAnswers = {{empty.fileName()}};
+        ChatScreen *page = openChat(AppLocale::ru);
+        QVERIFY(page);
+        choose(page, "21");
+        const qsizetype shown = chat().messages().size();
+        QTest::mouseClick(page->input()->findChild<QToolButton *>("chatAttach"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(app.noticeText(), QStringLiteral("Этот файл пуст, его нельзя отправить"),
+                                  3000);
+        QCOMPARE(chat().messages().size(), shown);
+        QVERIFY(app.server->requestsTo("/api/chat/upload/").isEmpty());
+        grabTo(app.window.get(), QStringLiteral("chat_empty_file_refused"));
+    }
+
     // A pipe nobody writes to, picked to attach (or a link to one): refused with a notice in the user's
     // language at once, no bubble and no upload; the window goes on answering.
     void attachingAPipeIsRefusedWithANotice() {

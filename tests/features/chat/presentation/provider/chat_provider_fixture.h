@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -93,11 +94,13 @@ protected:
         return out;
     }
 
+    // Written whole into place: a test asks for it again while an upload of it is being opened, and an
+    // upload refuses a file that is empty at that moment.
     PickedFile picture(const QString &name = QStringLiteral("photo.png")) {
-        QFile file(dir.filePath(name));
+        QSaveFile file(dir.filePath(name));
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray(2048, 'p'));
-        file.close();
+        file.commit();
         return PickedFile{file.fileName(), name};
     }
 

@@ -162,7 +162,9 @@ private slots:
         fill("12000", "10", "+998 90-123-45-67");
         pickPhotos({photo("ikki.png"), photo("bir.png")});
         picker->openAnswers.append({dir.filePath("tanishtiruv.mp4")});
-        QFile(dir.filePath("tanishtiruv.mp4")).open(QIODevice::WriteOnly);
+        QFile video(dir.filePath("tanishtiruv.mp4")); // something in it: an empty file is refused
+        QVERIFY(video.open(QIODevice::WriteOnly) && video.write("mp4 clip") > 0);
+        video.close();
         clickButton(page->uploader()->findChild<MediaDropZone *>("videoZone"));
         QTRY_VERIFY(page->uploader()->findChild<MediaRow *>("videoRow"));
         QVERIFY(enabled());
