@@ -74,9 +74,9 @@ class TestPendingProductsScreen : public QObject {
         }
         return paths;
     }
-    void openBusy() {
+    void openBusy(AppLocale locale = AppLocale::uz) {
         f.prepareRecords = [](StandinState &state) { seedBulkModeration(state, kBusy, 0); };
-        open();
+        open(locale);
         QCOMPARE(grid()->count(), 7 + kBusy);
     }
 
@@ -183,7 +183,7 @@ private slots:
     // are made and only those in sight ask for their photos; the 2,000th card, scrolled to, opens its
     // review page and its approval takes it out of the grid, which stays where it was.
     void busyQueue() {
-        openBusy();
+        openBusy(AppLocale::ru);
         QVERIFY(grid()->cell(0) && grid()->cell(0)->isVisible());
         QVERIFY(!grid()->cell(100));
         QVERIFY(screen()->findChildren<PendingProductCard *>().size() < 40);
@@ -199,6 +199,7 @@ private slots:
         auto *photo = card->findChild<NetworkImageView *>("productCardPhoto");
         QTRY_COMPARE(photo->state(), NetworkImageView::State::loaded);
         QCOMPARE(photo->url().path(), bulkProductPhotoPath(index - 7 + 1));
+        QVERIFY(grabTo(f.window.get(), "pending_products_busy_ru"));
 
         const qint64 id = card->productId();
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));

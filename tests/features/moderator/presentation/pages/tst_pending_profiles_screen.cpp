@@ -167,6 +167,7 @@ private slots:
         QVERIFY(card);
         f.settle();
         QVERIFY(list()->shownIndexes().contains(index));
+        QVERIFY(grabTo(f.window.get(), "pending_profiles_busy_uz"));
         const QRect inView = card->geometry().translated(list()->pos());
         QVERIFY(inView.top() >= 0 && inView.bottom() <= list()->parentWidget()->height());
         const qint64 id = card->profileId();

@@ -257,6 +257,7 @@ private slots:
                  QStringLiteral("Navbatdagi korxona ") + QString::number(index - 6 + 1));
         QTRY_COMPARE(card->logo()->state(), NetworkImageView::State::loaded);
         QCOMPARE(card->logo()->url().path(), bulkCompanyLogoPath(index - 6 + 1));
+        QVERIFY(grabTo(app.window.get(), "shops_busy_uz"));
 
         QSet<QString> asked;
         const auto &hits = app.server->state().area<StandinMediaState>().hits;
