@@ -3,10 +3,12 @@
 // against the stand-in marketplace, with a picture of its own for every product and company.
 //
 // Figures to read: for each page, the time from the page's making to its first painted card (the list
-// fetched, read and shown) and the private memory of the process once the pictures in sight are shown,
-// and after the table one line per page with the ratios 3,000 : 30 (goal: at most 1.5 in time and in
-// memory). Each opening runs in a process of its own (this program again, with --one), so no opening
-// finds the memory or caches of another; the stand-in runs inside that process, its records included.
+// fetched, read and shown; beside it the console's own processor time over that span, which leaves out
+// the stand-in's work on the reply) and the private memory of the process once the pictures in sight are
+// shown, and after the table one line per page with the ratios 3,000 : 30 (goal: at most 1.5 in time and
+// in memory). Each opening runs in a process of its own (this program again, with --one), so no opening
+// finds the memory or caches of another, against a stand-in of its own (zarn-standin, seeded with the
+// records), signed in as the demo moderator or seller.
 //
 //     bench_card_pages [--benchmark_repetitions=N]
 #include "core/providers/providers.h"
@@ -15,6 +17,7 @@
 #include "core/utils/app_theme.h"
 #include "core/utils/detached.h"
 #include "core/widgets/network_image_view.h"
+#include "features/auth/presentation/provider/auth_provider.h"
 #include "features/moderator/presentation/pages/pending_products_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
@@ -24,8 +27,6 @@
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/company_card.h"
 #include "prefs_fixture.h"
-#include "standin_bulk.h"
-#include "standin_server.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,28 +88,68 @@ private:
     bool m_painted = false;
 };
 
-// One opening: the page with `count` records; prints "<ms to the first card> <private MiB>".
+// The stand-in marketplace as a process of its own (zarn-standin), seeded with the records.
+struct StandinProcess {
+    QProcess process;
+    QUrl baseUrl;
+
+    bool start(const QString &page, int count) {
+        const QString option = page == QLatin1String("companies")  ? QStringLiteral("--bulk-companies")
+                               : page == QLatin1String("products") ? QStringLiteral("--bulk-products")
+                                                                   : QStringLiteral("--bulk-profiles");
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(ZARN_STANDIN_PATH),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"), option,
+                       QString::number(count)});
+        QByteArray line;
+        if (!waitUntil(
+                [&] {
+                    line += process.readAllStandardOutput();
+                    return line.contains('\n') || process.state() == QProcess::NotRunning;
+                },
+                60000))
+            return false;
+        const int at = int(line.indexOf("http://"));
+        if (at < 0)
+            return false;
+        baseUrl = QUrl(QString::fromUtf8(line.mid(at, line.indexOf('\n', at) - at).trimmed()));
+        return baseUrl.isValid();
+    }
+    ~StandinProcess() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+// The processor time of this process (all its threads), in milliseconds: the console's own work, without
+// the stand-in's, which runs in another process.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One opening: the page with `count` records; prints "<ms to the first card> <private MiB> <processor ms>".
 int openOnce(const QString &page, int count) {
-    StandinServer server;
-    if (!server.listen())
+    StandinProcess standin;
+    if (!standin.start(page, count))
         return 2;
-    server.seedDemoData();
     const bool companies = page == QLatin1String("companies");
-    if (companies)
-        seedBulkCompanies(server.state(), count, 1);
-    else if (page == QLatin1String("products"))
-        seedBulkModeration(server.state(), count, 0);
-    else
-        seedBulkModeration(server.state(), 0, count);
-    StandinAccount *account = server.state().accountByPhone(companies ? QStringLiteral("998901234567")
-                                                                      : QStringLiteral("998900000001"));
-    const StandinCredentials session = server.state().openSession(account->id);
-    ApiService::resetInstance(server.baseUrl());
-    resetPrefs({{QStringLiteral("session_id"), QString::fromLatin1(session.sessionId)},
-                {QStringLiteral("csrf_token"), QString::fromLatin1(session.csrfToken)},
-                {QStringLiteral("access_token"), QString::fromLatin1(session.access)}},
-               {{QStringLiteral("user_id"), QString::number(account->id)},
-                {QStringLiteral("user_role"), account->role}});
+    ApiService::resetInstance(standin.baseUrl);
+    resetPrefs();
+    {
+        // Signed in as the demo seller or moderator, as the sign-in page does it.
+        AuthProvider auth;
+        std::optional<bool> signedIn;
+        auto signIn = [](AuthProvider &auth, bool seller, std::optional<bool> &done) -> QCoro::Task<> {
+            done =
+                co_await auth.login(seller ? QStringLiteral("998901234567") : QStringLiteral("998900000001"),
+                                    seller ? QStringLiteral("demo1234") : QStringLiteral("moder1234"));
+        };
+        startDetached(signIn(auth, companies, signedIn), QStringLiteral("bench sign-in"));
+        if (!waitUntil([&] { return signedIn.has_value(); }, 30000) || !*signedIn)
+            return 3;
+    }
     auto providers = std::make_unique<Providers>();
     providers->registerLazy<SidebarProvider>();
     providers->registerLazy<CompaniesProvider>();
@@ -137,6 +179,7 @@ int openOnce(const QString &page, int count) {
     qApp->installEventFilter(&first);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuMs();
     QWidget *shown = nullptr;
     if (page == QLatin1String("products"))
         shown = new PendingProductsScreen(window.get());
@@ -148,6 +191,7 @@ int openOnce(const QString &page, int count) {
     if (!waitUntil([&] { return first.painted(); }, 120000))
         return 4;
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double cpuMs = processCpuMs() - cpuStart;
     qApp->removeEventFilter(&first);
     // The pictures in sight arrive; then the page rests.
     waitUntil(
@@ -160,7 +204,7 @@ int openOnce(const QString &page, int count) {
         },
         30000);
     waitUntil([] { return false; }, 300);
-    std::printf("%.3f %.3f\n", ms, privateMemory());
+    std::printf("%.3f %.3f %.3f\n", ms, privateMemory(), cpuMs);
     std::fflush(stdout);
     window.reset();
     providers.reset();
@@ -170,6 +214,7 @@ int openOnce(const QString &page, int count) {
 struct Figures {
     std::vector<double> ms;
     std::vector<double> memory;
+    std::vector<double> cpu;
 };
 std::map<std::string, Figures> g_figures; // by "page/count"
 
@@ -196,12 +241,14 @@ void BM_OpenCardPage(benchmark::State &state, const char *page, int count) {
             child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
         const double ms = values.value(0).toDouble();
         const double memory = values.value(1).toDouble();
+        figures.cpu.push_back(values.value(2).toDouble());
         state.SetIterationTime(ms / 1000.0);
         figures.ms.push_back(ms);
         figures.memory.push_back(memory);
     }
     state.counters["first_card_ms"] = median(figures.ms);
     state.counters["private_MB"] = median(figures.memory);
+    state.counters["console_cpu_ms"] = median(figures.cpu);
 }
 
 } // namespace
@@ -256,13 +303,15 @@ int main(int argc, char **argv) {
         const Figures &few = g_figures[std::string(page) + "/30"];
         const Figures &many = g_figures[std::string(page) + "/3000"];
         const double fewMs = median(few.ms), manyMs = median(many.ms);
+        const double fewCpu = median(few.cpu), manyCpu = median(many.cpu);
         const double fewMemory = median(few.memory), manyMemory = median(many.memory);
-        if (fewMs <= 0 || fewMemory <= 0)
+        if (fewMs <= 0 || fewMemory <= 0 || fewCpu <= 0)
             continue;
         std::printf(
-            "%-10s 3000:30  first card %7.1f ms : %7.1f ms = %.2fx   private %6.1f MB : %6.1f MB = %.2fx"
-            "   (goal: at most 1.5x)\n",
-            page, manyMs, fewMs, manyMs / fewMs, manyMemory, fewMemory, manyMemory / fewMemory);
+            "%-10s 3000:30  first card %7.1f ms : %7.1f ms = %.2fx (console's processor time %6.1f ms : "
+            "%6.1f ms = %.2fx)   private %6.1f MB : %6.1f MB = %.2fx   (goal: at most 1.5x)\n",
+            page, manyMs, fewMs, manyMs / fewMs, manyCpu, fewCpu, manyCpu / fewCpu, manyMemory, fewMemory,
+            manyMemory / fewMemory);
     }
     return 0;
 }

@@ -280,11 +280,8 @@ void WindowedGrid::updateWindow() {
     for (int pass = 0; pass < 4; ++pass) {
         const QRect view = viewRect();
         const int width = this->width();
-        if (width <= 0 || view.isEmpty()) {
-            for (Live &live : m_live)
-                tellPictures(live, false);
-            break;
-        }
+        if (width <= 0 || view.isEmpty())
+            break; // hidden: nothing is in sight
         if (measured() && width != m_measuredWidth) {
             // Heights measured at another width are estimates now.
             m_heights.fill(-1);
@@ -399,13 +396,13 @@ void WindowedGrid::updateWindow() {
                 moved = true;
             }
         }
-        if (moved)
-            continue;
-        const QRect sight = viewRect();
-        for (Live &live : m_live)
-            tellPictures(live, sight.intersects(live.card->geometry()));
-        break;
+        if (!moved)
+            break;
     }
+    // What is in sight once the cards stand still.
+    const QRect sight = viewRect();
+    for (Live &live : m_live)
+        tellPictures(live, live.card && sight.intersects(live.card->geometry()));
     m_updating = false;
 }
 
