@@ -2,7 +2,9 @@
 
 #include "core/services/image_loader.h"
 #include "core/utils/detached.h"
+#include "core/widgets/windowed_grid.h"
 
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -35,17 +37,91 @@ void paintPictureGlyph(QPainter &p, const QRectF &frame, bool broken) {
 
 } // namespace
 
+// The loads of the views that wait for sight: a few run at once, the others wait in the order they came
+// into sight, so scrolling fast through a long list queues no download for the cards it only passed.
+struct SightTurns {
+    static constexpr int kRunning = 6;
+    QList<QPointer<NetworkImageView>> waiting;
+    int running = 0;
+
+    static SightTurns &instance() {
+        static SightTurns turns;
+        return turns;
+    }
+    void next() {
+        while (running < kRunning && !waiting.isEmpty()) {
+            QPointer<NetworkImageView> view = waiting.takeFirst();
+            if (view && view->m_request == NetworkImageView::Request::waiting)
+                view->startRequest();
+        }
+    }
+};
+
 NetworkImageView::NetworkImageView(QWidget *parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 NetworkImageView::~NetworkImageView() {
+    if (m_request == Request::waiting)
+        SightTurns::instance().waiting.removeAll(this);
     m_image = QImage();
     ImageLoader::viewGone();
 }
 
+void NetworkImageView::setInView(bool inView) {
+    m_waitsForSight = true;
+    if (inView == m_inView)
+        return;
+    m_inView = inView;
+    if (!inView)
+        dropRequest();
+    else if (m_state == State::loading && m_request == Request::none)
+        request();
+}
+
+void NetworkImageView::request() {
+    // A picture that arrived for another view meanwhile needs no request.
+    const QImage cached = ImageLoader::instance().cached(m_url);
+    if (!cached.isNull()) {
+        m_image = cached;
+        setState(State::loaded);
+        return;
+    }
+    SightTurns &turns = SightTurns::instance();
+    m_request = Request::waiting;
+    turns.waiting.append(this);
+    turns.next();
+}
+
+void NetworkImageView::startRequest() {
+    SightTurns &turns = SightTurns::instance();
+    ++turns.running;
+    m_request = Request::running;
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, quint64 generation) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url);
+        SightTurns &turns = SightTurns::instance();
+        --turns.running;
+        if (self && self->m_generation == generation) {
+            self->m_request = Request::none;
+            self->m_image = image;
+            self->setState(image.isNull() ? State::failed : State::loaded);
+        }
+        turns.next();
+    };
+    startDetached(task(QPointer<NetworkImageView>(this), m_url, m_generation), QStringLiteral("image load"));
+}
+
+void NetworkImageView::dropRequest() {
+    if (m_request == Request::waiting)
+        SightTurns::instance().waiting.removeAll(this);
+    else if (m_request == Request::running)
+        ++m_generation; // what it brings is not waited for; the turn it holds ends with it
+    m_request = Request::none;
+}
+
 void NetworkImageView::setUrl(const QUrl &url) {
+    dropRequest();
     m_url = url;
     m_image = QImage();
     const quint64 generation = ++m_generation;
@@ -60,6 +136,12 @@ void NetworkImageView::setUrl(const QUrl &url) {
         return;
     }
     setState(State::loading);
+    if (m_waitsForSight || WindowedGrid::holding(this)) {
+        m_waitsForSight = true;
+        if (m_inView)
+            request();
+        return;
+    }
     QPointer<NetworkImageView> self(this);
     auto task = [](QPointer<NetworkImageView> self, QUrl url, quint64 generation) -> QCoro::Task<> {
         const QImage image = co_await ImageLoader::instance().load(url);
@@ -72,6 +154,7 @@ void NetworkImageView::setUrl(const QUrl &url) {
 }
 
 void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
+    dropRequest();
     m_url = QUrl::fromLocalFile(path);
     m_image = QImage();
     const quint64 generation = ++m_generation;
@@ -93,6 +176,7 @@ void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
 }
 
 void NetworkImageView::setImage(const QImage &image) {
+    dropRequest();
     ++m_generation;
     m_url = QUrl();
     m_image = image;

@@ -16,8 +16,18 @@ public:
     explicit NetworkImageView(QWidget *parent = nullptr);
     ~NetworkImageView() override;
 
-    // Starts loading; an empty or refused address shows the failed look at once.
+    // Starts loading; an empty or refused address shows the failed look at once. A view inside a card of a
+    // long list (WindowedGrid) asks for its picture only while its card is in sight (setInView); a picture
+    // already in memory shows at once.
     void setUrl(const QUrl &url);
+    // Told by the list that holds the view whether its card is in sight. In sight, the picture is asked
+    // for (a few at a time for all such views, the others wait their turn); out of sight before it
+    // arrives, its request is dropped: a waiting one never goes out, a running one is no longer waited for
+    // (what it brings stays in the loader's memory cache for a later look).
+    void setInView(bool inView);
+    bool isInView() const { return m_inView; }
+    // Whether the view's picture is asked for now (waiting its turn or running).
+    bool isRequested() const { return m_request != Request::none; }
     QUrl url() const { return m_url; }
     // Starts loading a file the user picked, through the loader's road for local files (read and decoded
     // off the interface thread, a plain file only, size checked), scaled to cover `cover`.
@@ -41,6 +51,12 @@ protected:
 
 private:
     void setState(State state);
+    enum class Request { none, waiting, running };
+    // The load of a view that waits for sight, in the shared turn of such loads.
+    void request();
+    void startRequest();
+    void dropRequest();
+    friend struct SightTurns;
 
     QUrl m_url;
     QImage m_image;
@@ -49,4 +65,7 @@ private:
     int m_radius = 8;
     QColor m_placeholder = QColor(255, 255, 255, 20);
     quint64 m_generation = 0;
+    bool m_waitsForSight = false;
+    bool m_inView = false;
+    Request m_request = Request::none;
 };

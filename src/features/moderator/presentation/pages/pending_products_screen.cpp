@@ -45,17 +45,21 @@ void PendingProductsScreen::rebuild() {
         m_frame->showEmpty();
         return;
     }
-    auto *grid = new RatioGrid(3, 15, 0.75);
-    grid->setObjectName(QStringLiteral("pendingProductsGrid"));
-    for (const Product &product : products) {
-        grid->addCell(new PendingProductCard(
+    if (!m_grid) {
+        m_grid = new RatioGrid(3, 15, 0.75);
+        m_grid->setObjectName(QStringLiteral("pendingProductsGrid"));
+    }
+    // Only the cards near the view are made, from this copy of the list.
+    m_grid->setSource(int(products.size()), [this, products](int index, QWidget *parent) -> QWidget * {
+        const Product &product = products.at(index);
+        return new PendingProductCard(
             product,
             [this](qint64 productId, const QString &action) {
                 startDetached(_handleAction(productId, action), QStringLiteral("Product decision"));
             },
-            [this, product] { openReview(product); }));
-    }
-    m_frame->showList(grid);
+            [this, product] { openReview(product); }, parent);
+    });
+    m_frame->showList(m_grid);
 }
 
 void PendingProductsScreen::openReview(const Product &product) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class ModeratorProvider;
 class PendingPageFrame;
+class RatioGrid;
 struct Product;
 
 // The console's page of products waiting for review: a grid of cards, three to
@@ -24,4 +26,5 @@ private:
 
     ModeratorProvider &m_provider;
     PendingPageFrame *m_frame;
+    QPointer<RatioGrid> m_grid; // made with the first list, then kept by the frame
 };

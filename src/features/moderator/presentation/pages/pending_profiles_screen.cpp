@@ -4,6 +4,7 @@
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
+#include "core/widgets/windowed_grid.h"
 #include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
@@ -44,23 +45,22 @@ void PendingProfilesScreen::rebuild() {
         m_frame->showEmpty();
         return;
     }
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("pendingProfilesList"));
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(15);
-    for (const PendingProfile &profile : profiles) {
+    if (!m_list) {
+        m_list = new WindowedGrid(WindowedGrid::Shape{1, 0, 15, 0, 15});
+        m_list->setObjectName(QStringLiteral("pendingProfilesList"));
+    }
+    // Only the cards near the view are made, from this copy of the list.
+    m_list->setSource(int(profiles.size()), [this, profiles](int index, QWidget *parent) -> QWidget * {
+        const PendingProfile &profile = profiles.at(index);
         const qint64 id = profile.profileId;
-        auto *card = new PendingProfileCard(
+        return new PendingProfileCard(
             profile,
             [this](qint64 profileId, const QString &action) {
                 startDetached(_handleAction(profileId, action), QStringLiteral("Profile decision"));
             },
-            [this, id] { openReview(id); }, list);
-        column->addWidget(card);
-    }
-    column->addStretch(1);
-    m_frame->showList(list);
+            [this, id] { openReview(id); }, parent);
+    });
+    m_frame->showList(m_list);
 }
 
 void PendingProfilesScreen::openReview(qint64 profileId) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class ModeratorProvider;
 class PendingPageFrame;
+class WindowedGrid;
 
 // The console's page of seller profiles waiting for review: one card per profile, with its two decision
 // buttons; a card opens the profile's review page. It loads the list each time it is made.
@@ -22,4 +24,5 @@ private:
 
     ModeratorProvider &m_provider;
     PendingPageFrame *m_frame;
+    QPointer<WindowedGrid> m_list; // made with the first list, then kept by the frame
 };

@@ -55,6 +55,10 @@ void PendingPageFrame::showEmpty() {
 }
 
 void PendingPageFrame::showList(QWidget *list) {
+    if (m_scroll->widget() == list) { // the same list again: it stays where it was scrolled to
+        m_states->setCurrentWidget(m_scroll);
+        return;
+    }
     list->setAutoFillBackground(false);
     // The previous list goes later: one of its buttons may be the sender of what rebuilds it.
     if (QWidget *previous = m_scroll->takeWidget())

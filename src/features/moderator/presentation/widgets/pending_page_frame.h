@@ -19,7 +19,8 @@ public:
     PendingPageFrame(const QString &title, const QString &emptyText, std::function<QCoro::Task<>()> refresh,
                      QWidget *parent = nullptr);
 
-    // Shows one of the three states; the list widget (owned from then on) replaces the previous one.
+    // Shows one of the three states; the list widget (owned from then on) replaces the previous one, and
+    // the one shown already is shown again where it was scrolled to.
     void showSpinner();
     void showEmpty();
     void showList(QWidget *list);

@@ -7,6 +7,7 @@
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/transparent_scroll.h"
 #include "core/widgets/value_label.h"
+#include "core/widgets/windowed_grid.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/card_grid_layout.h"
 #include "features/stats/presentation/widgets/company_card.h"
@@ -145,12 +146,15 @@ void CategoryShopsScreen::rebuildCompanies() {
         box->addStretch(2);
     } else {
         QScrollArea *scroll = transparentScroll(QStringLiteral("shopsScroll"));
-        auto *cards = new QWidget;
+        auto *cards =
+            new WindowedGrid(WindowedGrid::Shape{kColumns, kColumnGap, kRowGap, kCellAspect, kBottom});
         cards->setObjectName(QStringLiteral("shopsGrid"));
         cards->setStyleSheet(QStringLiteral("#shopsGrid { background: transparent; }"));
-        auto *grid = new CardGridLayout(cards, kColumns, kColumnGap, kRowGap, kCellAspect, kBottom);
-        for (const Company &company : m_companies.companies())
-            grid->addWidget(new CompanyCard(company, cards));
+        // Only the cards near the view are made, from this copy of the list.
+        cards->setSource(int(m_companies.companies().size()),
+                         [list = m_companies.companies()](int index, QWidget *parent) -> QWidget * {
+                             return new CompanyCard(list.at(index), parent);
+                         });
         scroll->setWidget(cards);
         next = scroll;
     }

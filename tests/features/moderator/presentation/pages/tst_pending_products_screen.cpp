@@ -9,7 +9,10 @@
 #include "features/moderator/presentation/widgets/pending_product_card.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "i18n/translations.h"
+#include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "moderation_paths.h"
+#include "standin_bulk.h"
+#include "standin_media.h"
 
 #include <QToolButton>
 
@@ -26,6 +29,7 @@ Json products(int count) {
     }
     return list;
 }
+constexpr int kBusy = 3000; // products of a busy queue, after the demo queue's
 } // namespace
 
 class TestPendingProductsScreen : public QObject {
@@ -48,8 +52,37 @@ class TestPendingProductsScreen : public QObject {
         f.settle();
     }
 
+    RatioGrid *grid() const { return screen()->findChild<RatioGrid *>("pendingProductsGrid"); }
+    // The photo addresses of the cards in sight now.
+    QSet<QString> photosInSight() const {
+        QSet<QString> paths;
+        for (int index : grid()->shownIndexes()) {
+            auto *card = grid()->cell(index);
+            if (auto *photo = card ? card->findChild<NetworkImageView *>("productCardPhoto") : nullptr)
+                paths.insert(photo->url().path());
+        }
+        return paths;
+    }
+    // The product photos the service was asked for.
+    QSet<QString> photosAskedFor() const {
+        QSet<QString> paths;
+        const auto &hits = f.server->state().area<StandinMediaState>().hits;
+        for (auto it = hits.begin(); it != hits.end(); ++it) {
+            if (it.key().startsWith(QStringLiteral("/media/bulk/")) ||
+                it.key().startsWith(QStringLiteral("/media/products/")))
+                paths.insert(it.key());
+        }
+        return paths;
+    }
+    void openBusy(AppLocale locale = AppLocale::uz) {
+        f.prepareRecords = [](StandinState &state) { seedBulkModeration(state, kBusy, 0); };
+        open(locale);
+        QCOMPARE(grid()->count(), 7 + kBusy);
+    }
+
 private slots:
     void cleanup() {
+        f.prepareRecords = nullptr;
         f.stop();
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::dashboard);
     }
@@ -144,6 +177,83 @@ private slots:
         QTRY_VERIFY(!f.page<ModeratorProductDetailScreen>()->isLoading());
         QCOMPARE(f.page<ModeratorProductDetailScreen>()->title(), QStringLiteral("Kechikkan"));
         QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+    }
+
+    // 3,000 products, each with a photo of its own: the first cards show, only the cards near the view
+    // are made and only those in sight ask for their photos; the 2,000th card, scrolled to, opens its
+    // review page and its approval takes it out of the grid, which stays where it was.
+    void busyQueue() {
+        openBusy(AppLocale::ru);
+        QVERIFY(grid()->cell(0) && grid()->cell(0)->isVisible());
+        QVERIFY(!grid()->cell(100));
+        QVERIFY(screen()->findChildren<PendingProductCard *>().size() < 40);
+        QSet<QString> seen = photosInSight();
+        QVERIFY(!seen.isEmpty());
+
+        const int index = 1999;
+        auto *card = qobject_cast<PendingProductCard *>(grid()->showCell(index));
+        QVERIFY(card);
+        f.settle();
+        seen += photosInSight();
+        QVERIFY(grid()->shownIndexes().contains(index));
+        auto *photo = card->findChild<NetworkImageView *>("productCardPhoto");
+        QTRY_COMPARE(photo->state(), NetworkImageView::State::loaded);
+        QCOMPARE(photo->url().path(), bulkProductPhotoPath(index - 7 + 1));
+        QVERIFY(grabTo(f.window.get(), "pending_products_busy_ru"));
+
+        const qint64 id = card->productId();
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(f.page<ModeratorProductDetailScreen>());
+        QCOMPARE(f.page<ModeratorProductDetailScreen>()->product().id, id);
+        QTRY_VERIFY(!f.page<ModeratorProductDetailScreen>()->isLoading());
+        clickButton(f.page<ModeratorProductDetailScreen>()->findChild<ReviewAppBar *>()->backButton());
+        QTRY_VERIFY(!f.page<ModeratorProductDetailScreen>());
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+
+        card = qobject_cast<PendingProductCard *>(grid()->cell(index));
+        QVERIFY(card && card->productId() == id);
+        clickButton(card->approveButton());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("success"));
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        QCOMPARE(grid()->count(), 7 + kBusy - 1);
+        f.settle();
+        auto *next = qobject_cast<PendingProductCard *>(grid()->cell(index));
+        QVERIFY(next && next->productId() != id);
+        QVERIFY(grid()->shownIndexes().contains(index)); // the view stayed at the decided card
+        QCOMPARE(f.server->requestsTo(kPendingProductsPath).size(), 1);
+        seen += photosInSight();
+
+        const QSet<QString> asked = photosAskedFor();
+        QVERIFY(asked.contains(bulkProductPhotoPath(index - 7 + 1)));
+        QVERIFY2(seen.contains(asked),
+                 qPrintable(QStringList((asked - seen).values()).join(u' ') + QStringLiteral(" were not in sight")));
+    }
+
+    // Scrolling on while the photos in sight are still coming: the cards that were passed drop their
+    // requests before they go out, so no more photos are asked for than run at a time.
+    void passedCardsDropTheirRequests() {
+        f.prepareRecords = [](StandinState &state) {
+            seedBulkModeration(state, kBusy, 0);
+            state.area<StandinMediaState>().stallAll = true; // no photo ever arrives
+        };
+        open();
+        QSet<QString> seen = photosInSight();
+        for (int index : {300, 900, 1500, 1999}) {
+            QVERIFY(grid()->showCell(index));
+            f.settle();
+            seen += photosInSight();
+        }
+        const QList<int> shown = grid()->shownIndexes();
+        QVERIFY(!shown.isEmpty());
+        for (int index : shown) {
+            auto *photo = grid()->cell(index)->findChild<NetworkImageView *>("productCardPhoto");
+            QVERIFY(photo->isInView() && photo->isRequested());
+            QCOMPARE(photo->state(), NetworkImageView::State::loading);
+        }
+        QTest::qWait(100);
+        const QSet<QString> asked = photosAskedFor();
+        QVERIFY2(seen.contains(asked), "a photo out of sight was asked for");
+        QVERIFY2(asked.size() <= 6, qPrintable(QString::number(asked.size()))); // the loads that run at once
     }
 
     void emptyInChinese() {

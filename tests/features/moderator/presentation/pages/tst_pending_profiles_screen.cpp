@@ -7,7 +7,10 @@
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
 #include "features/moderator/presentation/widgets/pending_profile_card.h"
 #include "i18n/translations.h"
+#include "core/widgets/windowed_grid.h"
+#include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "moderation_paths.h"
+#include "standin_bulk.h"
 
 #include <QPushButton>
 
@@ -34,8 +37,11 @@ class TestPendingProfilesScreen : public QObject {
         return values;
     }
 
+    WindowedGrid *list() const { return screen()->findChild<WindowedGrid *>("pendingProfilesList"); }
+
 private slots:
     void cleanup() {
+        f.prepareRecords = nullptr;
         f.stop();
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::dashboard);
     }
@@ -137,6 +143,56 @@ private slots:
         QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::spinner);
         QTRY_VERIFY(!f.page<ModeratorProfileDetailScreen>()->isLoading());
         QCOMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+    }
+
+    // 3,000 profiles: the first cards show and only those near the view are made; the 2,000th, scrolled
+    // to, opens its review page, and its approval takes it out of the list, which stays where it was.
+    void busyQueue() {
+        f.prepareRecords = [](StandinState &state) { seedBulkModeration(state, 0, 3000); };
+        open();
+        const int count = list()->count();
+        QVERIFY(count >= 3000);
+        QVERIFY(list()->cell(0) && list()->cell(0)->isVisible());
+        QVERIFY(cards().size() < 40);
+        // The cards in sight follow each other without a gap or an overlap, 15 apart.
+        const QList<int> shown = list()->shownIndexes();
+        QVERIFY(shown.size() >= 2);
+        for (int i = 1; i < shown.size(); ++i) {
+            QWidget *above = list()->cell(shown[i - 1]);
+            QCOMPARE(list()->cell(shown[i])->y() - (above->y() + above->height()), 15);
+        }
+
+        const int index = 1999;
+        auto *card = qobject_cast<PendingProfileCard *>(list()->showCell(index));
+        QVERIFY(card);
+        f.settle();
+        QVERIFY(list()->shownIndexes().contains(index));
+        QVERIFY(grabTo(f.window.get(), "pending_profiles_busy_uz"));
+        const QRect inView = card->geometry().translated(list()->pos());
+        QVERIFY(inView.top() >= 0 && inView.bottom() <= list()->parentWidget()->height());
+        const qint64 id = card->profileId();
+        QCOMPARE(card->findChild<QLabel *>("profileCardName")->text(),
+                 QStringLiteral("Navbatdagi korxona ") + QString::number(index - (count - 3000) + 1));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(30, card->height() - 10));
+        QTRY_VERIFY(f.page<ModeratorProfileDetailScreen>());
+        QCOMPARE(f.page<ModeratorProfileDetailScreen>()->profileId(), id);
+        QTRY_VERIFY(!f.page<ModeratorProfileDetailScreen>()->isLoading());
+        clickButton(f.page<ModeratorProfileDetailScreen>()->findChild<ReviewAppBar *>()->backButton());
+        QTRY_VERIFY(!f.page<ModeratorProfileDetailScreen>());
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+
+        card = qobject_cast<PendingProfileCard *>(list()->cell(index));
+        QVERIFY(card && card->profileId() == id);
+        clickButton(card->approveButton());
+        QTRY_COMPARE(f.noticeKind(), QStringLiteral("success"));
+        QCOMPARE(f.noticeText(), t().moderator.profileApproved);
+        QTRY_COMPARE(screen()->frame()->shows(), PendingPageFrame::Shows::list);
+        QCOMPARE(list()->count(), count - 1);
+        f.settle();
+        auto *next = qobject_cast<PendingProfileCard *>(list()->cell(index));
+        QVERIFY(next && next->profileId() != id);
+        QVERIFY(list()->shownIndexes().contains(index));
+        QCOMPARE(f.server->requestsTo(kPendingProfilesPath).size(), 1);
     }
 
     void emptyQueue() {

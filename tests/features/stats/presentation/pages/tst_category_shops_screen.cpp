@@ -1,11 +1,14 @@
 #include "app_fixture.h"
 #include "core/services/image_loader.h"
 #include "core/widgets/network_image_view.h"
+#include "core/widgets/windowed_grid.h"
 #include "features/stats/presentation/pages/category_shops_screen.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/company_card.h"
+#include "standin_bulk.h"
 #include "standin_companies.h"
+#include "standin_media.h"
 
 #include <QHelpEvent>
 #include <QPushButton>
@@ -58,8 +61,20 @@ class TestCategoryShopsScreen : public QObject {
         QCOMPARE(companies().listQuery(), (CompaniesProvider::ListQuery{regionId, activityId}));
     }
 
+    WindowedGrid *grid() const { return screen()->findChild<WindowedGrid *>("shopsGrid"); }
+    QSet<QString> logosInSight() const {
+        QSet<QString> paths;
+        for (int index : grid()->shownIndexes())
+            paths.insert(qobject_cast<CompanyCard *>(grid()->cell(index))->logo()->url().path());
+        return paths;
+    }
+    CompanyCard *focusedCard() const { return qobject_cast<CompanyCard *>(QApplication::focusWidget()); }
+
 private slots:
-    void cleanup() { app.stop(); }
+    void cleanup() {
+        app.prepareRecords = nullptr;
+        app.stop();
+    }
 
     void mediaRule_data() {
         QTest::addColumn<QString>("path");
@@ -205,6 +220,58 @@ private slots:
         QCOMPARE(shown.toPlainText(), name);
         QVERIFY(grabTo(tip, "shops_markup_name_tip"));
         QToolTip::hideText();
+    }
+
+    // 3,000 companies of one activity, each with a logo of its own: the first cards show, only those near
+    // the view are made and only those in sight ask for their logos; the keyboard walks the cards in
+    // order, scrolling with it; the 2,000th card, scrolled to, opens its company.
+    void busyActivity() {
+        app.prepareRecords = [](StandinState &state) { seedBulkCompanies(state, 3000, 1); };
+        openActivity(1, "Ishlab chiqarish", std::nullopt, std::nullopt);
+        QTRY_VERIFY(grid() && grid()->count() == 3006);
+        QTRY_VERIFY(grid()->cell(0) && grid()->cell(0)->isVisible());
+        app.settle();
+        QVERIFY(screen()->findChildren<CompanyCard *>().size() < 100);
+        QSet<QString> seen = logosInSight();
+
+        // Tab goes to the next card, Down to the one below, and the view follows the focus.
+        auto *first = qobject_cast<CompanyCard *>(grid()->cell(0));
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(grid()->indexOf(focusedCard()), 1);
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(grid()->indexOf(focusedCard()), 61);
+        QVERIFY(grid()->shownIndexes().contains(61));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(grid()->indexOf(focusedCard()), 60);
+        app.settle();
+        seen += logosInSight();
+
+        const int index = 1999;
+        auto *card = qobject_cast<CompanyCard *>(grid()->showCell(index));
+        QVERIFY(card);
+        app.settle();
+        seen += logosInSight();
+        QCOMPARE(card->company().name,
+                 QStringLiteral("Navbatdagi korxona ") + QString::number(index - 6 + 1));
+        QTRY_COMPARE(card->logo()->state(), NetworkImageView::State::loaded);
+        QCOMPARE(card->logo()->url().path(), bulkCompanyLogoPath(index - 6 + 1));
+        QVERIFY(grabTo(app.window.get(), "shops_busy_uz"));
+
+        QSet<QString> asked;
+        const auto &hits = app.server->state().area<StandinMediaState>().hits;
+        for (auto it = hits.begin(); it != hits.end(); ++it) {
+            if (it.key().startsWith(QStringLiteral("/media/bulk/")))
+                asked.insert(it.key());
+        }
+        QVERIFY(asked.contains(bulkCompanyLogoPath(index - 6 + 1)));
+        QVERIFY2(seen.contains(asked), qPrintable(QStringList((asked - seen).values()).join(u' ') +
+                                                  QStringLiteral(" were not in sight")));
+
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(app.sidebar().currentPage(), MenuPage::tashkilotMalumoti);
+        QCOMPARE(app.sidebar().profileId(), std::optional<qint64>(card->company().profileId));
     }
 
     void emptyCategoryAndDistrict() {
