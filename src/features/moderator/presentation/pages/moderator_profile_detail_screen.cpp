@@ -25,10 +25,6 @@
 
 namespace {
 
-QString orDash(const std::optional<QString> &value) {
-    return value ? *value : QStringLiteral("-");
-}
-
 QString dimmed(double opacity = 0.6) {
     return QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(opacity)) + u';';
 }
@@ -150,7 +146,7 @@ QWidget *ModeratorProfileDetailScreen::_buildHeader(QWidget *parent) {
                                 QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), header);
     name->setObjectName(QStringLiteral("profileReviewName"));
     auto *place =
-        ModeratorUi::valueLabel(orDash(profile.region) + QStringLiteral(", ") + orDash(profile.district),
+        ModeratorUi::valueLabel(ModeratorUi::orDash(profile.region) + QStringLiteral(", ") + ModeratorUi::orDash(profile.district),
                                 dimmed() + QStringLiteral(" font-size: 16pt;"), header);
     place->setObjectName(QStringLiteral("profileReviewPlace"));
     names->addStretch(1);
@@ -193,7 +189,7 @@ QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
 QWidget *ModeratorProfileDetailScreen::_buildRow(const QString &label, const std::optional<QString> &value,
                                                  QWidget *parent) {
     return ModeratorUi::reviewRow(
-        label, orDash(value), dimmed(), QStringLiteral("color: white; font-weight: bold;"),
+        label, ModeratorUi::orDash(value), dimmed(), QStringLiteral("color: white; font-weight: bold;"),
         QStringLiteral("profileReviewRow"), QStringLiteral("profileReviewValue"), parent);
 }
 

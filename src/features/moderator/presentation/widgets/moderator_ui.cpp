@@ -12,6 +12,10 @@
 
 namespace ModeratorUi {
 
+QString orDash(const std::optional<QString> &value) {
+    return value ? *value : QStringLiteral("-");
+}
+
 namespace {
 constexpr int kCaptionColumn = 140;
 constexpr int kCaptionGap = 12; // between the longest caption and its value

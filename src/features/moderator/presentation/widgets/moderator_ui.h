@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -12,6 +13,8 @@ class WrapLabel;
 // Small builders the moderation pages share: plain-text labels styled by a style-sheet fragment, the
 // CSS form of a colour, and the filled decision buttons.
 namespace ModeratorUi {
+// A value the service may leave out, or "-" when it is none.
+QString orDash(const std::optional<QString> &value);
 // "rgba(r, g, b, a)" for a style sheet.
 QString css(const QColor &color);
 // A label that shows its text as plain text, styled by `style` (declarations such as "font-size: 16pt;").

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString orDash(const std::optional<QString> &value) {
-    return value ? *value : QStringLiteral("-");
-}
-
 QLabel *avatar(QWidget *parent) {
     auto *circle = new QLabel(parent);
     circle->setObjectName(QStringLiteral("profileCardAvatar"));
@@ -60,11 +56,11 @@ PendingProfileCard::PendingProfileCard(const PendingProfile &profile, Action onA
     facts->addWidget(name);
     const QString quiet = QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.7)) + u';';
     auto *phone =
-        ModeratorUi::valueLabel(texts.phone + QStringLiteral(": ") + orDash(profile.phone), quiet, this);
+        ModeratorUi::valueLabel(texts.phone + QStringLiteral(": ") + ModeratorUi::orDash(profile.phone), quiet, this);
     phone->setObjectName(QStringLiteral("profileCardPhone"));
     facts->addWidget(phone);
     auto *category = ModeratorUi::valueLabel(
-        texts.category + QStringLiteral(": ") + orDash(profile.organizationCategory), quiet, this);
+        texts.category + QStringLiteral(": ") + ModeratorUi::orDash(profile.organizationCategory), quiet, this);
     category->setObjectName(QStringLiteral("profileCardCategory"));
     facts->addWidget(category);
     top->addLayout(facts, 1);
@@ -121,7 +117,7 @@ QWidget *PendingProfileCard::_buildDetailRow(const QString &label, const std::op
     auto *key = ModeratorUi::label(
         label + u':', QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.54)) + u';', row);
     key->setObjectName(QStringLiteral("profileCardCaption"));
-    auto *text = ModeratorUi::valueLabel(orDash(value), QStringLiteral("color: white;"), row);
+    auto *text = ModeratorUi::valueLabel(ModeratorUi::orDash(value), QStringLiteral("color: white;"), row);
     text->setObjectName(QStringLiteral("profileCardValue"));
     key->setBuddy(text);
     line->addWidget(key, 0, Qt::AlignTop);
