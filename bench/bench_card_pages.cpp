@@ -16,7 +16,7 @@
 #include "core/services/api_service.h"
 #include "core/utils/app_theme.h"
 #include "core/utils/detached.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "features/moderator/presentation/pages/pending_products_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
@@ -26,7 +26,7 @@
 #include "features/stats/presentation/pages/category_shops_screen.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/company_card.h"
-#include "prefs_fixture.h"
+#include "fixtures/prefs_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

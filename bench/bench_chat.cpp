@@ -15,9 +15,9 @@
 #include "features/chat/presentation/provider/message_merge.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "floor_ratio.h"
-#include "prefs_fixture.h"
-#include "standin_chat.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_chat.h"
+#include "standin/standin_server.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

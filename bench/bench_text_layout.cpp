@@ -6,7 +6,8 @@
 // 200 and at 1000 pixels. The length is 1,000,000 characters unless ZARN_BENCH_TEXT_CHARS says another.
 // Run offscreen: bench_text_layout --benchmark_repetitions=3 for medians.
 #include "core/utils/message_helper.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
+#include "core/widgets/text/elided_label.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "floor_ratio.h"
 

@@ -14,9 +14,9 @@
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
-#include "test_input.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
+#include "checks/test_input.h"
 #include "zarn_config.h"
 
 #include <QApplication>

@@ -10,10 +10,11 @@
 // and the moderator's list open, and the next step (the next message, another page) comes in the usual
 // wait for a page to answer.
 
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/text/text_layout.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
+#include "core/widgets/text/elided_label.h"
 #include "features/chat/presentation/widgets/message_bubble_delegate.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/pages/chat_page_fixture.h"
@@ -24,10 +25,10 @@
 #include "features/moderator/presentation/widgets/pending_profile_card.h"
 #include "features/stats/presentation/pages/shop_details_screen.h"
 #include "features/stats/presentation/pages/stats_screen.h"
-#include "standin_chat.h"
-#include "standin_companies.h"
-#include "standin_state.h"
-#include "test_pictures.h"
+#include "standin/standin_chat.h"
+#include "standin/standin_companies.h"
+#include "standin/standin_state.h"
+#include "checks/test_pictures.h"
 
 #include <QApplication>
 #include <QClipboard>

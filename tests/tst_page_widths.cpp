@@ -1,7 +1,7 @@
 // Every page fits the console's window at its least size, in every interface language, and stays usable.
 //
-// Each row opens one page in its main state (support/page_stage.h) in the console's own window, at its
-// first and least size of 1000 x 800, in one language, and asks the width check (support/width_check.h)
+// Each row opens one page in its main state (support/fixtures/page_stage.h) in the console's own window, at its
+// first and least size of 1000 x 800, in one language, and asks the width check (support/checks/width_check.h)
 // whether any part of it is given less width than it needs or runs past the edge of a view that never
 // scrolls sideways: such a part is cut in the real window. The same rows then ask whether what fits still
 // serves: every text field has room for about eight characters, the columns keep their proportions, a
@@ -15,12 +15,12 @@
 #include "core/services/libre_translate_client.h"
 #include "core/services/translation_service.h"
 #include "features/chat/presentation/widgets/chat_sidebar.h"
-#include "fake_tile_source.h"
-#include "long_values.h"
-#include "page_stage.h"
-#include "standin_products.h"
-#include "standin_state.h"
-#include "width_check.h"
+#include "fakes/fake_tile_source.h"
+#include "fixtures/long_values.h"
+#include "fixtures/page_stage.h"
+#include "standin/standin_products.h"
+#include "standin/standin_state.h"
+#include "checks/width_check.h"
 
 #include <QListView>
 #include <QTest>

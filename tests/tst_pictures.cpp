@@ -1,6 +1,6 @@
 // Pictures of every page, each compared with its reference picture.
 //
-// Each row builds one page in its main state, as a user sees it (support/page_stage.h), in Uzbek or in
+// Each row builds one page in its main state, as a user sees it (support/fixtures/page_stage.h), in Uzbek or in
 // Russian (the longest labels): the offscreen platform, the console's own window at its first and least
 // size of 1000 x 800, the stand-in's demo data dated from one fixed moment, the interface's clock fixed to the
 // same moment and its animations frozen and run to their end. The grab must match the reference within
@@ -17,11 +17,11 @@
 // tst_pictures pictures:ru/chat). Look at every picture it writes before committing it. Whether every
 // page fits its window in each of the four languages is the width check's (tst_page_widths.cpp).
 
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "core/widgets/shimmer_block.h"
-#include "fake_tile_source.h"
-#include "page_stage.h"
-#include "picture_check.h"
+#include "fakes/fake_tile_source.h"
+#include "fixtures/page_stage.h"
+#include "checks/picture_check.h"
 
 #include <QApplication>
 #include <QCursor>

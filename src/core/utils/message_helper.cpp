@@ -4,7 +4,7 @@
 
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/text/text_layout.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "i18n/translations.h"
 
 #include <QCoroSignal>

@@ -6,12 +6,12 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/detached.h"
-#include "core/widgets/media_icons.h"
-#include "core/widgets/media_image_view.h"
+#include "core/widgets/media/media_icons.h"
+#include "core/widgets/media/media_image_view.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/progress_ring.h"
-#include "core/widgets/value_label.h"
-#include "core/widgets/video_player.h"
+#include "core/widgets/text/wrap_label.h"
+#include "core/widgets/media/video_player.h"
 #include "i18n/translations.h"
 
 #include <QEvent>

@@ -7,8 +7,8 @@
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/hoverable_button.h"
-#include "core/widgets/map_pin.h"
-#include "core/widgets/tile_map_view.h"
+#include "core/widgets/map/map_pin.h"
+#include "core/widgets/map/tile_map_view.h"
 #include "i18n/translations.h"
 
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
-#include "core/widgets/image_preview_dialog.h"
+#include "core/widgets/media/image_preview_dialog.h"
 #include "core/widgets/media_uploader_parts.h"
 #include "core/widgets/transparent_scroll.h"
 #include "i18n/translations.h"

@@ -3,7 +3,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/plain_text.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "core/widgets/windowed_grid.h"
 
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,8 +7,8 @@
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
 
 #include <QApplication>
 #include <QCoroTask>

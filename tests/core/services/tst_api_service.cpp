@@ -1,11 +1,11 @@
 #include "core/services/api_service.h"
 #include "core/services/image_loader.h"
 #include "core/services/navigation_service.h"
-#include "fifo_guard.h"
+#include "checks/fifo_guard.h"
 #include "i18n/translations.h"
-#include "log_capture.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
+#include "checks/log_capture.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 #include "core/services/pdf_service.h"
 #include "core/utils/app_clock.h"
 #include "core/widgets/snackbar.h"
-#include "export_checks.h"
-#include "fake_file_picker.h"
+#include "checks/export_checks.h"
+#include "fakes/fake_file_picker.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 

@@ -1,9 +1,9 @@
 #include "core/services/api_service.h"
 #include "core/services/image_loader.h"
-#include "core/widgets/network_image_view.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
-#include "test_pictures.h"
+#include "core/widgets/media/network_image_view.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
+#include "checks/test_pictures.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "core/services/image_loader.h"
 #include "core/services/media_cache.h"
 #include "core/utils/app_clock.h"
-#include "standin_media.h"
-#include "standin_server.h"
+#include "standin/standin_media.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QDir>

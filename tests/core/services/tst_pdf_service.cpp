@@ -1,5 +1,5 @@
 #include "core/services/pdf_service.h"
-#include "export_checks.h"
+#include "checks/export_checks.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 

@@ -1,7 +1,7 @@
 #include "core/services/keychain_credential_store.h"
 #include "core/utils/detached.h"
-#include "log_capture.h"
-#include "prefs_fixture.h"
+#include "checks/log_capture.h"
+#include "fixtures/prefs_fixture.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>

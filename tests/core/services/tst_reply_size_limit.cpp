@@ -5,10 +5,10 @@
 #include "core/services/tile_source.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "prefs_fixture.h"
-#include "standin_media.h"
-#include "standin_server.h"
-#include "tls_test_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_media.h"
+#include "standin/standin_server.h"
+#include "checks/tls_test_server.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/tile_source.h"
-#include "core/widgets/tile_map_view.h"
+#include "core/widgets/map/tile_map_view.h"
 #include "zarn_config.h"
 
 #include <QCoroNetworkReply>

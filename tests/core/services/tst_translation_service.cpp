@@ -2,7 +2,7 @@
 #include "core/services/translation_service.h"
 #include "core/utils/co_wait_list.h"
 #include "i18n/locale_settings.h"
-#include "standin_server.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "core/services/url_opener.h"
-#include "fake_url_opener.h"
+#include "fakes/fake_url_opener.h"
 
 #include <QTest>
 

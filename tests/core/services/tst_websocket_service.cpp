@@ -2,10 +2,10 @@
 #include "core/services/websocket.h"
 #include "core/services/websocket_service.h"
 #include "core/utils/app_clock.h"
-#include "prefs_fixture.h"
-#include "process_memory.h"
-#include "standin_chat.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "checks/process_memory.h"
+#include "standin/standin_chat.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

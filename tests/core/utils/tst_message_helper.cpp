@@ -1,6 +1,6 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/message_helper.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 
 #include "core/utils/app_theme.h"
 #include "i18n/locale_settings.h"

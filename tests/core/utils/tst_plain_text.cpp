@@ -2,7 +2,7 @@
 // rich text whenever it looks like markup, and an image tag there would make Qt read that file.
 
 #include "core/utils/plain_text.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/elided_label.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "features/stats/presentation/widgets/activity_item.h"
 #include "features/stats/presentation/widgets/company_card.h"

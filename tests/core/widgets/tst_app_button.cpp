@@ -1,5 +1,5 @@
 #include "core/widgets/app_button.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 
 #include "core/utils/app_theme.h"
 

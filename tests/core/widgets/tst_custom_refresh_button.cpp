@@ -1,5 +1,5 @@
 #include "core/widgets/custom_refresh_button.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 
 #include "core/utils/app_theme.h"
 #include "i18n/locale_settings.h"

@@ -1,12 +1,12 @@
 #include "core/services/media_cache.h"
 #include "core/utils/app_clock.h"
 #include "core/widgets/full_screen_media_viewer.h"
-#include "core/widgets/media_image_view.h"
-#include "fake_video_player.h"
+#include "core/widgets/media/media_image_view.h"
+#include "fakes/fake_video_player.h"
 #include "i18n/translations.h"
-#include "standin_media.h"
-#include "standin_server.h"
-#include "test_pictures.h"
+#include "standin/standin_media.h"
+#include "standin/standin_server.h"
+#include "checks/test_pictures.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "core/utils/app_theme.h"
 #include "core/widgets/glass_backdrop.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -9,8 +9,8 @@
 #include "i18n/translations.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "prefs_fixture.h"
-#include "test_pictures.h"
+#include "fixtures/prefs_fixture.h"
+#include "checks/test_pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,15 +5,15 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/hoverable_button.h"
 #include "core/widgets/location_picker_screen.h"
-#include "core/widgets/tile_map_view.h"
-#include "fake_geolocator.h"
-#include "fake_tile_source.h"
-#include "geo_checks.h"
+#include "core/widgets/map/tile_map_view.h"
+#include "fakes/fake_geolocator.h"
+#include "fakes/fake_tile_source.h"
+#include "checks/geo_checks.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "standin_server.h"
-#include "test_input.h"
-#include "test_pictures.h"
+#include "standin/standin_server.h"
+#include "checks/test_input.h"
+#include "checks/test_pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,9 +14,9 @@
 #include "i18n/translations.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
-#include "test_pictures.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
+#include "checks/test_pictures.h"
 #include "zarn_config.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "core/utils/app_clock.h"
 #include "core/widgets/success_feedback_overlay.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 
 #include "core/router/navigator.h"
 #include "core/utils/app_theme.h"

@@ -3,8 +3,8 @@
 #include "features/auth/data/auth_service.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QTcpServer>

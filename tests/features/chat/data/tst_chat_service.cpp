@@ -1,8 +1,8 @@
 #include "core/utils/parse_error.h"
 #include "features/chat/data/chat_service.h"
-#include "prefs_fixture.h"
-#include "standin_chat.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_chat.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "core/services/image_loader.h"
 #include "features/product/data/product_service.h"
-#include "prefs_fixture.h"
-#include "standin_products.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_products.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

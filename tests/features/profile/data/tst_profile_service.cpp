@@ -1,6 +1,6 @@
 #include "features/profile/data/profile_service.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

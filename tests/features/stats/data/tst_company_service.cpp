@@ -1,8 +1,8 @@
 #include "features/stats/data/company_service.h"
-#include "prefs_fixture.h"
-#include "record_lists.h"
-#include "standin_companies.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "fixtures/record_lists.h"
+#include "standin/standin_companies.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QTest>

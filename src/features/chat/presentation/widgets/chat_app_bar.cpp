@@ -2,8 +2,8 @@
 
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
-#include "core/widgets/media_icons.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/media/media_icons.h"
+#include "core/widgets/text/elided_label.h"
 #include "i18n/translations.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/elided_label.h"
 
 #include <QElapsedTimer>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "features/chat/presentation/widgets/chat_dialogs.h"
 
 #include "core/utils/css_color.h"
-#include "core/widgets/media_icons.h"
+#include "core/widgets/media/media_icons.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/progress_ring.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 

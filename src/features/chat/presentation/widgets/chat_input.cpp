@@ -1,10 +1,10 @@
 #include "features/chat/presentation/widgets/chat_input.h"
 
 #include "core/utils/css_color.h"
-#include "core/widgets/emoji_panel.h"
-#include "core/widgets/media_icons.h"
+#include "core/widgets/emoji/emoji_panel.h"
+#include "core/widgets/media/media_icons.h"
 #include "core/widgets/text/text_layout.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/elided_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 

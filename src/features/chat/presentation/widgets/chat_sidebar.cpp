@@ -1,7 +1,7 @@
 #include "features/chat/presentation/widgets/chat_sidebar.h"
 
 #include "core/utils/css_color.h"
-#include "core/widgets/media_icons.h"
+#include "core/widgets/media/media_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/text/text_layout.h"
 #include "features/chat/presentation/widgets/chat_palette.h"

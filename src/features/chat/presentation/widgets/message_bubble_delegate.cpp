@@ -3,7 +3,7 @@
 #include "core/services/image_loader.h"
 #include "core/utils/css_color.h"
 #include "core/utils/detached.h"
-#include "core/widgets/media_icons.h"
+#include "core/widgets/media/media_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/text/text_layout.h"
 #include "features/chat/presentation/widgets/chat_palette.h"

@@ -5,7 +5,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/transparent_scroll.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/photo_pager.h"
@@ -47,7 +47,7 @@ ModeratorProductDetailScreen::ModeratorProductDetailScreen(const Product &produc
     setObjectName(QStringLiteral("moderatorProductDetailScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#moderatorProductDetailScreen { background-color: ") +
-                  ModeratorUi::css(ground()) + QStringLiteral("; }"));
+                  cssColor(ground()) + QStringLiteral("; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -120,7 +120,7 @@ void ModeratorProductDetailScreen::rebuild() {
     name->setObjectName(QStringLiteral("productReviewName"));
     auto *price = ModeratorUi::valueLabel(m_product.price + QStringLiteral(" UZS"),
                                           QStringLiteral("font-size: 20pt; font-weight: bold; color: ") +
-                                              ModeratorUi::css(AppColors::selectionTeal) + u';',
+                                              cssColor(AppColors::selectionTeal) + u';',
                                           details);
     price->setObjectName(QStringLiteral("productReviewPrice"));
     price->setPreferredChars(20); // a long price wraps and leaves the name its room
@@ -144,7 +144,7 @@ void ModeratorProductDetailScreen::rebuild() {
     auto *descriptionTitle =
         ModeratorUi::label(texts.description + u':',
                            QStringLiteral("font-size: 16pt; font-weight: bold; color: ") +
-                               ModeratorUi::css(AppColors::whiteAt(0.6)) + u';',
+                               cssColor(AppColors::whiteAt(0.6)) + u';',
                            details);
     inner->addWidget(descriptionTitle);
     inner->addSpacing(5);
@@ -173,7 +173,7 @@ QWidget *ModeratorProductDetailScreen::_buildPhotos(QWidget *parent) {
         band->setPixmap(AppIcons::pixmap(QStringLiteral("hide_image"), 64, AppColors::whiteAt(0.38),
                                          devicePixelRatioF()));
         band->setStyleSheet(QStringLiteral("QLabel { background-color: ") +
-                            ModeratorUi::css(AppColors::whiteAt(0.05)) + QStringLiteral("; }"));
+                            cssColor(AppColors::whiteAt(0.05)) + QStringLiteral("; }"));
         return band;
     }
     QList<QUrl> urls;
@@ -190,8 +190,8 @@ QWidget *ModeratorProductDetailScreen::_buildInfoRow(const QString &label, const
                                                      const QColor &color, QWidget *parent) {
     return ModeratorUi::reviewRow(
         label, value,
-        QStringLiteral("font-size: 15pt; color: ") + ModeratorUi::css(AppColors::quietGrey) + u';',
-        QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + ModeratorUi::css(color) + u';',
+        QStringLiteral("font-size: 15pt; color: ") + cssColor(AppColors::quietGrey) + u';',
+        QStringLiteral("font-size: 16pt; font-weight: 600; color: ") + cssColor(color) + u';',
         QStringLiteral("productReviewRow"), QStringLiteral("productReviewValue"), parent);
 }
 
@@ -203,26 +203,26 @@ QWidget *ModeratorProductDetailScreen::_buildActionButtons(QWidget *parent) {
     auto *reject =
         new QPushButton(AppIcons::icon(QStringLiteral("cancel"), 20, red), texts.rejectUpper, parent);
     reject->setObjectName(QStringLiteral("productReviewReject"));
-    reject->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + ModeratorUi::css(faintRed) +
-                          QStringLiteral("; color: ") + ModeratorUi::css(red) +
-                          QStringLiteral("; border: 1px solid ") + ModeratorUi::css(red) +
+    reject->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + cssColor(faintRed) +
+                          QStringLiteral("; color: ") + cssColor(red) +
+                          QStringLiteral("; border: 1px solid ") + cssColor(red) +
                           QStringLiteral("; border-radius: 12px; padding: 14px; font-weight: bold; }"
                                          "QPushButton:disabled { color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; border-color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.2)) + QStringLiteral("; }"));
+                          cssColor(AppColors::whiteAt(0.38)) + QStringLiteral("; border-color: ") +
+                          cssColor(AppColors::whiteAt(0.2)) + QStringLiteral("; }"));
     const QColor teal = AppColors::selectionTeal;
     auto *approve = new QPushButton(AppIcons::icon(QStringLiteral("check_circle"), 20, Qt::white),
                                     texts.approveUpper, parent);
     approve->setObjectName(QStringLiteral("productReviewApprove"));
     approve->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, "
                                           "x2:1, y2:0, stop:0 ") +
-                           ModeratorUi::css(teal) + QStringLiteral(", stop:1 ") +
-                           ModeratorUi::css(teal.darker(140)) +
+                           cssColor(teal) + QStringLiteral(", stop:1 ") +
+                           cssColor(teal.darker(140)) +
                            QStringLiteral("); color: white; border: none; border-radius: 12px; "
                                           "padding: 14px; font-weight: bold; }"
                                           "QPushButton:disabled { background: ") +
-                           ModeratorUi::css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") +
-                           ModeratorUi::css(AppColors::whiteAt(0.38)) + QStringLiteral("; }"));
+                           cssColor(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") +
+                           cssColor(AppColors::whiteAt(0.38)) + QStringLiteral("; }"));
     for (QPushButton *button : {reject, approve}) {
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);

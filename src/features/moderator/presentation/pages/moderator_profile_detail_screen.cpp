@@ -4,9 +4,9 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "core/widgets/transparent_scroll.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/progress_spinner.h"
@@ -26,7 +26,7 @@
 namespace {
 
 QString dimmed(double opacity = 0.6) {
-    return QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(opacity)) + u';';
+    return QStringLiteral("color: ") + cssColor(AppColors::whiteAt(opacity)) + u';';
 }
 
 } // namespace
@@ -45,7 +45,7 @@ ModeratorProfileDetailScreen::ModeratorProfileDetailScreen(qint64 profileId, QWi
     setObjectName(QStringLiteral("moderatorProfileDetailScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#moderatorProfileDetailScreen { background-color: ") +
-                  ModeratorUi::css(AppColors::reviewGround) + QStringLiteral("; }"));
+                  cssColor(AppColors::reviewGround) + QStringLiteral("; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -133,7 +133,7 @@ QWidget *ModeratorProfileDetailScreen::_buildHeader(QWidget *parent) {
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("person"), 40, Qt::white, devicePixelRatioF()));
         icon->setStyleSheet(QStringLiteral("QLabel { border-radius: 40px; background-color: ") +
-                            ModeratorUi::css(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
+                            cssColor(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
         avatar = icon;
     }
     avatar->setObjectName(QStringLiteral("profileReviewAvatar"));
@@ -170,7 +170,7 @@ QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("profileReviewInfo"));
     card->setStyleSheet(QStringLiteral("#profileReviewInfo { background-color: ") +
-                        ModeratorUi::css(AppColors::glassBackground) +
+                        cssColor(AppColors::glassBackground) +
                         QStringLiteral("; border-radius: 12px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 8, 16, 8);

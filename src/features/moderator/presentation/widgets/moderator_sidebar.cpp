@@ -78,7 +78,7 @@ ModeratorSidebar::ModeratorSidebar(QWidget *parent)
     band->setObjectName(QStringLiteral("moderatorBand"));
     band->setAttribute(Qt::WA_StyledBackground);
     band->setStyleSheet(QStringLiteral("#moderatorBand { background-color: ") +
-                        ModeratorUi::css(AppColors::moderatorPink) + QStringLiteral("; }"));
+                        cssColor(AppColors::moderatorPink) + QStringLiteral("; }"));
     auto *bandRow = new QVBoxLayout(band);
     bandRow->setContentsMargins(0, 20, 0, 20);
     auto *title =
@@ -108,9 +108,9 @@ ModeratorSidebar::ModeratorSidebar(QWidget *parent)
     logout->setCursor(Qt::PointingHandCursor);
     logout->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 8px;"
                                          " text-align: left; font-size: 16pt; color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.7)) +
+                          cssColor(AppColors::whiteAt(0.7)) +
                           QStringLiteral("; } QPushButton:hover, QPushButton:focus { background-color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.05)) + QStringLiteral("; }"));
+                          cssColor(AppColors::whiteAt(0.05)) + QStringLiteral("; }"));
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 20, 20, 20);
     footer->addWidget(logout);

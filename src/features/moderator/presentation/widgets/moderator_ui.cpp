@@ -3,7 +3,7 @@
 #include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 
 #include <QHBoxLayout>
 
@@ -20,12 +20,6 @@ namespace {
 constexpr int kCaptionColumn = 140;
 constexpr int kCaptionGap = 12; // between the longest caption and its value
 } // namespace
-
-QString css(const QColor &color) {
-    return QStringLiteral("rgba(") + QString::number(color.red()) + QStringLiteral(", ") +
-           QString::number(color.green()) + QStringLiteral(", ") + QString::number(color.blue()) +
-           QStringLiteral(", ") + QString::number(color.alpha()) + QStringLiteral(")");
-}
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -84,14 +78,14 @@ QPushButton *filledButton(const QString &objectName, const QString &iconName, co
     button->setIconSize(QSize(iconSize, iconSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: ") + css(fill) +
+        QStringLiteral("QPushButton { background-color: ") + cssColor(fill) +
         QStringLiteral("; color: white; border: none; border-radius: 8px; padding: 8px 14px;"
                        " font-size: 13pt; font-weight: bold; }"
                        "QPushButton:hover { background-color: ") +
-        css(fill.lighter(115)) +
+        cssColor(fill.lighter(115)) +
         QStringLiteral("; }"
                        "QPushButton:disabled { background-color: ") +
-        css(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") + css(AppColors::whiteAt(0.38)) +
+        cssColor(AppColors::whiteAt(0.12)) + QStringLiteral("; color: ") + cssColor(AppColors::whiteAt(0.38)) +
         QStringLiteral("; }"));
     return button;
 }

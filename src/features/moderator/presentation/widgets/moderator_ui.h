@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/css_color.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -10,13 +12,11 @@ class QPushButton;
 class QWidget;
 class WrapLabel;
 
-// Small builders the moderation pages share: plain-text labels styled by a style-sheet fragment, the
-// CSS form of a colour, and the filled decision buttons.
+// Small builders the moderation pages share: plain-text labels styled by a style-sheet fragment, and the
+// filled decision buttons.
 namespace ModeratorUi {
 // A value the service may leave out, or "-" when it is none.
 QString orDash(const std::optional<QString> &value);
-// "rgba(r, g, b, a)" for a style sheet.
-QString css(const QColor &color);
 // A label that shows its text as plain text, styled by `style` (declarations such as "font-size: 16pt;").
 QLabel *label(const QString &text, const QString &style, QWidget *parent);
 // The same for a value from outside: it wraps, inside a word where it must, and never widens its row.

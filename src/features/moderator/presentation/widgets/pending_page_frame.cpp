@@ -33,7 +33,7 @@ PendingPageFrame::PendingPageFrame(const QString &title, const QString &emptyTex
 
     m_spinner = centredSpinner(AppColors::selectionTeal, QStringLiteral("pendingPageSpinner"), m_states);
     m_empty = ModeratorUi::label(emptyText,
-                                 QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.54)) +
+                                 QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.54)) +
                                      QStringLiteral("; font-size: 16pt;"),
                                  m_states);
     m_empty->setObjectName(QStringLiteral("pendingPageEmpty"));

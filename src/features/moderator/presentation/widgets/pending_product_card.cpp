@@ -2,8 +2,8 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/network_image_view.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/media/network_image_view.h"
+#include "core/widgets/text/elided_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
@@ -39,7 +39,7 @@ QToolButton *decisionButton(const QString &objectName, const QString &icon, cons
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 18px; }"
                                          "QToolButton:hover, QToolButton:focus { background-color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
+                          cssColor(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
     return button;
 }
 
@@ -111,14 +111,14 @@ PendingProductCard::PendingProductCard(const Product &product, Action onAction, 
     // The card's height is fixed by the grid: the values wrap on at most two lines each.
     auto *price = ModeratorUi::valueLabel(product.price + QStringLiteral(" UZS"),
                                           QStringLiteral("font-weight: bold; color: ") +
-                                              ModeratorUi::css(AppColors::selectionTeal) + u';',
+                                              cssColor(AppColors::selectionTeal) + u';',
                                           facts);
     price->setObjectName(QStringLiteral("productCardPrice"));
     price->setMaxLines(2);
     text->addWidget(price);
     auto *phone = ModeratorUi::valueLabel(
         texts.sellerPhone + QStringLiteral(": ") + product.sellerPhone,
-        QStringLiteral("font-size: 12pt; color: ") + ModeratorUi::css(AppColors::whiteAt(0.6)) + u';', facts);
+        QStringLiteral("font-size: 12pt; color: ") + cssColor(AppColors::whiteAt(0.6)) + u';', facts);
     phone->setObjectName(QStringLiteral("productCardPhone"));
     phone->setMaxLines(2);
     text->addWidget(phone);

@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
@@ -21,7 +21,7 @@ QLabel *avatar(QWidget *parent) {
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(AppIcons::pixmap(QStringLiteral("person"), 26, Qt::white, parent->devicePixelRatioF()));
     circle->setStyleSheet(QStringLiteral("QLabel { border-radius: 25px; background-color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
+                          cssColor(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
     return circle;
 }
 
@@ -35,7 +35,7 @@ PendingProfileCard::PendingProfileCard(const PendingProfile &profile, Action onA
     setObjectName(QStringLiteral("pendingProfileCard"));
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("#pendingProfileCard { background-color: ") +
-                  ModeratorUi::css(AppColors::glassBackground) + QStringLiteral("; border-radius: 10px; }"));
+                  cssColor(AppColors::glassBackground) + QStringLiteral("; border-radius: 10px; }"));
     const auto &texts = t().moderator;
     const QString title = profile.organizationName ? *profile.organizationName : texts.unnamedOrg;
     setAccessibleName(title);
@@ -54,7 +54,7 @@ PendingProfileCard::PendingProfileCard(const PendingProfile &profile, Action onA
         title, QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"), this);
     name->setObjectName(QStringLiteral("profileCardName"));
     facts->addWidget(name);
-    const QString quiet = QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.7)) + u';';
+    const QString quiet = QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) + u';';
     auto *phone =
         ModeratorUi::valueLabel(texts.phone + QStringLiteral(": ") + ModeratorUi::orDash(profile.phone), quiet, this);
     phone->setObjectName(QStringLiteral("profileCardPhone"));
@@ -87,7 +87,7 @@ PendingProfileCard::PendingProfileCard(const PendingProfile &profile, Action onA
     column->addSpacing(10);
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background-color: ") + ModeratorUi::css(AppColors::whiteAt(0.1)) +
+    divider->setStyleSheet(QStringLiteral("background-color: ") + cssColor(AppColors::whiteAt(0.1)) +
                            QStringLiteral("; border: none;"));
     column->addWidget(divider);
     column->addSpacing(10);
@@ -115,7 +115,7 @@ QWidget *PendingProfileCard::_buildDetailRow(const QString &label, const std::op
     line->setContentsMargins(0, 0, 0, 5);
     line->setSpacing(0);
     auto *key = ModeratorUi::label(
-        label + u':', QStringLiteral("color: ") + ModeratorUi::css(AppColors::whiteAt(0.54)) + u';', row);
+        label + u':', QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.54)) + u';', row);
     key->setObjectName(QStringLiteral("profileCardCaption"));
     auto *text = ModeratorUi::valueLabel(ModeratorUi::orDash(value), QStringLiteral("color: white;"), row);
     text->setObjectName(QStringLiteral("profileCardValue"));

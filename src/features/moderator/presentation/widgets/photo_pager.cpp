@@ -1,7 +1,7 @@
 #include "features/moderator/presentation/widgets/photo_pager.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 
 #include <QKeyEvent>
@@ -33,7 +33,7 @@ PhotoPager::PhotoPager(const QList<QUrl> &photos, QWidget *parent)
     m_tag->setObjectName(QStringLiteral("photoPagerTag"));
     m_tag->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 12pt; padding: 4px 10px;"
                                         " border-radius: 12px; background-color: ") +
-                         ModeratorUi::css(AppColors::blackAt(0.54)) + QStringLiteral("; }"));
+                         cssColor(AppColors::blackAt(0.54)) + QStringLiteral("; }"));
     m_tag->setVisible(m_pages.size() > 1);
     setCurrentIndex(0);
 }

@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_icons.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/elided_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
@@ -15,7 +15,7 @@ ReviewAppBar::ReviewAppBar(const QString &title, const QColor &ground, QWidget *
     , m_title(new ElidedLabel(title, this)) {
     setObjectName(QStringLiteral("reviewAppBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#reviewAppBar { background-color: ") + ModeratorUi::css(ground) +
+    setStyleSheet(QStringLiteral("#reviewAppBar { background-color: ") + cssColor(ground) +
                   QStringLiteral("; }"));
     setFixedHeight(56);
     auto *row = new QHBoxLayout(this);
@@ -30,7 +30,7 @@ ReviewAppBar::ReviewAppBar(const QString &title, const QColor &ground, QWidget *
     m_back->setToolTip(t().shopDetails.back);
     m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
                                          "QToolButton:hover, QToolButton:focus { background-color: ") +
-                          ModeratorUi::css(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
+                          cssColor(AppColors::whiteAt(0.1)) + QStringLiteral("; }"));
     m_title->setObjectName(QStringLiteral("reviewTitle"));
     m_title->setStyleSheet(
         QStringLiteral("QLabel { background: transparent; border: none; color: white; font-size: 18pt;"

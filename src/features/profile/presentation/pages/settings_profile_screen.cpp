@@ -12,7 +12,7 @@
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/flex_column.h"
 #include "core/widgets/location_picker_screen.h"
-#include "core/widgets/map_pin.h"
+#include "core/widgets/map/map_pin.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/success_feedback_overlay.h"

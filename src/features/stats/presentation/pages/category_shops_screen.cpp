@@ -6,7 +6,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/transparent_scroll.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "core/widgets/windowed_grid.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/card_grid_layout.h"

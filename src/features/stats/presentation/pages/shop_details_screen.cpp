@@ -7,7 +7,7 @@
 #include "core/widgets/flex_column.h"
 #include "core/widgets/hoverable_button.h"
 #include "core/widgets/shimmer_block.h"
-#include "core/widgets/value_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/directory_assets.h"

@@ -3,7 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "core/widgets/text/text_layout.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/widgets/directory_assets.h"

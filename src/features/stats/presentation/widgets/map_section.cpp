@@ -1,5 +1,5 @@
 #include "features/stats/presentation/widgets/map_section.h"
-#include "core/widgets/tile_map_view.h"
+#include "core/widgets/map/tile_map_view.h"
 
 #include "core/services/url_opener.h"
 #include "core/utils/app_colors.h"

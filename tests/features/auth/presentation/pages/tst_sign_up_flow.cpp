@@ -19,8 +19,8 @@
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "prefs_fixture.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_server.h"
 
 #include <QCheckBox>
 #include <QCoroTask>

@@ -4,13 +4,13 @@
 // the seller menu with its three conversations listed, a conversation chosen by a click in the list, and
 // the frames the service received.
 
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/libre_translate_client.h"
 #include "features/chat/presentation/pages/chat_screen.h"
 #include "features/chat/presentation/provider/chat_provider.h"
 #include "features/chat/presentation/widgets/chat_sidebar.h"
-#include "standin_chat.h"
+#include "standin/standin_chat.h"
 
 #include <QListView>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "chat_page_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/image_loader.h"
-#include "fake_file_picker.h"
+#include "fakes/fake_file_picker.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/widgets/message_list_model.h"

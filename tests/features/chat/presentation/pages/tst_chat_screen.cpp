@@ -1,10 +1,10 @@
 #include "chat_page_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/libre_translate_client.h"
-#include "core/widgets/emoji_panel.h"
+#include "core/widgets/emoji/emoji_panel.h"
 #include "core/widgets/full_screen_media_viewer.h"
-#include "fake_file_picker.h"
-#include "fake_video_player.h"
+#include "fakes/fake_file_picker.h"
+#include "fakes/fake_video_player.h"
 #include "features/chat/data/models/chat_time.h"
 #include "features/chat/presentation/pages/chat_screen.h"
 #include "features/chat/presentation/provider/chat_provider.h"
@@ -13,9 +13,9 @@
 #include "features/chat/presentation/widgets/chat_sidebar.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
-#include "fifo_guard.h"
+#include "checks/fifo_guard.h"
 #include "i18n/translations.h"
-#include "standin_chat.h"
+#include "standin/standin_chat.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

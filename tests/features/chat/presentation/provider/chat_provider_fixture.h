@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/websocket_service.h"
 #include "features/chat/presentation/provider/chat_provider.h"
 #include "i18n/translations.h"
-#include "prefs_fixture.h"
-#include "standin_chat.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_chat.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "core/services/prefs_service.h"
-#include "core/widgets/emoji_panel.h"
-#include "core/widgets/emoji_table.h"
+#include "core/widgets/emoji/emoji_panel.h"
+#include "core/widgets/emoji/emoji_table.h"
 #include "features/chat/presentation/widgets/chat_app_bar.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "features/chat/presentation/widgets/chat_sidebar.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "prefs_fixture.h"
-#include "test_pictures.h"
+#include "fixtures/prefs_fixture.h"
+#include "checks/test_pictures.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "features/chat/presentation/widgets/message_list_model.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "features/home/presentation/pages/dashboard_screen.h"
 #include "features/stats/presentation/provider/companies_provider.h"
-#include "prefs_fixture.h"
+#include "fixtures/prefs_fixture.h"
 #include "zarn_config.h"
 
 #include <QDialog>

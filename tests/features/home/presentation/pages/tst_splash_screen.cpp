@@ -5,7 +5,7 @@
 #include "features/home/presentation/pages/splash_steps.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "test_pictures.h"
+#include "checks/test_pictures.h"
 #include "zarn_config.h"
 
 #include <QCoroTask>

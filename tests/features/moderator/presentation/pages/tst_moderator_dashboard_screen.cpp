@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
 #include "core/utils/detached.h"

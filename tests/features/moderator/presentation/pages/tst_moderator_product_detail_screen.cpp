@@ -1,6 +1,6 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/utils/app_colors.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
 #include "features/moderator/presentation/pages/pending_products_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
@@ -11,7 +11,7 @@
 #include "features/moderator/presentation/widgets/photo_pager.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "i18n/translations.h"
-#include "moderation_paths.h"
+#include "fixtures/moderation_paths.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -125,7 +125,7 @@ private slots:
                  t().moderator.description + ": " + t().moderator.noDescription);
         QVERIFY(page->findChild<QLabel *>("productReviewNoPhoto"));
         QVERIFY(page->findChildren<QLabel *>("productReviewValue")[2]->styleSheet().contains(
-            ModeratorUi::css(AppColors::warningOrange)));
+            cssColor(AppColors::warningOrange)));
     }
 
     void failedReadKeepsTheOpenedProduct() {

@@ -1,12 +1,12 @@
-#include "app_fixture.h"
-#include "core/widgets/network_image_view.h"
+#include "fixtures/app_fixture.h"
+#include "core/widgets/media/network_image_view.h"
 #include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "i18n/translations.h"
-#include "moderation_paths.h"
+#include "fixtures/moderation_paths.h"
 
 #include <QAccessible>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/widgets/custom_refresh_button.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
 #include "features/moderator/presentation/pages/pending_products_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
@@ -10,9 +10,9 @@
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "i18n/translations.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
-#include "moderation_paths.h"
-#include "standin_bulk.h"
-#include "standin_media.h"
+#include "fixtures/moderation_paths.h"
+#include "standin/standin_bulk.h"
+#include "standin/standin_media.h"
 
 #include <QToolButton>
 

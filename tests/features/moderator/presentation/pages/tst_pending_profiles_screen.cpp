@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
@@ -9,8 +9,8 @@
 #include "i18n/translations.h"
 #include "core/widgets/windowed_grid.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
-#include "moderation_paths.h"
-#include "standin_bulk.h"
+#include "fixtures/moderation_paths.h"
+#include "standin/standin_bulk.h"
 
 #include <QPushButton>
 

@@ -1,15 +1,15 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/media_uploader_parts.h"
-#include "fake_file_picker.h"
+#include "fakes/fake_file_picker.h"
 #include "features/product/presentation/pages/product_add_screen.h"
 #include "features/product/presentation/provider/product_provider.h"
 #include "features/product/presentation/widgets/category_dropdown.h"
 #include "i18n/translations.h"
-#include "standin_products.h"
+#include "standin/standin_products.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

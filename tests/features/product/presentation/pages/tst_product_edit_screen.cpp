@@ -1,16 +1,16 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/image_loader.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/media_uploader_parts.h"
-#include "core/widgets/network_image_view.h"
-#include "fake_file_picker.h"
+#include "core/widgets/media/network_image_view.h"
+#include "fakes/fake_file_picker.h"
 #include "features/product/data/product_service.h"
 #include "features/product/presentation/pages/product_edit_screen.h"
 #include "features/product/presentation/widgets/category_dropdown.h"
 #include "i18n/translations.h"
-#include "standin_products.h"
+#include "standin/standin_products.h"
 
 #include <QComboBox>
 #include <QCoroTask>

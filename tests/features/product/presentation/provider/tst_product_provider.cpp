@@ -5,9 +5,9 @@
 #include "features/product/presentation/provider/product_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "prefs_fixture.h"
-#include "standin_products.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_products.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

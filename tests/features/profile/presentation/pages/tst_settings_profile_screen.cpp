@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/libre_translate_client.h"
 #include "core/services/translation_service.h"
 #include "core/widgets/app_button.h"
@@ -8,16 +8,16 @@
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/media_uploader_parts.h"
 #include "core/widgets/shimmer_block.h"
-#include "core/widgets/tile_map_view.h"
-#include "fake_file_picker.h"
-#include "fake_geolocator.h"
-#include "fake_tile_source.h"
+#include "core/widgets/map/tile_map_view.h"
+#include "fakes/fake_file_picker.h"
+#include "fakes/fake_geolocator.h"
+#include "fakes/fake_tile_source.h"
 #include "features/profile/presentation/pages/profile_form.h"
 #include "features/profile/presentation/pages/settings_profile_screen.h"
 #include "features/profile/presentation/provider/profile_provider.h"
 #include "features/profile/presentation/widgets/profile_dropdown.h"
 #include "i18n/translations.h"
-#include "standin_reference.h"
+#include "standin/standin_reference.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

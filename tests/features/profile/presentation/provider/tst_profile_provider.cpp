@@ -3,9 +3,9 @@
 #include "core/utils/detached.h"
 #include "features/profile/presentation/provider/profile_provider.h"
 #include "i18n/locale_settings.h"
-#include "prefs_fixture.h"
-#include "standin_reference.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "standin/standin_reference.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>

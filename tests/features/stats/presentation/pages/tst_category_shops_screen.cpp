@@ -1,14 +1,14 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/image_loader.h"
-#include "core/widgets/network_image_view.h"
+#include "core/widgets/media/network_image_view.h"
 #include "core/widgets/windowed_grid.h"
 #include "features/stats/presentation/pages/category_shops_screen.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "features/stats/presentation/widgets/company_card.h"
-#include "standin_bulk.h"
-#include "standin_companies.h"
-#include "standin_media.h"
+#include "standin/standin_bulk.h"
+#include "standin/standin_companies.h"
+#include "standin/standin_media.h"
 
 #include <QHelpEvent>
 #include <QPushButton>

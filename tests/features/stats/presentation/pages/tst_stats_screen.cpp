@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/libre_translate_client.h"
 #include "core/services/translation_service.h"
 #include "features/stats/presentation/pages/region_flags.h"

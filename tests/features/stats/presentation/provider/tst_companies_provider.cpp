@@ -2,10 +2,10 @@
 #include "core/services/translation_service.h"
 #include "features/stats/presentation/provider/companies_provider.h"
 #include "i18n/locale_settings.h"
-#include "prefs_fixture.h"
-#include "record_lists.h"
-#include "standin_companies.h"
-#include "standin_server.h"
+#include "fixtures/prefs_fixture.h"
+#include "fixtures/record_lists.h"
+#include "standin/standin_companies.h"
+#include "standin/standin_server.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "core/services/tile_source.h"
-#include "core/widgets/tile_map_view.h"
-#include "fake_tile_source.h"
+#include "core/widgets/map/tile_map_view.h"
+#include "fakes/fake_tile_source.h"
 #include "features/stats/presentation/widgets/map_section.h"
 #include "i18n/locale_settings.h"
-#include "standin_server.h"
-#include "test_pictures.h"
+#include "standin/standin_server.h"
+#include "checks/test_pictures.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "features/stock/presentation/pages/iso_date.h"
 #include "features/stock/presentation/pages/stock_filter.h"
-#include "record_lists.h"
+#include "fixtures/record_lists.h"
 
 #include <QTest>
 #include <ctime>

@@ -1,11 +1,11 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/services/pdf_service.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/snackbar.h"
-#include "export_checks.h"
-#include "fake_file_picker.h"
+#include "checks/export_checks.h"
+#include "fakes/fake_file_picker.h"
 #include "features/product/presentation/pages/product_edit_screen.h"
 #include "features/stock/presentation/pages/stock_screen.h"
 #include "features/stock/presentation/widgets/date_range_picker.h"
@@ -15,7 +15,7 @@
 #include "features/stock/presentation/widgets/stock_table_model.h"
 #include "features/stock/presentation/widgets/stock_table_view.h"
 #include "i18n/translations.h"
-#include "record_lists.h"
+#include "fixtures/record_lists.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

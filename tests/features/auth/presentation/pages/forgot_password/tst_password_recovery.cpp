@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"

@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "fixtures/app_fixture.h"
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/auth_submit_button.h"

@@ -1,0 +1,241 @@
+#include "core/widgets/text/wrap_label.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace {
+
+// The least width of a wrapping label: a few characters, whatever the text.
+constexpr int kWrapLeastChars = 4;
+
+} // namespace
+
+WrapLabel::WrapLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int WrapLabel::extraWidth() const {
+    return width() - contentsRect().width() + 2 * margin() + (indent() > 0 ? indent() : 0);
+}
+
+int WrapLabel::extraHeight() const {
+    return height() - contentsRect().height() + 2 * margin();
+}
+
+const TextLayout &WrapLabel::textLayout() const {
+    // QLabel's setters are not virtual: the layout takes the label's state when it is used, and keeps
+    // what it laid out while that state stays the same.
+    m_layout.setText(text());
+    m_layout.setFont(font());
+    m_layout.setMaxLines(m_maxLines);
+    m_layout.setAlignment(alignment() & Qt::AlignHorizontal_Mask);
+    m_layout.setTextDirection(layoutDirection());
+    return m_layout;
+}
+
+int WrapLabel::heightForWidth(int width) const {
+    const qreal textHeight = textLayout().size(width - extraWidth()).height();
+    const int lineHeight = fontMetrics().height();
+    return qMax(lineHeight, int(std::ceil(textHeight))) + extraHeight();
+}
+
+QSize WrapLabel::sizeHint() const {
+    // The widest paragraph of what is shown, on one line; measured again when the text or font changes.
+    if (m_oneLine < 0 || m_oneLineText != text() || m_oneLineFont != font()) {
+        m_oneLineText = text();
+        m_oneLineFont = font();
+        const QFontMetrics metrics = fontMetrics();
+        m_oneLine = 0;
+        for (const QString &part : TextLayout::shownText(m_oneLineText).split(u'\n'))
+            m_oneLine = qMax(m_oneLine, metrics.horizontalAdvance(part));
+    }
+    const int width = qMin(m_oneLine + 1, fontMetrics().averageCharWidth() * m_preferredChars) + extraWidth();
+    return {width, heightForWidth(width)};
+}
+
+QSize WrapLabel::minimumSizeHint() const {
+    const int width = fontMetrics().averageCharWidth() * kWrapLeastChars + extraWidth();
+    return {qMin(width, sizeHint().width()), fontMetrics().height() + extraHeight()};
+}
+
+void WrapLabel::setPreferredChars(int chars) {
+    m_preferredChars = qMax(1, chars);
+    updateGeometry();
+}
+
+void WrapLabel::setMaxLines(int lines) {
+    m_maxLines = qMax(0, lines);
+    updateGeometry();
+    updateTip();
+    update();
+}
+
+bool WrapLabel::isElided() const {
+    return textLayout().isElided(width() - extraWidth());
+}
+
+void WrapLabel::updateTip() {
+    if (m_maxLines > 0)
+        setToolTip(isElided() ? TextLayout::tip(text()) : QString());
+}
+
+void WrapLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    updateTip();
+}
+
+int WrapLabel::lineCount() const {
+    return textLayout().lineCount(width() - extraWidth());
+}
+
+QRectF WrapLabel::textBox() const {
+    QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (indent() > 0) {
+        const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (horizontal & Qt::AlignLeft)
+            box.setLeft(box.left() + indent());
+        else if (horizontal & Qt::AlignRight)
+            box.setRight(box.right() - indent());
+    }
+    return box;
+}
+
+QPointF WrapLabel::placed() const {
+    const QRectF box = textBox();
+    const qreal textHeight = textLayout().size(box.width()).height();
+    qreal top = box.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (box.height() - textHeight) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += box.height() - textHeight;
+    return {box.left(), top};
+}
+
+void WrapLabel::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.setClipRect(contentsRect());
+    TextLayout::Selection selection;
+    if (m_selectable) {
+        selection.anchor = m_anchor;
+        selection.cursor = m_cursor;
+        selection.background = palette().brush(QPalette::Highlight);
+        selection.foreground = palette().brush(QPalette::HighlightedText);
+    }
+    // Only the lines in the part to paint: a long value in a scrolled page paints what shows.
+    const QRectF clip = QRectF(event->rect()).intersected(QRectF(contentsRect()));
+    textLayout().draw(&painter, placed(), textBox().width(), selection, clip);
+}
+
+void WrapLabel::setSelectable(bool selectable) {
+    m_selectable = selectable;
+    if (selectable) {
+        setCursor(Qt::IBeamCursor);
+        setFocusPolicy(Qt::FocusPolicy(focusPolicy() | Qt::ClickFocus));
+    } else {
+        unsetCursor();
+        select(0, 0);
+    }
+}
+
+QString WrapLabel::selectedText() const {
+    return text().mid(qMin(m_anchor, m_cursor), qAbs(m_cursor - m_anchor));
+}
+
+void WrapLabel::select(int anchor, int cursor) {
+    const int size = int(text().size());
+    m_anchor = qBound(0, anchor, size);
+    m_cursor = qBound(0, cursor, size);
+    update();
+}
+
+int WrapLabel::positionAt(const QPointF &point) const {
+    return textLayout().positionAt(point - placed(), textBox().width());
+}
+
+void WrapLabel::copySelection() const {
+    if (m_anchor != m_cursor)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void WrapLabel::mousePressEvent(QMouseEvent *event) {
+    if (!m_selectable || event->button() != Qt::LeftButton)
+        return QLabel::mousePressEvent(event);
+    const int at = positionAt(event->position());
+    select(at, at);
+}
+
+void WrapLabel::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_selectable || !(event->buttons() & Qt::LeftButton))
+        return QLabel::mouseMoveEvent(event);
+    select(m_anchor, positionAt(event->position()));
+}
+
+void WrapLabel::mouseReleaseEvent(QMouseEvent *event) {
+    QLabel::mouseReleaseEvent(event);
+    // The X11 habit: what is selected is also the selection clipboard's.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_selectable && m_anchor != m_cursor && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void WrapLabel::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (!m_selectable || event->button() != Qt::LeftButton)
+        return QLabel::mouseDoubleClickEvent(event);
+    // The word under the pointer.
+    const QString shown = text();
+    const int at = positionAt(event->position());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(at);
+    const qsizetype start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    const qsizetype end = words.toNextBoundary();
+    select(int(qMax<qsizetype>(0, start)), int(end < 0 ? shown.size() : end));
+}
+
+void WrapLabel::keyPressEvent(QKeyEvent *event) {
+    if (m_selectable && event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return event->accept();
+    }
+    if (m_selectable && event->matches(QKeySequence::SelectAll)) {
+        select(0, int(text().size()));
+        return event->accept();
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void WrapLabel::contextMenuEvent(QContextMenuEvent *event) {
+    if (!m_selectable)
+        return QLabel::contextMenuEvent(event);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this,
+                                    [this] { copySelection(); });
+    copy->setEnabled(m_anchor != m_cursor);
+    menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this,
+                    [this] { select(0, int(text().size())); });
+    menu->popup(event->globalPos());
+}
+
+void WrapLabel::focusOutEvent(QFocusEvent *event) {
+    QLabel::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        select(0, 0);
+}
