@@ -40,8 +40,9 @@ bool updating() {
 
 // Whether some visible part of the window still waits for its content.
 bool stillLoading(QWidget *window) {
+    // A picture shown only once it is there (a company's logo) is waited for while it is asked for.
     for (NetworkImageView *image : window->findChildren<NetworkImageView *>()) {
-        if (image->isVisible() && image->state() == NetworkImageView::State::loading)
+        if (image->state() == NetworkImageView::State::loading && (image->isVisible() || image->isRequested()))
             return true;
     }
     for (ShimmerBlock *block : window->findChildren<ShimmerBlock *>()) {

@@ -76,7 +76,7 @@ struct FileRefused : std::runtime_error {
 
 // Opens every file of the form on a worker, none of them through a pipe or a device: no file can keep
 // the interface waiting. Throws when one of them cannot be sent; then none stays open.
-QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
+QCoro::Task<QList<OpenedFile>> openFormFiles(QList<PickedFile> files) {
     QStringList paths;
     for (const PickedFile &file : files)
         paths.append(file.path);
@@ -87,16 +87,13 @@ QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
         return opened;
     });
     const QList<PickedFile::Opening> opened = co_await opening;
-    QList<int> descriptors;
-    for (const PickedFile::Opening &one : opened)
-        descriptors.append(one.descriptor);
-    // An empty file would go out as an empty part: it is refused like one that cannot be read.
+    // An empty file would go out as an empty part: it is refused like one that cannot be read. Whatever
+    // is refused, the files opened so far close with `opened`.
+    QList<OpenedFile> handles;
     for (qsizetype i = 0; i < opened.size(); ++i) {
-        if (opened[i].descriptor >= 0 && !opened[i].empty)
+        if (opened[i].file.isOpen() && !opened[i].empty) {
+            handles.append(opened[i].file);
             continue;
-        for (int descriptor : std::as_const(descriptors)) {
-            QFile unused;
-            PickedFile::adopt(descriptor, unused); // closed with it
         }
         if (opened[i].notPlain) {
             qDebug().noquote() << "🌐 Upload refused: a picked path is no regular file";
@@ -108,7 +105,7 @@ QCoro::Task<QList<int>> openFormFiles(QList<PickedFile> files) {
         }
         throw FileReadError(("cannot read " + files[i].name + ": " + opened[i].error).toStdString());
     }
-    co_return descriptors;
+    co_return handles;
 }
 
 QHttpPart filePart(const QString &field, const PickedFile &file, QFile *device) {
@@ -308,16 +305,17 @@ QCoro::Task<ApiResult> ApiService::multipart(QString path, FormFields fields, Mu
             QList<PickedFile> files = options.images;
             if (options.video)
                 files.append(*options.video);
-            QCoro::Task<QList<int>> opening = openFormFiles(files);
-            const QList<int> descriptors = co_await std::move(opening);
+            QCoro::Task<QList<OpenedFile>> opening = openFormFiles(files);
+            QList<OpenedFile> handles = co_await std::move(opening);
             auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
             // The form owns every opened file from here on, whatever happens next.
             QList<QFile *> devices;
-            for (int descriptor : descriptors) {
+            for (const OpenedFile &handle : std::as_const(handles)) {
                 auto *device = new QFile(form.get());
-                PickedFile::adopt(descriptor, *device);
+                handle.openIn(*device);
                 devices.append(device);
             }
+            handles.clear(); // the form's files hold their own handles
             for (const auto &[name, value] : fields)
                 form->append(textPart(name, value));
             // Read again here: the token may have changed while the headers were built.

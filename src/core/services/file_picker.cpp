@@ -1,9 +1,12 @@
 #include "core/services/file_picker.h"
 
+#include "core/utils/message_helper.h"
+
 #include "i18n/translations.h"
 
 #include <QCoroSignal>
 #include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -76,4 +79,26 @@ QString FilePicker::videoFilter() {
 
 QString FilePicker::allFilesFilter() {
     return t().core.allFiles + QStringLiteral(" (*)");
+}
+
+QCoro::Task<QList<PickedFile>> FilePicker::openChecked(QWidget *parent, QString title, QString nameFilter,
+                                                       bool multiple) {
+    QPointer<QWidget> context(parent);
+    // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
+    auto picking = instance().openFiles(parent, std::move(title), std::move(nameFilter), multiple);
+    QStringList paths = co_await std::move(picking);
+    QList<PickedFile> files;
+    if (!context || paths.isEmpty())
+        co_return files;
+    if (!multiple)
+        paths = QStringList{paths.first()};
+    auto checking = PickedFile::check(paths);
+    const PickedFile::Checked checked = co_await std::move(checking);
+    if (!context)
+        co_return files;
+    if (!checked.refusal.isEmpty() && context->isVisible())
+        MessageHelper::showWarning(context, checked.refusal);
+    for (const QString &path : checked.accepted)
+        files.append(PickedFile::fromPath(path));
+    co_return files;
 }

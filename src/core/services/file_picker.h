@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/picked_file.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,12 @@ public:
     static IFilePicker &instance();
     // Replaces the picker of the run (null restores the desktop's).
     static void setInstance(std::unique_ptr<IFilePicker> picker);
+
+    // Asks for files to read and hands out only those that may be read: regular files with something in
+    // them, checked off the interface thread (one when `multiple` is false). When any was refused, the
+    // notice that says why shows over `parent` while it is on screen. Empty when cancelled or none passed.
+    static QCoro::Task<QList<PickedFile>> openChecked(QWidget *parent, QString title, QString nameFilter,
+                                                      bool multiple);
 
     // The name filters the pages use.
     static QString imageFilter();

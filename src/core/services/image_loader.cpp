@@ -33,7 +33,7 @@ int costOf(const QImage &image) {
 // on a pipe or a device, also one put in the path's place after a check.
 QByteArray readBounded(const QString &path, qint64 limit) {
     QFile file;
-    if (!PickedFile::adopt(PickedFile::openPlain(path).descriptor, file) || file.size() > limit)
+    if (!PickedFile::openPlain(path).file.openIn(file) || file.size() > limit)
         return QByteArray();
     QByteArray bytes = file.read(limit + 1);
     return bytes.size() > limit ? QByteArray() : bytes;

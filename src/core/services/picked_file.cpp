@@ -73,16 +73,27 @@ PickedFile::Opening PickedFile::openPlain(const QString &path) {
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags >= 0)
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    opening.descriptor = descriptor;
+    opening.file = OpenedFile(descriptor);
     opening.empty = entry.st_size == 0;
     return opening;
 }
 
-bool PickedFile::adopt(int descriptor, QFile &file) {
-    if (descriptor < 0)
+OpenedFile::OpenedFile(int descriptor) {
+    if (descriptor >= 0)
+        m_descriptor = std::shared_ptr<const int>(new int(descriptor), [](const int *held) {
+            ::close(*held);
+            delete held;
+        });
+}
+
+bool OpenedFile::openIn(QFile &file) const {
+    if (!m_descriptor)
         return false;
-    if (file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    const int copy = ::fcntl(*m_descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return false;
+    if (file.open(copy, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
-    ::close(descriptor);
+    ::close(copy);
     return false;
 }

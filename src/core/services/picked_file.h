@@ -3,9 +3,25 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QFile;
+
+// A file open for reading that closes itself when its last copy goes. A QFile that reads it gets its own
+// copy of the handle, so no caller ever has to close anything by hand.
+class OpenedFile {
+public:
+    OpenedFile() = default;
+    // Takes charge of an open descriptor (-1 for none).
+    explicit OpenedFile(int descriptor);
+    bool isOpen() const { return bool(m_descriptor); }
+    // Opens `file` for reading on its own copy of the handle; false when none is open or that fails.
+    bool openIn(QFile &file) const;
+
+private:
+    std::shared_ptr<const int> m_descriptor;
+};
 
 // A file the user picked on disk: its path and its own file name.
 //
@@ -31,7 +47,7 @@ struct PickedFile {
 
     // The outcome of opening a path for reading.
     struct Opening {
-        int descriptor = -1;   // open for reading, or -1
+        OpenedFile file;       // open for reading, or none
         bool notPlain = false; // the path names no regular file
         bool empty = false;    // a regular file of no bytes (opened all the same)
         QString error;         // why it could not be opened, when it is a regular file
@@ -39,6 +55,4 @@ struct PickedFile {
     // Opens the path for reading when it is a regular file, without waiting on a pipe or a device. A disk
     // may still keep it waiting: call it off the interface thread.
     static Opening openPlain(const QString &path);
-    // Hands an open descriptor to `file`, which closes it; false (and the descriptor closed) on failure.
-    static bool adopt(int descriptor, QFile &file);
 };

@@ -228,50 +228,31 @@ void MediaUploader::startDetachedPreview(const QUrl &url, const QString &title) 
 
 QCoro::Task<> MediaUploader::_pickFiles() {
     QPointer<MediaUploader> self(this);
-    const QStringList paths = co_await FilePicker::instance().openFiles(this, t().mediaUploader.uploadImages,
-                                                                        FilePicker::imageFilter(), true);
-    if (!self || paths.isEmpty())
-        co_return;
     // Only plain files with something in them are taken; the others are refused with a notice.
-    // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
-    auto checking = PickedFile::check(paths);
-    const PickedFile::Checked checked = co_await std::move(checking);
-    if (!self)
+    auto picking = FilePicker::openChecked(this, t().mediaUploader.uploadImages, FilePicker::imageFilter(), true);
+    const QList<PickedFile> picked = co_await std::move(picking);
+    if (!self || picked.isEmpty())
         co_return;
-    if (!checked.refusal.isEmpty() && isVisible())
-        MessageHelper::showWarning(this, checked.refusal);
-    const QStringList &plain = checked.accepted;
-    if (plain.isEmpty())
-        co_return;
-    if (!photoLimitAllows(int(m_existingPhotos.size()), int(m_newPhotos.size()), int(plain.size()))) {
+    if (!photoLimitAllows(int(m_existingPhotos.size()), int(m_newPhotos.size()), int(picked.size()))) {
         if (isVisible())
             MessageHelper::showWarning(this, t().mediaUploader.maxImagesLimit);
         co_return;
     }
     QList<PickedFile> photos = m_newPhotos;
-    for (const QString &path : plain)
-        photos.append(PickedFile::fromPath(path));
+    photos.append(picked);
     if (m_onPhotosChanged)
         m_onPhotosChanged(photos);
 }
 
 QCoro::Task<> MediaUploader::_pickVideo() {
     QPointer<MediaUploader> self(this);
-    const QStringList paths = co_await FilePicker::instance().openFiles(
-        this, t().mediaUploader.uploadVideoOptional, FilePicker::videoFilter(), false);
-    if (!self || paths.isEmpty())
+    auto picking =
+        FilePicker::openChecked(this, t().mediaUploader.uploadVideoOptional, FilePicker::videoFilter(), false);
+    const QList<PickedFile> picked = co_await std::move(picking);
+    if (!self || picked.isEmpty())
         co_return;
-    auto checking = PickedFile::check(QStringList{paths.first()}); // named first, as above
-    const PickedFile::Checked checked = co_await std::move(checking);
-    if (!self)
-        co_return;
-    if (checked.accepted.isEmpty()) {
-        if (isVisible())
-            MessageHelper::showWarning(this, checked.refusal);
-        co_return;
-    }
     if (m_onVideoChanged)
-        m_onVideoChanged(PickedFile::fromPath(checked.accepted.first()));
+        m_onVideoChanged(picked.first());
 }
 
 void MediaUploader::_removeFile(const PickedFile &file) {

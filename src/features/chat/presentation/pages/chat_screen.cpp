@@ -233,21 +233,13 @@ void ChatScreen::pickMedia() {
 QCoro::Task<> ChatScreen::pickAndUpload() {
     QPointer<ChatScreen> self(this);
     const QString filter = ChatMedia::pickFilter(); // pictures and videos first, then all files
-    const QStringList paths = co_await FilePicker::instance().openFiles(this, t().chat.photo, filter, false);
-    if (!self || paths.isEmpty())
-        co_return;
     // Only a plain file with something in it is sent: a pipe, a device or an empty file is refused with a
     // notice.
-    // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
-    auto checking = PickedFile::check(QStringList{paths.first()});
-    const PickedFile::Checked checked = co_await std::move(checking);
-    if (!self)
+    auto picking = FilePicker::openChecked(this, t().chat.photo, filter, false);
+    const QList<PickedFile> picked = co_await std::move(picking);
+    if (!self || picked.isEmpty())
         co_return;
-    if (checked.accepted.isEmpty()) {
-        MessageHelper::showWarning(this, checked.refusal);
-        co_return;
-    }
-    const PickedFile file = PickedFile::fromPath(checked.accepted.first());
+    const PickedFile file = picked.first();
     const QString kind = ChatMedia::kindOfFile(file.name);
     const QString conversation = m_selectedConversationId;
     ChatProvider &chat = m_chat;
