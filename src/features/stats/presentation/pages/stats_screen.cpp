@@ -135,8 +135,9 @@ void StatsScreen::onFirstFrame() {
         startDetached(_loadData(), QStringLiteral("Loading the statistics"));
         return;
     }
-    // The list another directory page narrowed would show its counts under "all": load all again.
-    if (!m_companies.listQuery().isAll())
+    // The reference lists may have come without the companies (the splash loads only those), and the
+    // list another directory page narrowed would show its counts under "all": load all.
+    if (!m_companies.hasCompanyList() || !m_companies.listQuery().isAll())
         startDetached(m_companies.loadCompanies(), QStringLiteral("Loading the companies"));
 }
 

@@ -161,6 +161,7 @@ QCoro::Task<> CompaniesProvider::loadCompanies(std::optional<qint64> regionId,
     m_sourceCompanies = std::move(received);
     m_companies = std::move(shown);
     m_listQuery = ListQuery{regionId, activityId};
+    m_companyListLoaded = true;
     m_companiesLoading = false;
     notifyListeners();
 }

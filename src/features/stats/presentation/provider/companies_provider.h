@@ -48,6 +48,8 @@ public:
     bool isDetailLoading() const { return m_detailLoading; }
     // The query of the list in `companies`, once a load has finished (all regions, no activity before).
     ListQuery listQuery() const { return m_listQuery; }
+    // Whether a load of the company list has finished (the reference lists alone load none).
+    bool hasCompanyList() const { return m_companyListLoaded; }
 
     // The three reference lists, fetched at once; a failure of any keeps the old lists.
     QCoro::Task<> loadInitialData();
@@ -83,6 +85,7 @@ private:
     QList<ActivityType> m_activityTypes;
     QList<ActivityType> m_sourceActivityTypes; // as received, index by index with m_activityTypes
     ListQuery m_listQuery;
+    bool m_companyListLoaded = false;
 
     int m_initialLoads = 0;
     bool m_companiesLoading = false;

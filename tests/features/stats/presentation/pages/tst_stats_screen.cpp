@@ -1,4 +1,5 @@
 #include "fixtures/app_fixture.h"
+#include "core/providers/sidebar_provider.h"
 #include "core/services/libre_translate_client.h"
 #include "core/services/translation_service.h"
 #include "features/stats/presentation/pages/region_flags.h"
@@ -124,6 +125,19 @@ private slots:
         QCOMPARE(StatsScreen::columnSizes(5), QList<int>({2, 2, 1}));
         QCOMPARE(StatsScreen::columnSizes(7), QList<int>({3, 3, 1}));
         QCOMPARE(StatsScreen::columnSizes(9), QList<int>({3, 3, 3}));
+    }
+
+    // The reference lists may be in before any company list (a page that loaded them went before its
+    // companies came): the page then loads the companies itself.
+    void opensWithTheReferenceListsAlreadyLoaded() {
+        app.startSignedIn(AppFixture::Role::seller, MenuPage::mahsulotQoshish);
+        QCoro::waitFor(companies().loadInitialData());
+        QVERIFY(!companies().regions().isEmpty());
+        const qsizetype asked = app.server->requestsTo("/api/users/companies/").size();
+        Providers::of<SidebarProvider>().setPage(MenuPage::statistika);
+        QTRY_VERIFY(screen());
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->activityColumns().size(), 3, 15000);
+        QVERIFY(app.server->requestsTo("/api/users/companies/").size() > asked);
     }
 
     void opensLoadsAndChoosesRegions() {
