@@ -8,6 +8,7 @@
 #include "fixtures/prefs_fixture.h"
 #include "standin/standin_media.h"
 #include "standin/standin_server.h"
+#include "checks/process_memory.h"
 #include "checks/tls_test_server.h"
 
 #include <QCoroTask>
@@ -23,24 +24,6 @@ constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kCap = 4 * kMiB;
 // The bodies served: were they read to their end, the test would take seconds and the memory would show.
 constexpr qint64 kBody = 256 * kMiB;
-
-// A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); -1 when it cannot be read.
-qint64 statusBytes(const QByteArray &key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Starts a new peak of the resident memory; false when the system does not let it be reset.
-bool resetPeakResident() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 } // namespace
 
 class TestReplySizeLimit : public QObject {
@@ -75,8 +58,8 @@ private slots:
         const bool json = road == QStringLiteral("json");
         const QString path = StandinMediaPaths::streamPath(
             kBody, QStringLiteral("framing=") + framing + (json ? QStringLiteral("&type=json") : QString()));
-        const bool measured = resetPeakResident();
-        const qint64 before = statusBytes("VmRSS");
+        const bool measured = ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusBytes("VmRSS");
 
         if (json) {
             ApiService api(server->baseUrl());
@@ -113,7 +96,7 @@ private slots:
         QVERIFY2(sent < kCap + 16 * kMiB, qPrintable(QString::number(sent)));
         if (!measured || before < 0)
             QSKIP("the resident memory's peak cannot be reset here");
-        const qint64 growth = statusBytes("VmHWM") - before;
+        const qint64 growth = ProcessMemory::statusBytes("VmHWM") - before;
         QVERIFY2(growth < kCap + 48 * kMiB, qPrintable(QString::number(growth / kMiB) + " MiB"));
     }
 
