@@ -4,6 +4,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/media/network_image_view.h"
 #include "core/widgets/text/elided_label.h"
+#include "core/widgets/text/wrap_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
