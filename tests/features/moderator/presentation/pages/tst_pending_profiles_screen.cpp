@@ -13,6 +13,7 @@
 #include "standin/standin_bulk.h"
 
 #include <QPushButton>
+#include <QToolButton>
 
 class TestPendingProfilesScreen : public QObject {
     Q_OBJECT
