@@ -12,7 +12,7 @@
 // - BM_ManyKeys: one object with 200,000 keys (goal: 50 ms at most).
 // - BM_PauseDuringRelease: the longest pause of the interface thread's event loop, allocating all the
 //   while, as the memory of a large reply is given back (printed after the table; goal: 5 ms at most).
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 #include "core/utils/heap_release.h"
 #include "floor_ratio.h"
 

@@ -18,7 +18,7 @@
 // page fits its window in each of the four languages is the width check's (tst_page_widths.cpp).
 
 #include "core/widgets/media/network_image_view.h"
-#include "core/widgets/shimmer_block.h"
+#include "core/widgets/looks/shimmer_block.h"
 #include "fakes/fake_tile_source.h"
 #include "fixtures/page_stage.h"
 #include "checks/picture_check.h"

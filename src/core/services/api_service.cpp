@@ -1,9 +1,9 @@
 #include "core/services/api_service.h"
 
-#include "core/services/bounded_request.h"
+#include "core/services/net/bounded_request.h"
 #include "core/services/navigation_service.h"
 #include "core/services/prefs_service.h"
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 #include "core/utils/detached.h"
 #include "core/utils/off_thread.h"
 #include "i18n/translations.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/services/api_result.h"
-#include "core/services/bounded_request.h"
+#include "core/services/net/api_result.h"
+#include "core/services/net/bounded_request.h"
 #include "core/services/picked_file.h"
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 
 #include <QList>
 #include <QNetworkCookie>

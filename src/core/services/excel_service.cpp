@@ -1,6 +1,6 @@
 #include "core/services/excel_service.h"
 
-#include "core/services/xlsx_library.h"
+#include "core/services/export/xlsx_library.h"
 
 #include "i18n/translations.h"
 

@@ -1,6 +1,6 @@
 #include "core/services/image_loader.h"
 
-#include "core/services/bounded_request.h"
+#include "core/services/net/bounded_request.h"
 #include "core/services/media_cache.h"
 #include "core/services/picked_file.h"
 #include "core/utils/co_wait_list.h"

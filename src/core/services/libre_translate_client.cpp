@@ -1,7 +1,7 @@
 #include "core/services/libre_translate_client.h"
 
-#include "core/services/bounded_request.h"
-#include "core/services/reply_processing.h"
+#include "core/services/net/bounded_request.h"
+#include "core/services/net/reply_processing.h"
 #include "core/utils/json.h"
 #include "zarn_config.h"
 

@@ -1,6 +1,6 @@
 #include "core/services/pdf_service.h"
 
-#include "core/services/pdf_table_painter.h"
+#include "core/services/export/pdf_table_painter.h"
 #include "i18n/translations.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/export_file.h"
+#include "core/services/export/export_file.h"
 #include "features/orders/data/models/order_row.h"
 #include "features/product/data/models/product_model.h"
 

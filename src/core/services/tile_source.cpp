@@ -1,6 +1,6 @@
 #include "core/services/tile_source.h"
 
-#include "core/services/bounded_request.h"
+#include "core/services/net/bounded_request.h"
 #include "core/utils/co_wait_list.h"
 #include "core/utils/shown_address.h"
 #include "zarn_config.h"

@@ -2,7 +2,7 @@
 
 #include "core/services/api_service.h"
 #include "core/services/prefs_service.h"
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 #include "core/services/websocket.h"
 #include "core/utils/app_clock.h"
 

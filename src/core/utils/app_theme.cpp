@@ -1,6 +1,6 @@
 #include "core/utils/app_theme.h"
 
-#include "core/widgets/glass_backdrop.h"
+#include "core/widgets/looks/glass_backdrop.h"
 
 #include <QApplication>
 #include <QFont>

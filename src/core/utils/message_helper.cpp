@@ -2,7 +2,7 @@
 
 #include "core/utils/app_clock.h"
 
-#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/notices/overlay_dialog.h"
 #include "core/widgets/text/text_layout.h"
 #include "core/widgets/text/wrap_label.h"
 #include "i18n/translations.h"

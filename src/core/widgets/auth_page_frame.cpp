@@ -3,9 +3,9 @@
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/custom_linear_progress_indicator.h"
-#include "core/widgets/image_assets.h"
+#include "core/widgets/assets/image_assets.h"
 #include "core/widgets/login_app_bar.h"
-#include "core/widgets/soft_shadow.h"
+#include "core/widgets/looks/soft_shadow.h"
 
 #include <QPainter>
 #include <QPainterPath>

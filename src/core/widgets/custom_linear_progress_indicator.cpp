@@ -1,6 +1,6 @@
 #include "core/widgets/custom_linear_progress_indicator.h"
 
-#include "core/widgets/soft_shadow.h"
+#include "core/widgets/looks/soft_shadow.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>

@@ -1,7 +1,7 @@
 #include "core/widgets/custom_register_input.h"
 
 #include "core/widgets/custom_login_input.h"
-#include "core/widgets/image_assets.h"
+#include "core/widgets/assets/image_assets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

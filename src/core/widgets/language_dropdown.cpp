@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 
-#include "core/widgets/soft_shadow.h"
+#include "core/widgets/looks/soft_shadow.h"
 #include "i18n/interface_languages.h"
 #include "i18n/locale_settings.h"
 

@@ -1,7 +1,7 @@
 #include "core/widgets/login_app_bar.h"
 
 #include "core/utils/app_theme.h"
-#include "core/widgets/image_assets.h"
+#include "core/widgets/assets/image_assets.h"
 #include "core/widgets/language_dropdown.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "core/providers/sidebar_provider.h"
-#include "core/widgets/transparent_scroll.h"
+#include "core/widgets/lists/transparent_scroll.h"
 #include "features/auth/presentation/pages/settings_password/settings_password_screen.h"
 #include "features/chat/presentation/pages/chat_screen.h"
 #include "features/finance/presentation/pages/finance_screen.h"

@@ -8,8 +8,8 @@
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/media/image_preview_dialog.h"
-#include "core/widgets/media_uploader_parts.h"
-#include "core/widgets/transparent_scroll.h"
+#include "core/widgets/media/media_uploader_parts.h"
+#include "core/widgets/lists/transparent_scroll.h"
 #include "i18n/translations.h"
 
 #include <QFrame>

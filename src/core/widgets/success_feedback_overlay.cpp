@@ -5,7 +5,7 @@
 #include "core/utils/app_clock.h"
 
 #include "core/widgets/hoverable_button.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/notices/overlay_dialog.h"
 
 #include <QEasingCurve>
 #include <QLabel>

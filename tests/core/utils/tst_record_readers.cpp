@@ -2,7 +2,7 @@
 // (nested ones included) and given as the whole record. A reader gives a record or a ParseError; any
 // other exception, a crash or a sanitizer report is a fault.
 
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 #include "core/utils/parse_error.h"
 #include "features/auth/data/models/user_model.h"
 #include "features/chat/data/models/conversation.h"

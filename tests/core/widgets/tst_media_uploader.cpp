@@ -4,7 +4,7 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/media/image_preview_dialog.h"
 #include "core/widgets/media_uploader.h"
-#include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/media/media_uploader_parts.h"
 #include "core/widgets/media/network_image_view.h"
 #include "fakes/fake_file_picker.h"
 #include "fakes/fake_url_opener.h"

@@ -1,7 +1,7 @@
 #include "core/widgets/custom_linear_progress_indicator.h"
 #include "core/widgets/custom_login_input.h"
 #include "core/widgets/custom_register_input.h"
-#include "core/widgets/image_assets.h"
+#include "core/widgets/assets/image_assets.h"
 #include "core/widgets/language_dropdown.h"
 #include "core/widgets/login_app_bar.h"
 #include "core/widgets/pin_code_field.h"

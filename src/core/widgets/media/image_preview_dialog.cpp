@@ -2,10 +2,10 @@
 
 #include "core/services/image_loader.h"
 #include "core/utils/detached.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/widgets/media/network_image_view.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/notices/overlay_dialog.h"
+#include "core/widgets/looks/progress_ring.h"
 #include "core/widgets/text/elided_label.h"
 #include "i18n/translations.h"
 

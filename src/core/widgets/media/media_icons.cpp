@@ -1,6 +1,6 @@
 #include "core/widgets/media/media_icons.h"
 
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 
 static void initMediaIcons() {
     Q_INIT_RESOURCE(media_icons);

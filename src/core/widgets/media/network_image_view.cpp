@@ -2,7 +2,7 @@
 
 #include "core/services/image_loader.h"
 #include "core/utils/detached.h"
-#include "core/widgets/windowed_grid.h"
+#include "core/widgets/lists/windowed_grid.h"
 
 #include <QList>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/api_result.h"
+#include "core/services/net/api_result.h"
 #include "core/services/api_service.h"
 #include "core/utils/json.h"
 

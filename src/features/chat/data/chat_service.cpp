@@ -1,6 +1,6 @@
 #include "features/chat/data/chat_service.h"
 
-#include "core/services/list_reply.h"
+#include "core/services/net/list_reply.h"
 #include "core/utils/parse_error.h"
 
 #include <QCoroFuture>

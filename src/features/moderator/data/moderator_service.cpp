@@ -1,6 +1,6 @@
 #include "features/moderator/data/moderator_service.h"
 
-#include "core/services/list_reply.h"
+#include "core/services/net/list_reply.h"
 
 #include <QDebug>
 

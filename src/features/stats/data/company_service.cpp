@@ -1,6 +1,6 @@
 #include "features/stats/data/company_service.h"
 
-#include "core/services/list_reply.h"
+#include "core/services/net/list_reply.h"
 
 #include <QStringList>
 

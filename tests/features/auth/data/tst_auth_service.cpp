@@ -1,4 +1,4 @@
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 #include "core/utils/parse_error.h"
 #include "features/auth/data/auth_service.h"
 #include "i18n/locale_settings.h"

@@ -11,7 +11,7 @@
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/full_screen_media_viewer.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/notices/overlay_dialog.h"
 #include "features/chat/data/models/chat_time.h"
 #include "features/chat/data/models/message.h"
 #include "features/chat/presentation/provider/chat_provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/api_result.h"
+#include "core/services/net/api_result.h"
 #include "core/services/websocket_service.h"
 #include "features/chat/data/models/message.h"
 #include "features/chat/presentation/provider/unsent_drafts.h"

@@ -2,8 +2,8 @@
 
 #include "core/utils/css_color.h"
 #include "core/widgets/media/media_icons.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/notices/overlay_dialog.h"
+#include "core/widgets/looks/progress_ring.h"
 #include "core/widgets/text/wrap_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"

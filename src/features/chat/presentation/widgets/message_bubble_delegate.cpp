@@ -4,7 +4,7 @@
 #include "core/utils/css_color.h"
 #include "core/utils/detached.h"
 #include "core/widgets/media/media_icons.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/looks/progress_ring.h"
 #include "core/widgets/text/text_layout.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "features/chat/presentation/widgets/message_list_model.h"

@@ -4,7 +4,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
 #include "core/utils/detached.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/looks/progress_ring.h"
 #include "features/chat/data/models/chat_time.h"
 #include "features/chat/presentation/widgets/message_bubble_delegate.h"
 #include "features/chat/presentation/widgets/message_list_model.h"

@@ -6,7 +6,7 @@
 
 #include "core/router/app_router.h"
 #include "core/utils/detached.h"
-#include "core/widgets/image_assets.h"
+#include "core/widgets/assets/image_assets.h"
 #include "i18n/translations.h"
 #include "zarn_config.h"
 

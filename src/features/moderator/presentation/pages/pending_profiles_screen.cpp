@@ -4,7 +4,7 @@
 #include "core/router/navigator.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
-#include "core/widgets/windowed_grid.h"
+#include "core/widgets/lists/windowed_grid.h"
 #include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/pending_page_frame.h"

@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "features/auth/presentation/sign_out_flow.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"

@@ -2,7 +2,7 @@
 
 #include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/widgets/text/wrap_label.h"
 
 #include <QHBoxLayout>

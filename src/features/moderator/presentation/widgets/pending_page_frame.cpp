@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/widgets/custom_refresh_button.h"
-#include "core/widgets/transparent_scroll.h"
+#include "core/widgets/lists/transparent_scroll.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/progress_spinner.h"
 

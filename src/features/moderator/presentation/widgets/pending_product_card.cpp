@@ -1,7 +1,7 @@
 #include "features/moderator/presentation/widgets/pending_product_card.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/widgets/media/network_image_view.h"
 #include "core/widgets/text/elided_label.h"
 #include "core/widgets/text/wrap_label.h"

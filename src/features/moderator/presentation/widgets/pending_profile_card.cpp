@@ -1,7 +1,7 @@
 #include "features/moderator/presentation/widgets/pending_profile_card.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/widgets/text/wrap_label.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/windowed_grid.h"
+#include "core/widgets/lists/windowed_grid.h"
 
 // A grid of equal cells in a fixed number of columns, each cell `ratio` times as wide as high, with the
 // same gap between rows and columns. Its height follows its width, so it scrolls with the page around

@@ -4,9 +4,9 @@
 #include "core/services/pdf_service.h"
 #include "core/utils/detached.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/app_icons.h"
-#include "core/widgets/media_uploader_parts.h"
-#include "core/widgets/transparent_scroll.h"
+#include "core/widgets/assets/app_icons.h"
+#include "core/widgets/media/media_uploader_parts.h"
+#include "core/widgets/lists/transparent_scroll.h"
 #include "features/orders/presentation/pages/orders_table.h"
 #include "i18n/translations.h"
 

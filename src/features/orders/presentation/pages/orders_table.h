@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/table_header_row.h"
+#include "core/widgets/lists/table_header_row.h"
 #include "features/orders/data/models/order_row.h"
 
 #include <QColor>

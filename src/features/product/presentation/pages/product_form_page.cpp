@@ -5,7 +5,7 @@
 #include "core/utils/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
-#include "core/widgets/flex_column.h"
+#include "core/widgets/lists/flex_column.h"
 #include "core/widgets/media_uploader.h"
 #include "features/product/presentation/provider/product_provider.h"
 #include "features/product/presentation/widgets/category_dropdown.h"

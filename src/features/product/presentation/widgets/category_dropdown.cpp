@@ -1,7 +1,7 @@
 #include "features/product/presentation/widgets/category_dropdown.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/widgets/media_uploader.h"
 #include "core/widgets/value_combo_box.h"
 #include "i18n/translations.h"

@@ -1,6 +1,6 @@
 #include "features/product/presentation/widgets/product_form_parts.h"
 
-#include "core/widgets/shimmer_block.h"
+#include "core/widgets/looks/shimmer_block.h"
 
 #include <QFontMetricsF>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "features/profile/presentation/pages/profile_shimmer.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/shimmer_block.h"
+#include "core/widgets/looks/shimmer_block.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

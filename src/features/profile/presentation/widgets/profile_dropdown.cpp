@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/widgets/value_combo_box.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "features/stats/presentation/widgets/directory_assets.h"
 
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 
 static void initDirectoryResources() {
     Q_INIT_RESOURCE(directory);

@@ -1,7 +1,7 @@
 #include "features/stats/presentation/widgets/directory_parts.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/shimmer_block.h"
+#include "core/widgets/looks/shimmer_block.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
 
 #include <QLabel>

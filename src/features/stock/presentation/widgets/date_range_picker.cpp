@@ -1,7 +1,7 @@
 #include "features/stock/presentation/widgets/date_range_picker.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/notices/overlay_dialog.h"
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
 #include "i18n/translations.h"
 

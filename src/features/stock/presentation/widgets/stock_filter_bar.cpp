@@ -2,8 +2,8 @@
 
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
-#include "core/widgets/app_icons.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/assets/app_icons.h"
+#include "core/widgets/looks/progress_ring.h"
 #include "i18n/translations.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "features/stock/presentation/widgets/stock_row_delegate.h"
 
 #include "core/utils/app_colors.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/assets/app_icons.h"
 #include "core/utils/column_split.h"
-#include "core/widgets/soft_shadow.h"
+#include "core/widgets/looks/soft_shadow.h"
 #include "core/widgets/text/text_layout.h"
 #include "features/stock/presentation/pages/stock_filter.h"
 #include "features/stock/presentation/widgets/stock_table_model.h"

@@ -1,4 +1,4 @@
-#include "core/services/reply_processing.h"
+#include "core/services/net/reply_processing.h"
 #include "features/auth/presentation/provider/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"

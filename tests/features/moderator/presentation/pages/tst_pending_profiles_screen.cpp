@@ -7,7 +7,7 @@
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
 #include "features/moderator/presentation/widgets/pending_profile_card.h"
 #include "i18n/translations.h"
-#include "core/widgets/windowed_grid.h"
+#include "core/widgets/lists/windowed_grid.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "fixtures/moderation_paths.h"
 #include "standin/standin_bulk.h"

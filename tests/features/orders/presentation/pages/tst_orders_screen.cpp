@@ -2,7 +2,7 @@
 #include "core/utils/app_colors.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/main_content.h"
-#include "core/widgets/snackbar.h"
+#include "core/widgets/notices/snackbar.h"
 #include "checks/export_checks.h"
 #include "fakes/fake_file_picker.h"
 #include "features/orders/presentation/pages/orders_screen.h"

@@ -3,7 +3,7 @@
 #include "core/widgets/app_input.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/media_uploader.h"
-#include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/media/media_uploader_parts.h"
 #include "fakes/fake_file_picker.h"
 #include "features/product/presentation/pages/product_add_screen.h"
 #include "features/product/presentation/provider/product_provider.h"

@@ -3,7 +3,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/media_uploader.h"
-#include "core/widgets/media_uploader_parts.h"
+#include "core/widgets/media/media_uploader_parts.h"
 #include "core/widgets/media/network_image_view.h"
 #include "fakes/fake_file_picker.h"
 #include "features/product/data/product_service.h"

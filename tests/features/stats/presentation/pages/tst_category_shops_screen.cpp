@@ -1,7 +1,7 @@
 #include "fixtures/app_fixture.h"
 #include "core/services/image_loader.h"
 #include "core/widgets/media/network_image_view.h"
-#include "core/widgets/windowed_grid.h"
+#include "core/widgets/lists/windowed_grid.h"
 #include "features/stats/presentation/pages/category_shops_screen.h"
 #include "features/stats/presentation/pages/company_media_url.h"
 #include "features/stats/presentation/provider/companies_provider.h"

@@ -3,7 +3,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/custom_refresh_button.h"
-#include "core/widgets/snackbar.h"
+#include "core/widgets/notices/snackbar.h"
 #include "checks/export_checks.h"
 #include "fakes/fake_file_picker.h"
 #include "features/product/presentation/pages/product_edit_screen.h"
