@@ -6,15 +6,6 @@
 
 namespace {
 
-// The newest message the service sent to the list (newest first): the drafts in front are the console's.
-HistoryMark markOf(const QList<Message> &messages) {
-    for (const Message &message : messages) {
-        if (!message.isOwnDraft())
-            return HistoryMark{message.id};
-    }
-    return HistoryMark{};
-}
-
 qsizetype indexOf(const QList<Message> &messages, const QString &id) {
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (messages.at(i).id == id)
@@ -167,7 +158,7 @@ void ChatOutbox::handshakeDone() {
 void ChatOutbox::socketEnded(QList<Message> &messages, const QString &conversationId) {
     // A socket reports no failure for a frame it took and then lost: what still waits for its echo may
     // never have been stored. Frames that waited for the handshake went down with the socket.
-    const HistoryMark mark = markOf(messages);
+    const HistoryMark mark = HistoryMark::of(messages);
     for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it) {
         const bool taken = *it == FrameState::taken;
         if (!taken)
