@@ -1,43 +1,37 @@
 #include "features/chat/presentation/provider/chat_outbox.h"
 
 #include "features/chat/data/models/chat_time.h"
+#include "features/chat/presentation/provider/message_merge.h"
 
+#include <QCoroSignal>
 #include <algorithm>
 
 namespace {
 
-// The newest message the service sent to the list (newest first): the drafts in front are the console's.
-HistoryMark markOf(const QList<Message> &messages) {
-    for (const Message &message : messages) {
-        if (!message.isOwnDraft())
-            return HistoryMark{message.id};
-    }
-    return HistoryMark{};
-}
-
-qsizetype indexOf(const QList<Message> &messages, const QString &id) {
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (messages.at(i).id == id)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
-ChatOutbox::ChatOutbox(Clock now)
-    : m_now(std::move(now)) {}
-
-bool ChatOutbox::isOwn(const Message &message, const std::optional<QString> &userId) {
-    return userId && QString::number(message.senderId) == *userId;
-}
-
-qint64 ChatOutbox::senderIdOf(const std::optional<QString> &userId) {
+// The user's id as a number, as a draft's sender; 0 when none is known or it is not a number.
+qint64 senderIdOf(const std::optional<QString> &userId) {
     if (!userId)
         return 0;
     bool ok = false;
     const qint64 id = userId->trimmed().toLongLong(&ok);
     return ok ? id : 0;
+}
+
+} // namespace
+
+QCoro::Task<bool> HandshakeWait::outcome(std::shared_ptr<HandshakeWait> wait) {
+    if (!wait)
+        co_return false;
+    if (!wait->wentOut)
+        co_await qCoro(wait.get(), &HandshakeWait::settled);
+    co_return wait->wentOut.value_or(false);
+}
+
+ChatOutbox::ChatOutbox(Clock now)
+    : m_now(std::move(now)) {}
+
+bool ChatOutbox::isOwn(const Message &message) const {
+    return m_userId && QString::number(message.senderId) == *m_userId;
 }
 
 QString ChatOutbox::nextTemporaryId() {
@@ -60,6 +54,15 @@ Message ChatOutbox::pending(Draft draft) const {
     message.m_ownDraft = true;
     message.m_pickedFile = std::move(draft.pickedFile);
     return message;
+}
+
+Message ChatOutbox::textDraft(const QString &text, std::shared_ptr<const Message> replyTo) {
+    Draft draft;
+    draft.id = nextTemporaryId();
+    draft.senderId = senderIdOf(m_userId);
+    draft.content = text;
+    draft.replyTo = std::move(replyTo);
+    return pending(std::move(draft));
 }
 
 Message ChatOutbox::notSent(const Message &draft) {
@@ -96,21 +99,59 @@ ChatOutbox::StoredFile ChatOutbox::readUploadReply(const ApiResult &reply) {
     return stored;
 }
 
-void ChatOutbox::uploadStarted(const QString &conversationId, const Message &draft) {
-    m_uploads.insert(draft.id, RunningUpload{conversationId, draft});
+ChatOutbox::StartedUpload ChatOutbox::startUpload(const PickedFile &file, const QString &kind,
+                                                  const std::optional<QString> &conversationId,
+                                                  std::shared_ptr<const Message> replyTo) {
+    StartedUpload started{nextTemporaryId(), std::nullopt};
+    if (!conversationId)
+        return started;
+    Draft draft;
+    draft.id = started.temporaryId;
+    draft.senderId = senderIdOf(m_userId);
+    draft.kind = kind;
+    draft.fileUrl = file.path;
+    draft.pickedFile = file.path;
+    draft.replyTo = std::move(replyTo);
+    started.draft = pending(std::move(draft));
+    m_uploads.insert(started.temporaryId, RunningUpload{*conversationId, *started.draft});
+    return started;
 }
 
-std::optional<ChatOutbox::RunningUpload> ChatOutbox::uploadEnded(const QString &temporaryId) {
-    const auto it = m_uploads.find(temporaryId);
-    if (it == m_uploads.end())
+bool ChatOutbox::uploadProgressed(const QString &temporaryId, qint64 sent, qint64 total) {
+    if (total <= 0)
+        return false;
+    m_progress.insert(temporaryId, double(sent) / double(total));
+    return true;
+}
+
+std::optional<double> ChatOutbox::uploadProgress(const QString &temporaryId) const {
+    const auto it = m_progress.constFind(temporaryId);
+    if (it == m_progress.constEnd())
         return std::nullopt;
-    RunningUpload upload = std::move(*it);
-    m_uploads.erase(it);
-    return upload;
+    return *it;
 }
 
-void ChatOutbox::keepForLater(const QString &conversationId, const Message &draft) {
-    m_unsent.keep(conversationId, notSent(draft), std::nullopt);
+void ChatOutbox::uploadEnded(const QString &temporaryId) {
+    m_uploads.remove(temporaryId);
+    m_progress.remove(temporaryId);
+}
+
+Message ChatOutbox::announcement(const Message &started, const StoredFile &stored,
+                                 std::shared_ptr<const Message> replyTo) const {
+    Draft draft;
+    draft.id = started.id;
+    draft.senderId = senderIdOf(m_userId);
+    draft.kind = started.messageType;
+    draft.fileUrl = stored.fileUrl;
+    draft.fileMeta = stored.meta;
+    draft.pickedFile = started.m_pickedFile;
+    draft.replyTo = std::move(replyTo);
+    return pending(std::move(draft));
+}
+
+void ChatOutbox::keepForLater(const QString &conversationId, const Message &started,
+                              const StoredFile &stored) {
+    m_unsent.keep(conversationId, notSent(announcement(started, stored, started.replyTo)), std::nullopt);
 }
 
 // ---- frames
@@ -128,7 +169,7 @@ void ChatOutbox::frameHanded(QList<Message> &messages, const QString &conversati
         break;
     }
     // There is no reconnection and no resending: the user sees the draft not sent and can copy its text.
-    const qsizetype index = indexOf(messages, temporaryId);
+    const qsizetype index = MessageMerge::indexOf(messages, temporaryId);
     if (index >= 0 && messages.at(index).isOwnDraft() && messages.at(index).isPending()) {
         messages[index] = notSent(messages.at(index));
         m_unsent.keep(conversationId, messages.at(index), std::nullopt);
@@ -167,12 +208,12 @@ void ChatOutbox::handshakeDone() {
 void ChatOutbox::socketEnded(QList<Message> &messages, const QString &conversationId) {
     // A socket reports no failure for a frame it took and then lost: what still waits for its echo may
     // never have been stored. Frames that waited for the handshake went down with the socket.
-    const HistoryMark mark = markOf(messages);
+    const HistoryMark mark = HistoryMark::of(messages);
     for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it) {
         const bool taken = *it == FrameState::taken;
         if (!taken)
             settleWait(it.key(), false);
-        const qsizetype index = indexOf(messages, it.key());
+        const qsizetype index = MessageMerge::indexOf(messages, it.key());
         if (index < 0 || !messages.at(index).isOwnDraft() || !messages.at(index).isPending())
             continue; // its echo came, or it is no longer listed
         messages[index] = notSent(messages.at(index));
@@ -184,8 +225,7 @@ void ChatOutbox::socketEnded(QList<Message> &messages, const QString &conversati
 
 // ---- settling
 
-QList<Message> ChatOutbox::settleWithHistory(const QString &conversationId, const QList<Message> &history,
-                                             const std::optional<QString> &userId) {
+QList<Message> ChatOutbox::withHistory(const QString &conversationId, const QList<Message> &history) {
     QList<Message> drafts;
     for (const RunningUpload &upload : std::as_const(m_uploads)) {
         if (upload.conversationId == conversationId)
@@ -193,14 +233,22 @@ QList<Message> ChatOutbox::settleWithHistory(const QString &conversationId, cons
     }
     std::sort(drafts.begin(), drafts.end(),
               [](const Message &a, const Message &b) { return a.id.toLongLong() > b.id.toLongLong(); });
-    return drafts + m_unsent.settle(conversationId, history,
-                                    [&](const Message &message) { return isOwn(message, userId); });
+    return drafts + m_unsent.settle(conversationId, history, [this](const Message &m) { return isOwn(m); }) +
+           history;
 }
 
-std::optional<QString> ChatOutbox::settleWithEcho(const QString &conversationId, const Message &echo,
-                                                  const std::optional<QString> &userId) {
-    return m_unsent.settleByEcho(conversationId, echo,
-                                 [&](const Message &message) { return isOwn(message, userId); });
+MessageMerge::Place ChatOutbox::placeOf(const QList<Message> &messages, const QString &conversationId,
+                                        const Message &incoming) {
+    const MessageMerge::Place place = MessageMerge::placeOf(messages, incoming, m_userId.has_value());
+    if (place.index >= 0)
+        return place;
+    const std::optional<QString> draftId =
+        m_unsent.settleByEcho(conversationId, incoming, [this](const Message &m) { return isOwn(m); });
+    if (!draftId)
+        return place;
+    const qsizetype index = MessageMerge::indexOf(messages, *draftId);
+    return index >= 0 ? MessageMerge::Place{index, MessageMerge::Outcome::replacedTwin}
+                      : MessageMerge::Place{};
 }
 
 void ChatOutbox::clear() {
@@ -209,5 +257,7 @@ void ChatOutbox::clear() {
         settleWait(id, false);
     m_frames.clear();
     m_uploads.clear();
+    m_progress.clear();
     m_unsent.clear();
+    m_userId.reset();
 }

@@ -6,41 +6,16 @@
 #include "core/services/websocket_service.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached.h"
-#include "core/utils/json_read.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "features/chat/presentation/provider/inbound_frame.h"
 #include "features/chat/presentation/provider/message_merge.h"
 #include "features/chat/presentation/provider/typing_marks.h"
 #include "i18n/translations.h"
 
-#include <QCoroSignal>
 #include <QDebug>
-#include <algorithm>
 #include <utility>
 
 namespace {
-
-QString fromStd(const std::string &text) {
-    return QString::fromStdString(text);
-}
-
-// A message id as a frame carries it: text, or a whole number in its decimal form.
-std::optional<QString> frameId(const Json &value) {
-    if (value.is_string())
-        return fromStd(value.get<std::string>());
-    if (value.is_number_integer())
-        return fromStd(value.dump());
-    return std::nullopt;
-}
-
-// The `data` object of a frame; an empty object when it is missing; ParseError for any other kind.
-Json frameData(const Json &frame) {
-    const auto it = frame.find("data");
-    if (it == frame.end() || it->is_null())
-        return Json::object();
-    if (!it->is_object())
-        JsonRead::fail("data", "an object");
-    return *it;
-}
 
 QString previewOf(const Message &message) {
     if (message.content && !message.content->isEmpty())
@@ -95,27 +70,12 @@ QCoro::Task<> ChatProvider::_loadUserId() {
     const std::optional<QString> id = co_await PrefsService::getUserId();
     if (!self || session != m_sessionGeneration)
         co_return;
-    m_userId = id;
+    m_outbox.setUser(id);
     notifyListeners();
-}
-
-std::optional<double> ChatProvider::uploadProgress(const QString &temporaryId) const {
-    const auto it = m_uploadProgress.constFind(temporaryId);
-    if (it == m_uploadProgress.constEnd())
-        return std::nullopt;
-    return *it;
 }
 
 bool ChatProvider::isOtherUserTyping() const {
     return m_currentConversationId && m_typing->isTyping(*m_currentConversationId);
-}
-
-qsizetype ChatProvider::indexOf(const QString &messageId) const {
-    for (qsizetype i = 0; i < m_messages.size(); ++i) {
-        if (m_messages.at(i).id == messageId)
-            return i;
-    }
-    return -1;
 }
 
 void ChatProvider::fail(const QString &what) {
@@ -164,16 +124,16 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         const std::optional<QString> userId = co_await PrefsService::getUserId();
         if (superseded())
             co_return;
-        m_userId = userId;
+        m_outbox.setUser(userId);
         ChatList<Message> history = co_await m_chatService.getHistory(conversationId);
         if (superseded())
             co_return;
         if (history.failure) {
-            m_messages = m_outbox.settleWithHistory(conversationId, {}, m_userId);
+            m_messages = m_outbox.withHistory(conversationId, {});
             fail(QStringLiteral("History not loaded: ") + *history.failure);
         } else {
             // What this console could not send stays in view, after the fresh history.
-            m_messages = m_outbox.settleWithHistory(conversationId, history.items, m_userId) + history.items;
+            m_messages = m_outbox.withHistory(conversationId, history.items);
             notifyListeners();
             co_await _connectToWebSocket(conversationId);
             if (superseded())
@@ -184,7 +144,7 @@ QCoro::Task<> ChatProvider::loadHistory(QString conversationId) {
         if (superseded())
             co_return;
         if (m_messages.isEmpty())
-            m_messages = m_outbox.settleWithHistory(conversationId, {}, m_userId);
+            m_messages = m_outbox.withHistory(conversationId, {});
         fail(QStringLiteral("History unreadable: ") + QString::fromUtf8(e.what()));
     }
     m_historyLoading = false;
@@ -226,8 +186,6 @@ void ChatProvider::reset() {
     m_typing->clear();
     m_conversations.clear();
     m_messages = {};
-    m_uploadProgress.clear();
-    m_userId.reset();
     m_replyTo.reset();
     m_currentConversationId.reset();
     m_historyLoading = false;
@@ -239,102 +197,63 @@ void ChatProvider::reset() {
 // ---- inbound frames ----
 
 void ChatProvider::handleFrame(const Json &frame, const QString &conversationId) {
-    if (!m_currentConversationId || *m_currentConversationId != conversationId)
+    if (m_currentConversationId != conversationId)
         return; // only the open conversation's socket reaches its list
-    if (!frame.is_object())
-        return;
-    const auto typeIt = frame.find("type");
-    if (typeIt == frame.end() || !typeIt->is_string())
-        return;
-    const std::string type = typeIt->get<std::string>();
     try {
-        if (type == "new_message") {
-            const auto data = frame.find("data");
-            if (data == frame.end() || !data->is_object())
-                return;
-            _handleNewMessage(*data, conversationId);
-        } else if (type == "typing") {
-            _handleTyping(frame, conversationId);
-        } else if (type == "messages_read" || type == "message_read") {
-            _handleRead(frame);
-        } else if (type == "message_status") {
-            _handleStatus(frame);
+        InboundFrame in = InboundFrame::read(frame);
+        switch (in.kind) {
+        case InboundFrame::Kind::newMessage:
+            _handleNewMessage(std::move(*in.message), conversationId);
+            break;
+        case InboundFrame::Kind::typing:
+            m_typing->typing(conversationId, in.sender, in.isTyping);
+            break;
+        case InboundFrame::Kind::read:
+            _handleRead(in.messageIds);
+            break;
+        case InboundFrame::Kind::status:
+            _handleStatus(in.messageId, in.status);
+            break;
+        case InboundFrame::Kind::other:
+            break;
         }
     } catch (const std::exception &e) {
-        qDebug().noquote() << "💬 Frame dropped:" << QString::fromStdString(type) << e.what();
+        qDebug().noquote() << "💬 Frame dropped:" << QString::fromStdString(frame.value("type", std::string()))
+                           << e.what();
     }
 }
 
-void ChatProvider::_handleNewMessage(const Json &data, const QString &conversationId) {
-    Message message = Message::fromJson(data);
-    const bool own = ChatOutbox::isOwn(message, m_userId);
+void ChatProvider::_handleNewMessage(Message message, const QString &conversationId) {
+    const bool own = m_outbox.isOwn(message);
     message.isMe = own;
     m_typing->endFor(conversationId, message.senderId);
     const QString preview = previewOf(message);
     const QString id = message.id;
-    MessageMerge::Place place = MessageMerge::placeOf(m_messages, message, m_userId.has_value());
-    if (place.index < 0) {
-        // A late echo of a draft kept not sent: the service stored it after all, and it takes the draft's
-        // place instead of being listed beside it.
-        if (const std::optional<QString> draftId = m_outbox.settleWithEcho(conversationId, message, m_userId))
-            place = MessageMerge::Place{indexOf(*draftId), MessageMerge::Outcome::replacedTwin};
-    }
+    const MessageMerge::Place place = m_outbox.placeOf(m_messages, conversationId, message);
     if (place.index >= 0)
         m_messages[place.index] = std::move(message);
     else
         m_messages.prepend(std::move(message));
-    const MessageMerge::Outcome outcome = place.index >= 0 ? place.outcome : MessageMerge::Outcome::inserted;
     notifyListeners();
-    if (outcome == MessageMerge::Outcome::inserted && !own && m_currentConversationId == conversationId)
+    if (place.outcome == MessageMerge::Outcome::inserted && !own && m_currentConversationId == conversationId)
         markMessagesAsRead({id});
     _updateConversationLastMessage(conversationId, preview);
 }
 
-void ChatProvider::_handleTyping(const Json &frame, const QString &conversationId) {
-    const std::optional<qint64> sender = JsonRead::optionalWholeNumber(frame, "sender_id");
-    const Json data = frameData(frame);
-    bool isTyping = false;
-    if (const Json *flag = JsonRead::member(data, "is_typing")) {
-        if (!flag->is_boolean())
-            JsonRead::fail("is_typing", "a boolean");
-        isTyping = flag->get<bool>();
-    }
-    m_typing->typing(conversationId, sender, isTyping);
-}
-
-void ChatProvider::_handleRead(const Json &frame) {
-    const Json data = frameData(frame);
-    const Json *ids = JsonRead::member(data, "message_ids");
-    if (ids && !ids->is_array())
-        JsonRead::fail("message_ids", "a list");
-    if (ids) {
-        for (const Json &value : *ids) {
-            const std::optional<QString> id = frameId(value);
-            if (!id)
-                continue;
-            const qsizetype index = indexOf(*id);
-            if (index >= 0)
-                m_messages[index] = m_messages.at(index).copyWith(QStringLiteral("read"));
-        }
+void ChatProvider::_handleRead(const QStringList &ids) {
+    for (const QString &id : ids) {
+        const qsizetype index = MessageMerge::indexOf(m_messages, id);
+        if (index >= 0)
+            m_messages[index] = m_messages.at(index).copyWith(QStringLiteral("read"));
     }
     notifyListeners();
 }
 
-void ChatProvider::_handleStatus(const Json &frame) {
-    const Json data = frameData(frame);
-    const Json *idValue = JsonRead::member(data, "message_id");
-    const Json *statusValue = JsonRead::member(data, "status");
-    if (!idValue || !statusValue)
-        return;
-    if (!statusValue->is_string())
-        JsonRead::fail("status", "a text");
-    const std::optional<QString> id = frameId(*idValue);
-    if (!id)
-        return;
-    const qsizetype index = indexOf(*id);
+void ChatProvider::_handleStatus(const QString &messageId, const QString &status) {
+    const qsizetype index = MessageMerge::indexOf(m_messages, messageId);
     if (index < 0)
         return;
-    m_messages[index] = m_messages.at(index).copyWith(fromStd(statusValue->get<std::string>()));
+    m_messages[index] = m_messages.at(index).copyWith(status);
     notifyListeners();
 }
 
@@ -383,7 +302,7 @@ void ChatProvider::markMessagesAsRead(const QStringList &ids) {
         return;
     m_socket.markAsRead(ids);
     for (const QString &id : ids) {
-        const qsizetype index = indexOf(id);
+        const qsizetype index = MessageMerge::indexOf(m_messages, id);
         if (index >= 0 && !m_messages.at(index).isMe)
             m_messages[index] = m_messages.at(index).copyWith(QStringLiteral("read"));
     }
@@ -415,13 +334,8 @@ void ChatProvider::sendMessage(const QString &text) {
     if (!m_currentConversationId)
         return;
     sendTypingStatus(false);
-    ChatOutbox::Draft draft;
-    const QString temporaryId = m_outbox.nextTemporaryId();
-    draft.id = temporaryId;
-    draft.senderId = ChatOutbox::senderIdOf(m_userId);
-    draft.content = text;
-    draft.replyTo = m_replyTo;
-    m_messages.prepend(m_outbox.pending(std::move(draft)));
+    m_messages.prepend(m_outbox.textDraft(text, m_replyTo));
+    const QString temporaryId = m_messages.first().id;
     notifyListeners();
     const std::optional<QString> replyId = takeReplyId();
     _sendFrame(ChatFrames::sendText(text, replyId), temporaryId);
@@ -432,27 +346,29 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
     QPointer<ChatProvider> self(this);
     const quint64 session = m_sessionGeneration;
     sendTypingStatus(false);
-    const QString temporaryId = startUpload(file, kind, conversationId);
-    SendProgress progress = [self, temporaryId](qint64 sent, qint64 total) {
+    const ChatOutbox::StartedUpload started = m_outbox.startUpload(file, kind, conversationId, m_replyTo);
+    if (started.draft) {
+        m_messages.prepend(*started.draft);
+        notifyListeners();
+    }
+    SendProgress progress = [self, id = started.temporaryId](qint64 sent, qint64 total) {
         if (self)
-            self->reportUploadProgress(temporaryId, sent, total);
+            self->reportUploadProgress(id, sent, total);
     };
     const ApiResult result = co_await m_chatService.uploadFile(file, kind, std::move(progress));
     if (!self)
         co_return std::nullopt;
-    const std::optional<ChatOutbox::RunningUpload> running = m_outbox.uploadEnded(temporaryId);
-    m_uploadProgress.remove(temporaryId);
+    m_outbox.uploadEnded(started.temporaryId);
     notifyListeners();
     if (session != m_sessionGeneration)
         co_return std::nullopt; // signed out meanwhile: nothing of it is left to show
 
     ChatOutbox::StoredFile stored = ChatOutbox::readUploadReply(result);
     if (stored.failure)
-        co_return uploadFailed(temporaryId, *stored.failure);
-    if (conversationId) {
+        co_return uploadFailed(started.temporaryId, *stored.failure);
+    if (conversationId && started.draft) {
         // Named first: GCC 12 destroys a temporary argument inside a co_await expression twice.
-        auto announcing = announceUpload(temporaryId, kind, std::move(stored), file.path, *conversationId,
-                                         running ? running->draft.replyTo : nullptr);
+        auto announcing = announceUpload(*started.draft, std::move(stored), *conversationId);
         const bool wentOut = co_await std::move(announcing);
         if (!wentOut || !self || session != m_sessionGeneration)
             co_return std::nullopt; // its message was not sent: no success to tell
@@ -460,27 +376,8 @@ QCoro::Task<std::optional<Json>> ChatProvider::uploadFile(PickedFile file, QStri
     co_return result.data;
 }
 
-QString ChatProvider::startUpload(const PickedFile &file, const QString &kind,
-                                  const std::optional<QString> &conversationId) {
-    const QString temporaryId = m_outbox.nextTemporaryId();
-    if (!conversationId)
-        return temporaryId;
-    ChatOutbox::Draft draft;
-    draft.id = temporaryId;
-    draft.senderId = ChatOutbox::senderIdOf(m_userId);
-    draft.kind = kind;
-    draft.fileUrl = file.path;
-    draft.pickedFile = file.path;
-    draft.replyTo = m_replyTo;
-    Message pending = m_outbox.pending(std::move(draft));
-    m_outbox.uploadStarted(*conversationId, pending);
-    m_messages.prepend(std::move(pending));
-    notifyListeners();
-    return temporaryId;
-}
-
 std::optional<Json> ChatProvider::uploadFailed(const QString &temporaryId, const QString &why) {
-    const qsizetype index = indexOf(temporaryId);
+    const qsizetype index = MessageMerge::indexOf(m_messages, temporaryId);
     if (index >= 0) {
         m_messages.removeAt(index);
         notifyListeners();
@@ -489,50 +386,35 @@ std::optional<Json> ChatProvider::uploadFailed(const QString &temporaryId, const
     return std::nullopt;
 }
 
-QCoro::Task<bool> ChatProvider::announceUpload(QString temporaryId, QString kind,
-                                               ChatOutbox::StoredFile stored, QString pickedFile,
-                                               QString conversationId,
-                                               std::shared_ptr<const Message> replyToWhenStarted) {
-    ChatOutbox::Draft draft;
-    draft.id = temporaryId;
-    draft.senderId = ChatOutbox::senderIdOf(m_userId);
-    draft.kind = kind;
-    draft.fileUrl = stored.fileUrl;
-    draft.fileMeta = stored.meta; // matched against the echo; never read for a file of this machine
-    draft.pickedFile = pickedFile;
+QCoro::Task<bool> ChatProvider::announceUpload(Message started, ChatOutbox::StoredFile stored,
+                                               QString conversationId) {
     if (m_currentConversationId != conversationId) {
         // The file is stored, but its conversation is no longer open: the message waits there, not sent,
         // for the next opening.
-        draft.replyTo = std::move(replyToWhenStarted);
-        m_outbox.keepForLater(conversationId, m_outbox.pending(std::move(draft)));
+        m_outbox.keepForLater(conversationId, started, stored);
         fail(QStringLiteral("Upload done, its message not sent: another conversation was opened"));
         co_return false;
     }
-    draft.replyTo = m_replyTo;
-    Message pending = m_outbox.pending(std::move(draft));
-    const qsizetype index = indexOf(temporaryId);
+    Message announcement = m_outbox.announcement(started, stored, m_replyTo);
+    const qsizetype index = MessageMerge::indexOf(m_messages, started.id);
     if (index >= 0)
-        m_messages[index] = std::move(pending);
+        m_messages[index] = std::move(announcement);
     else
-        m_messages.prepend(std::move(pending)); // the conversation was opened again meanwhile
+        m_messages.prepend(std::move(announcement)); // the conversation was opened again meanwhile
     notifyListeners();
     const std::optional<QString> replyId = takeReplyId();
-    const WebSocketService::SendOutcome outcome =
-        _sendFrame(ChatFrames::sendMedia(kind, stored.fileUrl, stored.meta, replyId), temporaryId);
+    const WebSocketService::SendOutcome outcome = _sendFrame(
+        ChatFrames::sendMedia(started.messageType, stored.fileUrl, stored.meta, replyId), started.id);
     if (outcome != WebSocketService::SendOutcome::waiting)
         co_return outcome == WebSocketService::SendOutcome::sent;
     // The frame waits for the socket's handshake: the file counts as sent only once it has gone out.
-    const std::shared_ptr<HandshakeWait> wait = m_outbox.waitForHandshake(temporaryId);
-    if (!wait->wentOut)
-        co_await qCoro(wait.get(), &HandshakeWait::settled);
-    co_return wait->wentOut.value_or(false);
+    auto waiting = HandshakeWait::outcome(m_outbox.waitForHandshake(started.id));
+    co_return co_await std::move(waiting);
 }
 
 void ChatProvider::reportUploadProgress(const QString &temporaryId, qint64 sent, qint64 total) {
-    if (total <= 0)
-        return;
-    m_uploadProgress.insert(temporaryId, double(sent) / double(total));
-    emit uploadProgressed(temporaryId); // only that bubble changes: no page refresh for it
+    if (m_outbox.uploadProgressed(temporaryId, sent, total))
+        emit uploadProgressed(temporaryId); // only that bubble changes: no page refresh for it
 }
 
 void ChatProvider::sendTypingStatus(bool isTyping) {

@@ -54,18 +54,20 @@ struct ChatProviderDeps {
 //   loadConversations()        reloads the list
 //   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; its
 //                              uploads still running and the drafts of this run that were not sent there
-//                              are shown before the history, but for those the service stored after all
-//                              (an own copy newer than the list when the draft was kept; for media, with
-//                              the same address); a later echo of one takes its place too
+//                              are shown after the history (in front of the list, as the newest), but for
+//                              those the service stored after all (an own copy stored after the newest
+//                              message the list held when the draft was kept; for media, with the same
+//                              address); a later echo of one takes its place too
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent
 //   uploadFile(file, kind, id) a photo or video ("image", "video"); the reply's data once its message
 //                              went out (a frame waiting for the socket's handshake: once that is done), or
 //                              none on failure and when its message could not be sent: no socket took its
-//                              frame, or its conversation is no longer open (the message is kept there)
-// An own message waiting for its echo when its socket ends or the user leaves the conversation is marked
-// not sent too: the service may never have stored it.
+//                              frame, or its conversation is no longer open (the message is kept there);
+//                              an own message waiting for its echo when its socket ends or the user
+//                              leaves the conversation is marked not sent too: the service may never
+//                              have stored it
 //   sendTypingStatus(flag)     the user's typing signal; true stops by itself after ChatTimings::typingStop
 //   setReplyTo(message), clearReply()
 //   translateText(text, code)  the translation, or the text itself with ok false when it failed
@@ -91,10 +93,12 @@ public:
     bool isLoadingHistory() const { return m_historyLoading; }
     const std::optional<QString> &currentConversationId() const { return m_currentConversationId; }
     const Message *replyTo() const { return m_replyTo.get(); }
-    std::optional<double> uploadProgress(const QString &temporaryId) const;
-    const QHash<QString, double> &uploadProgressAll() const { return m_uploadProgress; }
+    std::optional<double> uploadProgress(const QString &temporaryId) const {
+        return m_outbox.uploadProgress(temporaryId);
+    }
+    const QHash<QString, double> &uploadProgressAll() const { return m_outbox.uploadProgressAll(); }
     bool isOtherUserTyping() const;
-    const std::optional<QString> &userId() const { return m_userId; }
+    const std::optional<QString> &userId() const { return m_outbox.user(); }
     const QString &lastError() const { return m_lastError; }
     const ChatTimings &timings() const { return m_timings; }
 
@@ -131,10 +135,9 @@ signals:
 private:
     QCoro::Task<> _loadUserId();
     QCoro::Task<> _connectToWebSocket(QString conversationId);
-    void _handleNewMessage(const Json &data, const QString &conversationId);
-    void _handleTyping(const Json &frame, const QString &conversationId);
-    void _handleRead(const Json &frame);
-    void _handleStatus(const Json &frame);
+    void _handleNewMessage(Message message, const QString &conversationId);
+    void _handleRead(const QStringList &messageIds);
+    void _handleStatus(const QString &messageId, const QString &status);
     void _updateConversationLastMessage(const QString &conversationId, const QString &preview);
     void _updateConversationUnreadCount(const std::optional<QString> &conversationId);
     // Hands a draft's frame to the socket; the sending helper notes what became of it.
@@ -144,19 +147,14 @@ private:
     void socketGone();
     // Closes the socket of the open conversation (socketGone).
     void leaveConversation();
-    // The draft of an upload that has just started, shown at once when it has a conversation.
-    QString startUpload(const PickedFile &file, const QString &kind,
-                        const std::optional<QString> &conversationId);
     // Drops the draft of an upload that failed and tells the page.
     std::optional<Json> uploadFailed(const QString &temporaryId, const QString &why);
-    // Announces a stored file in its conversation; true when its frame went out (it may wait for the
-    // socket's handshake first). A conversation no longer open keeps the message there, not sent.
-    QCoro::Task<bool> announceUpload(QString temporaryId, QString kind, ChatOutbox::StoredFile stored,
-                                     QString pickedFile, QString conversationId,
-                                     std::shared_ptr<const Message> replyToWhenStarted);
+    // Announces a stored file in its conversation (its draft as the upload started); true when its frame
+    // went out (it may wait for the socket's handshake first). A conversation no longer open keeps the
+    // message there, not sent.
+    QCoro::Task<bool> announceUpload(Message started, ChatOutbox::StoredFile stored, QString conversationId);
     std::optional<QString> takeReplyId();
     void fail(const QString &what);
-    qsizetype indexOf(const QString &messageId) const;
 
     ChatService m_chatService;
     WebSocketService &m_socket;
@@ -169,8 +167,6 @@ private:
 
     QList<Conversation> m_conversations;
     QList<Message> m_messages;
-    QHash<QString, double> m_uploadProgress;
-    std::optional<QString> m_userId;
     std::shared_ptr<const Message> m_replyTo;
     std::optional<QString> m_currentConversationId;
     int m_conversationsLoading = 0;

@@ -37,6 +37,14 @@ bool isOptimisticTwin(const Message &pending, const Message &incoming, bool requ
     return !pending.fileMeta || sameJson(*pending.fileMeta, *incoming.fileMeta);
 }
 
+qsizetype indexOf(const QList<Message> &messages, const QString &id) {
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
 Place placeOf(const QList<Message> &messages, const Message &incoming, bool requireOwn) {
     // One pass: the same id anywhere wins; else the first twin from the front (index 0 is the newest).
     // Only a "sending" message (seven letters) can be a twin: the others skip the full test.

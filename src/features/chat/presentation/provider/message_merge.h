@@ -14,6 +14,9 @@ enum class Outcome { replacedSameId, replacedTwin, inserted };
 // With `requireOwn` (a user id is known) only the user's own message can take a pending one's place.
 bool isOptimisticTwin(const Message &pending, const Message &incoming, bool requireOwn);
 
+// The index of the message with this id, or -1.
+qsizetype indexOf(const QList<Message> &messages, const QString &id);
+
 // Where a message taken from the service belongs: the index of the message with the same id, else of the
 // newest optimistic twin; index -1 (outcome inserted) when there is neither.
 struct Place {

@@ -1,8 +1,33 @@
 #include "features/chat/presentation/provider/unsent_drafts.h"
 
+#include "features/chat/data/models/chat_time.h"
+
 #include <algorithm>
 
 namespace {
+
+std::optional<qlonglong> wholeId(const Message &message) {
+    bool ok = false;
+    const qlonglong id = message.id.toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(id) : std::nullopt;
+}
+
+// The one of `stored` (not empty) whose key is the greatest, the front-most of equals; none when a
+// message has no key.
+template <typename Key> const Message *greatest(const QList<const Message *> &stored, const Key &keyOf) {
+    const Message *best = nullptr;
+    decltype(keyOf(*stored.first())) bestKey;
+    for (const Message *message : stored) {
+        const auto key = keyOf(*message);
+        if (!key)
+            return nullptr;
+        if (!best || *key > *bestKey) {
+            best = message;
+            bestKey = key;
+        }
+    }
+    return best;
+}
 
 // How many messages at the front of a history (newest first) the service stored after the mark. When the
 // history no longer holds the mark (its first page has moved past it), whole-number ids still tell the
@@ -27,6 +52,20 @@ qsizetype storedAfter(const QList<Message> &history, const HistoryMark &mark) {
 }
 
 } // namespace
+
+HistoryMark HistoryMark::of(const QList<Message> &messages) {
+    QList<const Message *> stored;
+    for (const Message &message : messages) {
+        if (!message.isOwnDraft())
+            stored.append(&message);
+    }
+    if (stored.isEmpty())
+        return {};
+    const Message *newest = greatest(stored, wholeId);
+    if (!newest)
+        newest = greatest(stored, [](const Message &message) { return ChatTime::parse(message.createdAt); });
+    return HistoryMark{(newest ? newest : stored.first())->id};
+}
 
 bool UnsentDrafts::isStoredCopy(const Message &kept, const Message &stored) {
     if (kept.messageType != stored.messageType)

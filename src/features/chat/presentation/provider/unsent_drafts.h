@@ -9,9 +9,15 @@
 #include <optional>
 
 // Where the open conversation's list stood when a draft was kept: the id of the newest message the
-// service had sent there; none when it had sent none.
+// service had stored of those the list held, echoes included; none when it held none.
 struct HistoryMark {
     std::optional<QString> newestId;
+
+    // The mark of the list as it stands (newest first). The list is in the order things arrived, not the
+    // order the service stored them: an own copy whose echo came after a peer's message sits behind it
+    // although it was stored later. So the newest is the highest whole-number id; when the ids are not
+    // all whole numbers, the latest stored time; failing that, the message in front.
+    static HistoryMark of(const QList<Message> &messages);
 };
 
 // The console's own drafts marked not sent, kept per conversation for the run, so that opening the

@@ -214,27 +214,34 @@ private slots:
     // A message the socket took and then lost, because the service closed the socket before its echo or
     // the user left the conversation: marked not sent, and after reopening listed once, from the history
     // when the service stored it, else still marked, also when the history holds an older own message of
-    // the same text or an older own photo. A copy the service stores only after serving the history comes
-    // as an echo on the new socket and takes the draft's place. An upload finishing after its conversation
-    // was left and opened again finds no socket: kept the same way, and no success for the page to tell.
+    // the same text or an older own photo, or an own copy of it stored after a customer's message that its
+    // echo came behind. A copy the service stores only after serving the history comes as an echo on the
+    // new socket and takes the draft's place. An upload finishing after its conversation was left and
+    // opened again finds no socket: kept the same way, and no success for the page to tell.
     void aMessageTheSocketTookAndThenLostIsKept_data() {
         QTest::addColumn<QString>("road"); // "text", "photo", "photo without meta" or "upload"
         QTest::addColumn<bool>("stored");  // the service keeps the message
         QTest::addColumn<bool>("closes");  // the service closes the socket right after taking it
         QTest::addColumn<bool>("earlier"); // the history already holds an older own one of its kind
         QTest::addColumn<bool>("late");    // stored after the history was served, echoed on the new socket
-        QTest::newRow("swallowed, the service closes") << "text" << false << true << false << false;
-        QTest::newRow("stored, the service closes") << "text" << true << true << false << false;
-        QTest::newRow("swallowed, the user leaves") << "text" << false << false << false << false;
-        QTest::newRow("stored, the user leaves before the echo") << "text" << true << false << false << false;
-        QTest::newRow("swallowed beside an earlier own Salom") << "text" << false << true << true << false;
+        QTest::addColumn<bool>("crossed"); // a copy sent before crossed a customer's message, echo behind it
+        QTest::newRow("swallowed, the service closes") << "text" << false << true << false << false << false;
+        QTest::newRow("stored, the service closes") << "text" << true << true << false << false << false;
+        QTest::newRow("swallowed, the user leaves") << "text" << false << false << false << false << false;
+        QTest::newRow("stored, the user leaves before the echo")
+            << "text" << true << false << false << false << false;
+        QTest::newRow("swallowed beside an earlier own Salom")
+            << "text" << false << true << true << false << false;
         QTest::newRow("stored after the history, echoed on the new socket")
-            << "text" << false << true << false << true;
-        QTest::newRow("photo stored, the service closes") << "photo" << true << true << false << false;
+            << "text" << false << true << false << true << false;
+        QTest::newRow("swallowed after a copy that crossed a customer's message")
+            << "text" << false << true << false << false << true;
+        QTest::newRow("photo stored, the service closes")
+            << "photo" << true << true << false << false << false;
         QTest::newRow("photo without meta swallowed beside an earlier own photo")
-            << "photo without meta" << false << true << true << false;
+            << "photo without meta" << false << true << true << false << false;
         QTest::newRow("upload ending after a reopening, no socket")
-            << "upload" << false << false << false << false;
+            << "upload" << false << false << false << false << false;
     }
     void aMessageTheSocketTookAndThenLostIsKept() {
         QFETCH(QString, road);
@@ -242,6 +249,7 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, earlier);
         QFETCH(bool, late);
+        QFETCH(bool, crossed);
         const QString id = QStringLiteral("21");
         const bool text = road == QLatin1String("text");
         if (earlier) {
@@ -253,7 +261,24 @@ private slots:
                                      "/media/chat/earlier.png");
         }
         open(id);
+        if (crossed) {
+            // The service stores a customer's message first, then the copy the seller had sent before it
+            // arrived: the copy's echo lands behind the customer's message, yet it is the newest stored.
+            standin().echo = false;
+            standin().storeSent = false;
+            chat->sendMessage(QStringLiteral("Salom"));
+            QTRY_COMPARE(sendFramesTo(id).size(), 1);
+            StandinChatConversation &conversation = *standin().find(id);
+            const Json answer =
+                standin().addMessage(conversation, conversation.customerId, QStringLiteral("Yo'q"));
+            server->sendToChat(id, standinChatFrame("new_message", answer));
+            const Json copy = standin().addMessage(conversation, int(seller->id), QStringLiteral("Salom"));
+            server->sendToChat(id, standinChatFrame("new_message", copy));
+            QTRY_COMPARE(chat->messages().at(1).id, QString::fromStdString(copy["id"].get<std::string>()));
+            QCOMPARE(chat->messages().at(0).id, QString::fromStdString(answer["id"].get<std::string>()));
+        }
         const qsizetype history = chat->messages().size();
+        const qsizetype framesBefore = sendFramesTo(id).size();
         standin().echo = false;
         standin().storeSent = stored;
         standin().closeOnSend = closes;
@@ -279,7 +304,7 @@ private slots:
                     standin().uploadMode = StandinChatState::UploadMode::withoutMeta;
                 QVERIFY(QCoro::waitFor(chat->uploadFile(picture(), QStringLiteral("image"), id)));
             }
-            QTRY_COMPARE(sendFramesTo(id).size(), 1); // the socket took it
+            QTRY_COMPARE(sendFramesTo(id).size(), framesBefore + 1); // the socket took it
             if (closes) {
                 QTRY_VERIFY(!socket->isOpen());
                 QTRY_VERIFY(chat->messages().first().isNotSent()); // no "sending" clock for good
@@ -306,7 +331,7 @@ private slots:
             QTRY_VERIFY(!listed().first().isOwnDraft());
         }
         const QList<Message> kept = listed();
-        QCOMPARE(kept.size(), earlier ? 2 : 1);
+        QCOMPARE(kept.size(), earlier || crossed ? 2 : 1);
         QCOMPARE(chat->messages().size(), history + 1);
         QCOMPARE(kept.first().isOwnDraft(), !stored && !late);
         QCOMPARE(kept.first().isNotSent(), !stored && !late);
@@ -354,6 +379,41 @@ private slots:
         }
         const auto own = [](const Message &message) { return message.senderId == 7; };
         QCOMPARE(drafts.settle(QStringLiteral("21"), stored, own).isEmpty(), settled);
+    }
+
+    // The mark of a list (newest first, in the order things arrived) is the newest message the service
+    // stored: by whole-number id, else by stored time, else the front; the console's drafts never count.
+    void theMarkIsTheNewestStored_data() {
+        QTest::addColumn<QStringList>("list"); // "id time", newest first; "draft" a pending own draft
+        QTest::addColumn<QString>("mark");     // "" none
+        QTest::newRow("an echo behind a peer's message")
+            << QStringList{"draft", "5003 -", "5004 -", "5001 -"} << "5004";
+        QTest::newRow("other ids, by stored time")
+            << QStringList{"b 2026-12-14T10:00:00Z", "a 2026-12-14T10:00:01Z", "c 2026-12-14T09:00:00Z"}
+            << "a";
+        QTest::newRow("other ids, a time missing") << QStringList{"b -", "a 2026-12-14T10:00:01Z"} << "b";
+        QTest::newRow("drafts only") << QStringList{"draft"} << "";
+    }
+    void theMarkIsTheNewestStored() {
+        QFETCH(QStringList, list);
+        QFETCH(QString, mark);
+        ChatOutbox outbox([this] { return frozen; });
+        QList<Message> messages;
+        for (const QString &line : list) {
+            if (line == QLatin1String("draft")) {
+                ChatOutbox::Draft draft;
+                draft.id = outbox.nextTemporaryId(); // a larger number than any stored id
+                draft.content = QStringLiteral("ok");
+                messages.append(outbox.pending(draft));
+                continue;
+            }
+            const QStringList parts = line.split(QLatin1Char(' '));
+            Message message;
+            message.id = parts.at(0);
+            message.createdAt = parts.at(1) == QLatin1String("-") ? QString() : parts.at(1);
+            messages.append(message);
+        }
+        QCOMPARE(HistoryMark::of(messages).newestId.value_or(QString()), mark);
     }
 
     // The socket's host takes the connection and answers the upgrade as the row says, while a text and a
