@@ -356,6 +356,13 @@ QCoro::Task<ApiResult> ApiService::finish(BoundedReply bounded, quint64 epoch) {
         qDebug().noquote() << "🌐 Reply refused, larger than" << bounded.capText() << reply->url().path();
         co_return ApiResult::failure(t().core.replyTooLarge(bounded.capText()));
     }
+    // A reply that ran past its whole-reply deadline was stopped by this side: the user reads it as the
+    // network failure it is, in the interface's language.
+    if (bounded.deadlinePassed()) {
+        qDebug().noquote() << "🌐 Reply stopped, past its deadline" << reply->url().path();
+        co_return ApiResult::failure(t().core.internetError + QStringLiteral(": ") +
+                                     bounded.networkFailure());
+    }
     // No status, or a body cut off by a dropped connection or the time-out: what arrived is no answer.
     if (bounded.networkFailed())
         co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + bounded.networkFailure());
