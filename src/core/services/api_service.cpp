@@ -399,7 +399,9 @@ ApiResult ApiService::_processResponse(ProcessedReply processed, const QUrl &url
     } else if (!setCookieLines.isEmpty()) {
         qDebug().noquote() << "🍪 Cookies of a reply from an ended session ignored";
     }
-    if (processed.sessionEnded) {
+    // Only a reply of the session still open can end it: the answer to an ended session's request (its
+    // sign-out call, say) must not end the session signed in since.
+    if (processed.sessionEnded && epoch == g_sessionEpoch) {
         qDebug().noquote() << "🔒 Session ended by the service";
         endSession();
         startDetached(NavigationService::navigateToLogin(), QStringLiteral("Session end"));
