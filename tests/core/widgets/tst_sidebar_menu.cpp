@@ -231,14 +231,14 @@ private slots:
         }
         QVERIFY(server.requestsTo("/auth/logout/").isEmpty());
 
-        // Yes: the sign-out call, then the sign-in page.
+        // Yes: the sign-in page, and the sign-out call is sent without being waited for.
         click(window(), "sidebarLogout");
         QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
         QTest::mouseClick(
             window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
             Qt::LeftButton);
         QTRY_COMPARE(path(), QStringLiteral("/login"));
-        QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
+        QTRY_COMPARE(server.requestsTo("/auth/logout/").size(), 1);
         QCOMPARE(server.requestsTo("/auth/logout/").first().method, QByteArray("POST"));
         QTRY_COMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);
         ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
