@@ -356,6 +356,13 @@ QCoro::Task<ApiResult> ApiService::finish(BoundedReply bounded, quint64 epoch) {
         qDebug().noquote() << "🌐 Reply refused, larger than" << bounded.capText() << reply->url().path();
         co_return ApiResult::failure(t().core.replyTooLarge(bounded.capText()));
     }
+    // A reply that ran past its whole-reply deadline was stopped by this side: the user reads it as the
+    // network failure it is, in the interface's language.
+    if (bounded.deadlinePassed()) {
+        qDebug().noquote() << "🌐 Reply stopped, past its deadline" << reply->url().path();
+        co_return ApiResult::failure(t().core.internetError + QStringLiteral(": ") +
+                                     bounded.networkFailure());
+    }
     // No status, or a body cut off by a dropped connection or the time-out: what arrived is no answer.
     if (bounded.networkFailed())
         co_return ApiResult::failure(QStringLiteral("Internet xatosi: ") + bounded.networkFailure());
@@ -392,7 +399,9 @@ ApiResult ApiService::_processResponse(ProcessedReply processed, const QUrl &url
     } else if (!setCookieLines.isEmpty()) {
         qDebug().noquote() << "🍪 Cookies of a reply from an ended session ignored";
     }
-    if (processed.sessionEnded) {
+    // Only a reply of the session still open can end it: the answer to an ended session's request (its
+    // sign-out call, say) must not end the session signed in since.
+    if (processed.sessionEnded && epoch == g_sessionEpoch) {
         qDebug().noquote() << "🔒 Session ended by the service";
         endSession();
         startDetached(NavigationService::navigateToLogin(), QStringLiteral("Session end"));

@@ -87,7 +87,8 @@ public:
     // The jar's cookies for the service's address.
     QList<QNetworkCookie> serviceCookies() const;
 
-    // The time-out of connecting, sending and receiving (30 s in the app; tests shorten it).
+    // The time-out of connecting, sending and receiving (30 s in the app; tests shorten it); the
+    // whole-reply deadline of every request follows from it (BoundedRequest).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
     // The largest reply body taken, in bytes: a longer reply is stopped as soon as its length header or

@@ -505,8 +505,12 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
                                   reply.capText() + QStringLiteral(": ") + shownAddress(url);
         co_return QString();
     }
-    // A cut reply is no success either: nothing half-written is kept.
-    if (!reply.succeeded() || reply.sinkFailed()) {
+    // A cut reply is no success either: nothing half-written is kept. A file is kept only when its length
+    // is known whole (a body that only the connection's close ends may be cut anywhere) and it is the
+    // file itself, not a packed form of it that the host sent although none was asked for.
+    const QByteArray encoding = reply.reply()->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool packed = !encoding.isEmpty() && encoding != "identity";
+    if (!reply.succeeded() || reply.sinkFailed() || !reply.lengthWhole() || packed) {
         target->cancelWriting();
         qDebug().noquote() << QStringLiteral("🗂️ Media download failed (") +
                                   QString::number(reply.status()) + QStringLiteral("): ") + shownAddress(url);

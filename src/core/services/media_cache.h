@@ -20,8 +20,9 @@ class QTemporaryDir;
 // that is a known picture or video extension, so no name ever comes from the server. An SQLite index
 // (one table, fixed statements, bound values only) records which file holds the address of which hash;
 // the address itself is never stored, since its query may carry a token. Bytes go to a temporary file
-// that is renamed into place only once the whole reply has arrived, so a cut, stalled or oversized
-// download leaves nothing behind. When the index opens, what an interrupted run left goes, and so does
+// that is renamed into place only once the whole reply has arrived and its length is known whole (the
+// length announced, or the last chunk), so a cut, stalled, endless or oversized download leaves nothing
+// behind. When the index opens, what an interrupted run left goes, and so does
 // every file of ours that the index does not know (nothing else would ever count or remove it). An index
 // of an earlier version moves to hashes; when it cannot, its old table is dropped or, failing that, the
 // index file is replaced, so no address text stays on disk. When no index can be opened in the folder,
@@ -71,8 +72,9 @@ public:
     // The local file of an address already held, or the empty text. A file given is handed out (above).
     QString cachedFile(const QUrl &url);
     // The local file of an address, downloaded first when the cache does not hold it; the empty text on
-    // any failure (refused address, network error, a status other than 2xx, a cut reply, a reply larger
-    // than the kind's cap, time-out). Two callers of one address share the first caller's download.
+    // any failure (refused address, network error, a status other than 2xx, a cut reply or one whose end
+    // cannot be told from a cut, a packed body, a reply larger than the kind's cap, time-out, deadline).
+    // Two callers of one address share the first caller's download.
     QCoro::Task<QString> file(QUrl url, Kind kind = Kind::picture);
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }

@@ -177,7 +177,7 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        p.setOpacity(0.5); // busy: the row ignores clicks until its work is done
+        p.setOpacity(0.5); // a disabled row ignores clicks
     p.setPen(Qt::NoPen);
     QColor background = Qt::transparent;
     if (m_selected)
@@ -297,11 +297,7 @@ SidebarMenu::SidebarMenu(QWidget *parent)
     m_logout->setObjectName(QStringLiteral("sidebarLogout"));
     logout->addWidget(m_logout);
     column->addWidget(logoutRow);
-    connect(m_logout, &SidebarRow::clicked, this,
-            [this] {
-                if (!isSignOutBusy())
-                    emit signOutRequested();
-            });
+    connect(m_logout, &SidebarRow::clicked, this, &SidebarMenu::signOutRequested);
 
     connect(&m_sidebar, &ChangeNotifier::changed, this, &SidebarMenu::rebuildEntries);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SidebarMenu::retranslate);
@@ -392,19 +388,6 @@ void SidebarMenu::onLanguagePicked(int index) {
     LocaleSettings::instance().setLocale(picked.locale);
     startDetached(PrefsService::saveLocale(AppLocaleUtils::languageCode(picked.locale)),
                   QStringLiteral("Saving the interface language"));
-}
-
-bool SidebarMenu::isSignOutBusy() const {
-    return !m_logout->isEnabled();
-}
-
-void SidebarMenu::setSignOutBusy(bool busy) {
-    m_logout->setEnabled(!busy);
-    m_logout->setProperty("busy", busy);
-    if (busy)
-        m_logout->setCursor(Qt::BusyCursor);
-    else
-        m_logout->unsetCursor();
 }
 
 void SidebarMenu::paintEvent(QPaintEvent *) {

@@ -64,12 +64,8 @@ public:
     // The codes of the language list, in its order ("uz", "ru", "en", "zh").
     static QStringList languageCodes();
 
-    // While the sign-out runs the row shows that it is busy and takes no second click.
-    void setSignOutBusy(bool busy);
-    bool isSignOutBusy() const;
-
 signals:
-    // The sign-out row was clicked while not busy; the console that holds the menu runs the sign-out.
+    // The sign-out row was clicked; the console that holds the menu runs the sign-out.
     void signOutRequested();
 
 protected:

@@ -2,6 +2,7 @@
 #include "core/services/image_loader.h"
 #include "core/services/navigation_service.h"
 #include "checks/fifo_guard.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "checks/log_capture.h"
 #include "fixtures/prefs_fixture.h"
@@ -73,6 +74,7 @@ private slots:
         QCOMPARE(req.path, QStringLiteral("/api/ping/"));
         QCOMPARE(req.query, QStringLiteral("x=1"));
         QCOMPARE(req.header("accept"), QByteArray("application/json"));
+        QCOMPARE(req.header("accept-encoding"), QByteArray("identity")); // a length that holds
         QCOMPARE(req.hasHeader("authorization"), !authorization.isNull());
         // Header values reach the server with surrounding blanks trimmed ("Bearer " arrives as "Bearer").
         QCOMPARE(req.header("authorization"), authorization.trimmed());
@@ -228,29 +230,63 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
     }
 
-    // A reply cut off while its body comes (the connection dropped, or silent past the time-out) is no
-    // answer of the service: the user reads the network failure, not a decoding failure of what arrived.
+    // A reply cut off while its body comes (the connection dropped, or silent past the time-out), or one
+    // that never ends (a byte now and then, each just inside the time-out), is no answer of the service:
+    // the user reads the network failure, not a decoding failure of what arrived, and within the deadline.
     void aReplyCutOffMidBodyIsANetworkFailure_data() {
-        QTest::addColumn<QByteArray>("sent"); // what the host writes before it stops
-        QTest::addColumn<bool>("closes");     // then it closes the connection; else it falls silent
+        QTest::addColumn<QByteArray>("sent");     // what the host writes before it stops
+        QTest::addColumn<QByteArray>("trickled"); // then writes one byte of this every 0.2 s
+        QTest::addColumn<bool>("closes");         // then it closes the connection; else it falls silent
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("failure"); // how the message begins
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
         const QByteArray sized = head + "Content-Length: 40\r\n\r\n";
-        QTest::newRow("closed after the headers") << sized << true;
-        QTest::newRow("closed mid-body") << sized + R"({"items": [1, 2)" << true;
-        QTest::newRow("silent mid-body past the time-out") << sized + R"({"items": [1, 2)" << false;
+        const QString network = QStringLiteral("Internet xatosi: ");
+        QTest::newRow("closed after the headers") << sized << QByteArray() << true << "uz" << network;
+        QTest::newRow("closed mid-body")
+            << sized + R"({"items": [1, 2)" << QByteArray() << true << "uz" << network;
+        QTest::newRow("silent mid-body past the time-out")
+            << sized + R"({"items": [1, 2)" << QByteArray() << false << "uz" << network;
+        // Twenty seconds for the whole body at that pace; the deadline is four time-outs.
+        const QByteArray slow = R"({"items": [)" + QByteArray(88, '1') + "]}";
+        QTest::newRow("a byte every 0.2 s past a 0.3 s time-out")
+            << head + "Content-Length: " + QByteArray::number(slow.size()) + "\r\n\r\n"
+            << slow << false << "ru" << QStringLiteral("Ошибка интернета: ");
+        QByteArray list = "[";
+        for (int i = 0; i < 2000; ++i)
+            list += QByteArray::number(i * 7919 % 10007) + ',';
+        list += "0]";
+        const QByteArray packed = gzipBytes(list);
+        QTest::newRow("gzip body closed mid-stream")
+            << head + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) +
+                   "\r\n\r\n" + packed.left(packed.size() / 2)
+            << QByteArray() << true << "uz" << network;
     }
     void aReplyCutOffMidBodyIsANetworkFailure() {
         QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, trickled);
         QFETCH(bool, closes);
+        QFETCH(QString, locale);
+        QFETCH(QString, failure);
+        LocaleSettings::instance().setLocale(AppLocaleUtils::parse(locale));
         QTcpServer host;
         QVERIFY(host.listen(QHostAddress::LocalHost, 0));
-        connect(&host, &QTcpServer::newConnection, &host, [&host, sent, closes] {
+        connect(&host, &QTcpServer::newConnection, &host, [&host, sent, trickled, closes] {
             QTcpSocket *socket = host.nextPendingConnection();
-            connect(socket, &QIODevice::readyRead, socket, [socket, sent, closes] {
+            connect(socket, &QIODevice::readyRead, socket, [socket, sent, trickled, closes] {
                 if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
                     return;
                 socket->readAll();
                 socket->write(sent);
+                auto *drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket,
+                        [socket, drip, trickled, at = qsizetype(0)]() mutable {
+                            if (at < trickled.size())
+                                socket->write(trickled.mid(at++, 1));
+                            else
+                                drip->stop();
+                        });
+                drip->start(200);
                 // The close follows once what was sent has arrived on its own, as a dropped line does.
                 if (closes)
                     QTimer::singleShot(50, socket, [socket] { socket->disconnectFromHost(); });
@@ -258,8 +294,13 @@ private slots:
         });
         ApiService cut(QUrl("http://127.0.0.1:" + QString::number(host.serverPort())));
         cut.setTimeoutMs(300);
+        QElapsedTimer clock;
+        clock.start();
         const ApiResult r = QCoro::waitFor(cut.get("/api/products/my-products/"));
-        QVERIFY2(!r.success && r.message.startsWith("Internet xatosi: "), qPrintable(r.message));
+        const qint64 elapsed = clock.elapsed();
+        LocaleSettings::instance().setLocale(AppLocale::uz);
+        QVERIFY2(!r.success && r.message.startsWith(failure), qPrintable(r.message));
+        QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
     }
 
     void cookieCapture() {

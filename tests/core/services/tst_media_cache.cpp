@@ -145,6 +145,39 @@ private slots:
         QCOMPARE(media().hitsOf(StandinMediaPaths::demoPhoto), 2);
     }
 
+    // Only a body whose length is known whole is kept: not one cut off, whatever its coding, not one that
+    // only the connection's close ends, and not a packed body sent although none was asked for.
+    void onlyAWholeBodyIsKept_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("gzip body closed mid-stream") << "gzip cut";
+        QTest::newRow("closed before its length") << "cut";
+        QTest::newRow("ended only by the close") << "close";
+        QTest::newRow("packed although asked as it is") << "gzip";
+    }
+    void onlyAWholeBodyIsKept() {
+        QFETCH(QString, how);
+        const QByteArray photo = server->state().media.value(StandinMediaPaths::demoPhoto).bytes;
+        const QByteArray body = how.startsWith(QLatin1String("gzip")) ? gzipBytes(photo) : photo;
+        ScriptedReply reply = ScriptedReply::raw(body, "image/png");
+        if (how.startsWith(QLatin1String("gzip")))
+            reply.withHeader("Content-Encoding", "gzip");
+        if (how.endsWith(QLatin1String("cut")))
+            reply.cutOffAfter(body.size() / 2);
+        QString path = QStringLiteral("/media/chat/sent.png");
+        if (how == QLatin1String("close"))
+            path = QStringLiteral("/stream/") + QString::number(photo.size()) +
+                   QStringLiteral("/?framing=close");
+        else
+            server->script("GET", path, reply);
+        MediaCache cache(folder->path());
+        cache.setTimeoutMs(2000);
+        QCOMPARE(QCoro::waitFor(cache.file(address(path))), QString());
+        QCOMPARE(filesIn(folder->path()), QStringList{QStringLiteral("index.sqlite")});
+        QCOMPARE(cache.storedBytes(), 0);
+        QCOMPARE(server->requestsTo(QUrl(address(path)).path()).size(), 1);
+        QCOMPARE(server->lastRequest().header("accept-encoding"), QByteArray("identity"));
+    }
+
     void aHostileNameStaysInTheFolder() {
         MediaCache cache(folder->path());
         const QString path = QCoro::waitFor(cache.file(address(StandinMediaPaths::hostileName)));

@@ -231,14 +231,14 @@ private slots:
         }
         QVERIFY(server.requestsTo("/auth/logout/").isEmpty());
 
-        // Yes: the sign-out call, then the sign-in page.
+        // Yes: the sign-in page, and the sign-out call is sent without being waited for.
         click(window(), "sidebarLogout");
         QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
         QTest::mouseClick(
             window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
             Qt::LeftButton);
         QTRY_COMPARE(path(), QStringLiteral("/login"));
-        QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
+        QTRY_COMPARE(server.requestsTo("/auth/logout/").size(), 1);
         QCOMPARE(server.requestsTo("/auth/logout/").first().method, QByteArray("POST"));
         QTRY_COMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);
         ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
@@ -274,43 +274,20 @@ private slots:
         LocaleSettings::instance().setLocale(AppLocale::uz);
     }
 
-    // While the service's sign-out runs, the row is busy and a second click opens nothing; a question
-    // left open goes with its page when the session ends otherwise.
-    void signOutBusyAndQuestionGoesWithItsPage() {
+    // A question left open goes with its page when the session ends otherwise.
+    void questionGoesWithItsPage() {
         menu.reset();
         providers.reset();
         startApp("uz");
         StandinServer server;
         QVERIFY(server.listen());
-        server.script("POST", "/auth/logout/", ScriptedReply::json(Json::object()).delayed(400));
         ApiService::resetInstance(server.baseUrl());
-
-        click(window(), "sidebarLogout");
-        QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
-        QTest::mouseClick(
-            window()->findChild<QDialog *>("signOutDialog")->findChild<QPushButton *>("signOutDialogConfirm"),
-            Qt::LeftButton);
-        SidebarRow *logout = row(window(), "sidebarLogout");
-        QTRY_VERIFY(!logout->isEnabled());
-        QVERIFY(logout->property("busy").toBool());
-        grabTo(window()->findChild<SidebarMenu *>(), "sidebar_signing_out.png");
-        QTest::mouseClick(logout, Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY(!window()->findChild<QDialog *>("signOutDialog"));
-        QTRY_COMPARE(path(), QStringLiteral("/login"));
-        QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
-
-        // Signed in again; the question is open when the service ends the session.
-        QCoro::waitFor(PrefsService::saveToken("again"));
-        context->auth->setAuthenticated(true);
-        QTRY_COMPARE(path(), QStringLiteral("/dashboard"));
-        QTRY_VERIFY(row(window(), "sidebarLogout"));
         click(window(), "sidebarLogout");
         QTRY_VERIFY(window()->findChild<QDialog *>("signOutDialog"));
         QCoro::waitFor(NavigationService::navigateToLogin());
         QTRY_COMPARE(path(), QStringLiteral("/login"));
         QTRY_VERIFY(!window()->findChild<QDialog *>("signOutDialog"));
-        QCOMPARE(server.requestsTo("/auth/logout/").size(), 1);
+        QVERIFY(server.requestsTo("/auth/logout/").isEmpty());
         ApiService::resetInstance(QUrl(QString::fromUtf8(ZarnConfig::apiBaseUrl)));
     }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QtEndian>
 
 QByteArray jsonBytes(const Json &value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -75,9 +76,39 @@ ScriptedReply &ScriptedReply::delayed(int ms) {
     return *this;
 }
 
+ScriptedReply &ScriptedReply::trickled(int msPerByte) {
+    trickleMs = msPerByte;
+    return *this;
+}
+
+ScriptedReply &ScriptedReply::cutOffAfter(qint64 bytes) {
+    cutAt = bytes;
+    return *this;
+}
+
 ScriptedReply &ScriptedReply::onlyOnce() {
     once = true;
     return *this;
+}
+
+QByteArray gzipBytes(const QByteArray &data) {
+    // qCompress gives a 4-byte length, the zlib header (2 bytes), the deflate stream and an Adler-32
+    // (4 bytes); gzip wraps the same stream in a header of its own and a CRC-32 and length.
+    const QByteArray zlib = qCompress(data, 9);
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    const auto littleEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10) + deflate +
+           littleEndian(crc ^ 0xFFFFFFFFu) + littleEndian(quint32(data.size()));
 }
 
 QByteArray drawnOnce(const QString &key, const std::function<QByteArray()> &draw) {

@@ -28,6 +28,11 @@ struct ScriptedReply {
     // client reads (-1: `body` is the whole reply).
     qint64 streamedSize = -1;
     Framing framing = Framing::length;
+    // A body sent slowly or cut off, under the Content-Length of the whole `body`: one byte every this
+    // many milliseconds after the headers (0: all at once), and the connection closed after `cutAt`
+    // bytes of it (-1: the whole body goes).
+    int trickleMs = 0;
+    qint64 cutAt = -1;
 
     // A JSON reply (the body written compactly, in the object's own key order).
     static ScriptedReply json(const Json &body, int status = 200);
@@ -48,6 +53,8 @@ struct ScriptedReply {
     ScriptedReply &withCookie(const QByteArray &setCookieLine);
     ScriptedReply &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedReply &delayed(int ms);
+    ScriptedReply &trickled(int msPerByte);
+    ScriptedReply &cutOffAfter(qint64 bytes);
     ScriptedReply &onlyOnce();
 };
 
@@ -58,6 +65,8 @@ QByteArray pngBytes(const QImage &image);
 // pictures took most of a seed's time.
 QByteArray drawnOnce(const QString &key, const std::function<QByteArray()> &draw);
 
+// The gzip form of the bytes, as a host sends a body of "Content-Encoding: gzip".
+QByteArray gzipBytes(const QByteArray &data);
 // Encodes a JSON value as UTF-8 text.
 QByteArray jsonBytes(const Json &value);
 // Converts between Qt text and the JSON library's UTF-8 strings.

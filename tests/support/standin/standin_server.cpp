@@ -206,7 +206,41 @@ void StandinServer::respond(QHttpServerResponder &&responder, const ScriptedRepl
         return;
     }
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    if (reply.trickleMs > 0 || reply.cutAt >= 0) {
+        dripBody(std::move(responder), reply);
+        return;
+    }
     responder.writeBody(reply.body);
+}
+
+void StandinServer::dripBody(QHttpServerResponder &&responder, const ScriptedReply &reply) {
+    const bool cut = reply.cutAt >= 0;
+    const QByteArray body = cut ? reply.body.left(reply.cutAt) : reply.body;
+    QTcpSocket *socket = responder.socket();
+    // The close follows once what was written has gone out, as a dropped line does.
+    const auto hangUp = [socket] {
+        QTimer::singleShot(50, socket, [socket] { socket->disconnectFromHost(); });
+    };
+    if (reply.trickleMs <= 0) {
+        responder.writeBody(body);
+        hangUp();
+        return;
+    }
+    responder.writeBody(QByteArray());
+    auto *drip = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(drip, &QTimer::timeout, socket, [socket, drip, body, sent, cut, hangUp] {
+        if (*sent < body.size()) {
+            socket->write(body.mid(*sent, 1));
+            ++*sent;
+            return;
+        }
+        drip->stop();
+        drip->deleteLater();
+        if (cut)
+            hangUp();
+    });
+    drip->start(reply.trickleMs);
 }
 
 void StandinServer::streamBody(QHttpServerResponder &&responder, const ScriptedReply &reply) {

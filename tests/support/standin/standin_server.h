@@ -94,6 +94,8 @@ private:
     std::optional<ScriptedReply> takeScripted(const StandinRequest &request);
     void respond(QHttpServerResponder &&responder, const ScriptedReply &reply);
     void streamBody(QHttpServerResponder &&responder, const ScriptedReply &reply);
+    // A body trickled byte by byte, cut off, or both (ScriptedReply::trickleMs, cutAt).
+    void dripBody(QHttpServerResponder &&responder, const ScriptedReply &reply);
     void acceptChatSockets();
     void record(const StandinRequest &request);
 

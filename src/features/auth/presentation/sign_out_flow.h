@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
 
-// Signing out of either console: the question, then the service's sign-out and the session's end.
+// Signing out of either console: the question, then the session's end on this machine and the
+// service's sign-out.
 class SignOutFlow {
 public:
     struct Texts {
@@ -15,12 +15,17 @@ public:
         QString confirm;
         QString no; // empty: `core.no`
     };
-    // The seller console's question ("core" texts).
+    // The seller console's question ("core" texts) and the moderator console's ("moderator" texts).
     static Texts sellerTexts();
+    static Texts moderatorTexts();
 
-    // Asks over the context's window; on yes, tells the service (its answer is not looked at) and ends
-    // the session, after which the guard shows the sign-in page. Gives whether the user said yes.
-    // `onConfirmed` runs after the yes, before the service's sign-out is sent (the caller shows that it is
-    // busy). The question closes when the context goes.
-    static QCoro::Task<bool> run(QWidget *context, Texts texts, std::function<void()> onConfirmed = {});
+    // Asks over the context's window; on yes, signs out (below). Gives whether the user said yes. The
+    // question closes when the context goes.
+    static QCoro::Task<bool> run(QWidget *context, Texts texts);
+
+    // Ends the session here at once: the guard shows the sign-in page, and the session's keys leave the
+    // store and the credential store. The service's sign-out call goes out first, with the session's own
+    // credentials, and is not waited for: it ends by itself within its deadline, and its answer is not
+    // looked at (an ended session's reply changes nothing here, neither this session nor a later one).
+    static void signOut();
 };

@@ -11,26 +11,6 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QPointer>
-
-namespace {
-// Asks whether to sign out and, on yes, sends the sign-out call and ends the local session whatever the
-// call's outcome. While the call runs (up to its time-out when offline) the menu's row is busy, so no
-// second question and no second call. The callback and the texts are named locals, not temporaries of
-// the awaited call.
-QCoro::Task<> signOutFrom(QPointer<SidebarMenu> menu) {
-    if (!menu || menu->isSignOutBusy())
-        co_return;
-    std::function<void()> onConfirmed = [menu] {
-        if (menu)
-            menu->setSignOutBusy(true);
-    };
-    SignOutFlow::Texts texts = SignOutFlow::sellerTexts();
-    const bool signedOut = co_await SignOutFlow::run(menu, std::move(texts), std::move(onConfirmed));
-    if (menu && !signedOut)
-        menu->setSignOutBusy(false);
-}
-} // namespace
 
 DashboardScreen::DashboardScreen(QWidget *parent)
     : QWidget(parent)
@@ -60,8 +40,9 @@ QWidget *DashboardScreen::createSellerConsole() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto *menu = new SidebarMenu(console);
-    connect(menu, &SidebarMenu::signOutRequested, menu,
-            [menu] { startDetached(signOutFrom(menu), QStringLiteral("Sign-out")); });
+    connect(menu, &SidebarMenu::signOutRequested, menu, [menu] {
+        startDetached(SignOutFlow::run(menu, SignOutFlow::sellerTexts()), QStringLiteral("Sign-out"));
+    });
     row->addWidget(menu);
     row->addWidget(new MainContent(console), 1);
     return console;

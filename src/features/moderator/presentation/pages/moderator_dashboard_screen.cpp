@@ -1,5 +1,7 @@
 #include "features/moderator/presentation/pages/moderator_dashboard_screen.h"
 
+#include "core/utils/detached.h"
+#include "features/auth/presentation/sign_out_flow.h"
 #include "features/moderator/presentation/widgets/moderator_content.h"
 #include "features/moderator/presentation/widgets/moderator_sidebar.h"
 
@@ -15,4 +17,7 @@ ModeratorDashboardScreen::ModeratorDashboardScreen(QWidget *parent)
     row->setSpacing(0);
     row->addWidget(m_sidebar);
     row->addWidget(m_content, 1);
+    connect(m_sidebar, &ModeratorSidebar::signOutRequested, m_sidebar, [sidebar = m_sidebar] {
+        startDetached(SignOutFlow::run(sidebar, SignOutFlow::moderatorTexts()), QStringLiteral("Sign-out"));
+    });
 }

@@ -1,9 +1,7 @@
 #include "features/moderator/presentation/widgets/moderator_sidebar.h"
 
 #include "core/utils/app_colors.h"
-#include "core/utils/detached.h"
 #include "core/widgets/assets/app_icons.h"
-#include "features/auth/presentation/sign_out_flow.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "i18n/translations.h"
 
@@ -115,8 +113,7 @@ ModeratorSidebar::ModeratorSidebar(QWidget *parent)
     footer->setContentsMargins(20, 20, 20, 20);
     footer->addWidget(logout);
     column->addLayout(footer);
-    connect(logout, &QPushButton::clicked, this,
-            [this] { startDetached(_showLogoutDialog(), QStringLiteral("Sign-out")); });
+    connect(logout, &QPushButton::clicked, this, &ModeratorSidebar::signOutRequested);
 }
 
 ModeratorMenuItem *ModeratorSidebar::_buildMenuItem(const QString &iconName, const QString &title,
@@ -125,12 +122,6 @@ ModeratorMenuItem *ModeratorSidebar::_buildMenuItem(const QString &iconName, con
     item->setObjectName(QStringLiteral("moderatorMenuItem") + QString::number(int(page)));
     m_items.append(item);
     return item;
-}
-
-QCoro::Task<> ModeratorSidebar::_showLogoutDialog() {
-    const auto &texts = t().moderator;
-    SignOutFlow::Texts question{texts.logout, texts.logoutConfirm, texts.yes, texts.no};
-    co_await SignOutFlow::run(this, std::move(question));
 }
 
 void ModeratorSidebar::paintEvent(QPaintEvent *) {

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 // One entry of the moderator's menu: icon and title in white at 70 %, on the console's pink while its
 // page is the current one.
@@ -38,12 +37,15 @@ public:
 
     QList<ModeratorMenuItem *> items() const { return m_items; }
 
+signals:
+    // The sign-out row was clicked; the console that holds the menu runs the sign-out.
+    void signOutRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     ModeratorMenuItem *_buildMenuItem(const QString &iconName, const QString &title, ModeratorMenuPage page);
-    QCoro::Task<> _showLogoutDialog();
 
     QList<ModeratorMenuItem *> m_items;
 };

@@ -80,7 +80,7 @@ private slots:
         clickButton(confirm);
         QTRY_COMPARE(f.path(), QStringLiteral("/login"));
         QVERIFY(!f.auth->isAuthenticated());
-        QVERIFY(f.server->requestsTo("/auth/logout/").size() == 1);
+        QTRY_COMPARE(f.server->requestsTo("/auth/logout/").size(), 1); // sent, not waited for
 
         startModerator();
         QVERIFY(console());
