@@ -9,6 +9,9 @@ class AppColors {
 public:
     // The translucent fill of panels, cards and input fields: 0xFF2D3E44 at 40 %.
     static inline const QColor glassBackground = QColor(0x2D, 0x3E, 0x44, 102);
+    // The same colour opaque: the ground of the chat's panel and dialogs, open drop-down lists and the
+    // date range card, which must hide what lies below them.
+    static inline const QColor opaqueGlass = QColor(0x2D, 0x3E, 0x44);
     // The bubble of the user's own chat message: teal at 10 %.
     static inline const QColor myMessageBg = QColor(0x00, 0xAD, 0xB5, 26);
     // The bubble of the other party's chat message: white at 5 %.

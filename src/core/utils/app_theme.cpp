@@ -1,5 +1,6 @@
 #include "core/utils/app_theme.h"
 
+#include "core/utils/app_colors.h"
 #include "core/widgets/looks/glass_backdrop.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 
 QPalette AppTheme::palette() {
     QPalette p;
-    const QColor bg(background), surf(surface), teal(primary), white(Qt::white);
+    const QColor bg(AppColors::opaqueGlass), surf(surface), teal(primary), white(Qt::white);
     p.setColor(QPalette::Window, bg);
     p.setColor(QPalette::WindowText, white);
     p.setColor(QPalette::Base, surf);
@@ -33,7 +34,9 @@ QPalette AppTheme::palette() {
 QString AppTheme::styleSheet() {
     // Console pages: a panel is a QFrame with the property panel="glass" (the glass fill over a blurred
     // backdrop, a white rim at 10 %, corners of 12); titles are labels with textStyle "pageTitle"
-    // (24 pt; "largePageTitle" for the warehouse and statistics pages' 28 pt) or "sectionTitle".
+    // (24 pt bold; "largePageTitle" for the warehouse and statistics pages' 28 pt, "plainPageTitle" for
+    // the moderation console's start page in the regular weight) or "sectionTitle". The sign-in pages'
+    // titles stand on their white card: "lightGroundTitle", 24 pt bold in black.
     // Input fields: glass fill, white at 12 % outline, teal when focused, red for errors
     // (a field in error carries the dynamic property error=true).
     return QStringLiteral(R"(
@@ -70,6 +73,10 @@ QFrame[panel="glass"] {
     border-radius: 12px;
 }
 QLabel[textStyle="pageTitle"] { font-size: 24pt; font-weight: bold; color: white; background: transparent; }
+QLabel[textStyle="plainPageTitle"] { font-size: 24pt; color: white; background: transparent; }
+QLabel[textStyle="lightGroundTitle"] {
+    font-size: 24pt; font-weight: bold; color: black; background: transparent;
+}
 QLabel[textStyle="largePageTitle"] { font-size: 28pt; font-weight: bold; color: white; background: transparent; }
 QLabel[textStyle="sectionTitle"] { font-size: 16pt; font-weight: bold; color: white; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: rgba(255, 255, 255, 31); }

@@ -9,7 +9,6 @@ class QApplication;
 // The one dark theme of the application: a Fusion palette plus one style sheet.
 class AppTheme {
 public:
-    static constexpr QRgb background = 0xFF2D3E44;
     static constexpr QRgb primary = 0xFF00ADB5;
     static constexpr QRgb secondary = 0xFF393E46;
     static constexpr QRgb error = 0xFFFF5252;

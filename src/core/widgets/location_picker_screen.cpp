@@ -6,6 +6,7 @@
 #include "core/utils/css_color.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
+#include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/hoverable_button.h"
 #include "core/widgets/map/map_pin.h"
 #include "core/widgets/map/tile_map_view.h"
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 constexpr int kConfirmBottom = 30;
@@ -43,37 +43,6 @@ protected:
         MapPin::paint(p, QPointF(width() / 2.0, LocationPickerScreen::kPinSize),
                       LocationPickerScreen::kPinSize, AppColors::errorRed);
     }
-};
-
-// A turning arc: the wait for the device's position.
-class _Spinner : public QWidget {
-public:
-    explicit _Spinner(QWidget *parent)
-        : QWidget(parent)
-        , m_turn(new QVariantAnimation(this)) {
-        setFixedSize(44, 44);
-        m_turn->setStartValue(0.0);
-        m_turn->setEndValue(360.0);
-        m_turn->setDuration(1000);
-        m_turn->setLoopCount(-1);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angle = v.toDouble();
-            update();
-        });
-        m_turn->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::selectionTeal, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(4, 4, 36, 36), int(-m_angle * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation *m_turn;
-    qreal m_angle = 0;
 };
 
 // The confirm button's face: the label on a diagonal teal gradient with rounded corners.
@@ -235,7 +204,7 @@ LocationPickerScreen::LocationPickerScreen(const QString &tileServer, QWidget *p
     m_overlay->setStyleSheet(QStringLiteral("#locationPickerLoading { background-color: ") +
                              cssColor(QColor(0, 0, 0, 66)) + QStringLiteral("; }"));
     auto *overlayBox = new QVBoxLayout(m_overlay);
-    overlayBox->addWidget(new _Spinner(m_overlay), 0, Qt::AlignCenter);
+    overlayBox->addWidget(new BusySpinner(44, BusySpinner::Look::arc, m_overlay), 0, Qt::AlignCenter);
 
     auto *face = new _ConfirmFace(texts.pinLocation, nullptr);
     m_confirm = new HoverableButton(

@@ -7,6 +7,7 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/utils/message_helper.h"
+#include "core/widgets/assets/app_resources.h"
 #include "core/widgets/media/image_preview_dialog.h"
 #include "core/widgets/media/media_uploader_parts.h"
 #include "core/widgets/lists/transparent_scroll.h"
@@ -21,10 +22,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-static void initCatalogueIcons() {
-    Q_INIT_RESOURCE(catalogue_icons);
-}
-
 namespace {
 constexpr int kRowHeight = 58; // a 50 thumbnail with 4 above and below
 constexpr int kListMaxHeight = 250;
@@ -34,17 +31,9 @@ qint64 entryId(const QVariantMap &entry) {
 }
 } // namespace
 
-void MediaUploader::ensureIcons() {
-    static const bool done = [] {
-        initCatalogueIcons();
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 MediaUploader::MediaUploader(QWidget *parent)
     : QWidget(parent) {
-    ensureIcons();
+    AppResources::ensureLoaded();
     setObjectName(QStringLiteral("mediaUploader"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -52,9 +52,6 @@ public:
     // The same on the service's base address.
     static std::optional<QUrl> serverAddress(const QString &address);
 
-    // Makes the catalogue's icons available (the pages that draw them call it too).
-    static void ensureIcons();
-
     // The user's actions, also for tests and keyboard paths.
     QCoro::Task<> _pickFiles();
     QCoro::Task<> _pickVideo();

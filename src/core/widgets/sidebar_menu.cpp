@@ -4,6 +4,7 @@
 #include "core/providers/sidebar_provider.h"
 #include "core/services/prefs_service.h"
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/utils/detached.h"
 #include "core/widgets/assets/app_icons.h"
 #include "core/widgets/assets/image_assets.h"
@@ -275,10 +276,10 @@ SidebarMenu::SidebarMenu(QWidget *parent)
         "QComboBox::drop-down { border: none; width: 18px; subcontrol-origin: padding; subcontrol-position: "
         "center right; }"
         "QComboBox::down-arrow { image: url(:/assets/icons/expand_more.svg); width: 14px; height: 14px; }"
-        "QComboBox QAbstractItemView { background-color: rgb(45, 62, 68); color: white; border: 1px solid "
-        "rgba(255, "
-        "255, 255, 31); selection-background-color: #0A6A78; outline: none; padding: 4px; }"
-        "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
+        "QComboBox QAbstractItemView { background-color: ") + cssColor(AppColors::opaqueGlass) +
+        QStringLiteral("; color: white; border: 1px solid rgba(255, 255, 255, 31); "
+                       "selection-background-color: #0A6A78; outline: none; padding: 4px; }"
+                       "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
     language->addWidget(m_language);
     column->addWidget(languageRow);
     connect(m_language, &QComboBox::activated, this, &SidebarMenu::onLanguagePicked);

@@ -1,26 +1,13 @@
 #include "core/widgets/assets/app_icons.h"
 
+#include "core/widgets/assets/app_resources.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 
-// Every outlined icon's resource file: the shared ones, the warehouse and orders pages' and the catalogue's.
-static void initAppResources() {
-    Q_INIT_RESOURCE(icons);
-    Q_INIT_RESOURCE(warehouse_icons);
-    Q_INIT_RESOURCE(catalogue_icons);
-}
-
-void AppIcons::ensureResources() {
-    static const bool done = [] {
-        initAppResources();
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 QPixmap AppIcons::pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio) {
-    ensureResources();
+    AppResources::ensureLoaded();
     const int px = qMax(1, qRound(size * devicePixelRatio));
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

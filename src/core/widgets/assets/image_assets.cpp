@@ -1,30 +1,20 @@
 #include "core/widgets/assets/image_assets.h"
 
+#include "core/widgets/assets/app_resources.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
-static void initImageResources() {
-    Q_INIT_RESOURCE(images);
-}
-
-void ImageAssets::ensureResources() {
-    static const bool done = [] {
-        initImageResources();
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 QPixmap ImageAssets::load(const QString &resource) {
-    ensureResources();
+    AppResources::ensureLoaded();
     return QPixmap(resource);
 }
 
 QPixmap ImageAssets::fitted(const QString &resource, const QSize &size, qreal devicePixelRatio) {
     // Read for this call only: a logo is shown at one small size, and its source is not kept.
-    ensureResources();
+    AppResources::ensureLoaded();
     QImage source(resource);
     if (source.isNull())
         return QPixmap();
@@ -35,7 +25,7 @@ QPixmap ImageAssets::fitted(const QString &resource, const QSize &size, qreal de
 }
 
 QImage ImageAssets::coverSource(const QString &resource, const QSize &pixels) {
-    ensureResources();
+    AppResources::ensureLoaded();
     if (pixels.isEmpty())
         return QImage();
     QImageReader reader(resource);

@@ -29,7 +29,4 @@ public:
     static QImage coverSource(const QString &resource, const QSize &pixels);
     // Draws `source` scaled (smoothly) to cover `target`, aspect kept, cut around its centre.
     static void drawCovering(QPainter &painter, const QRectF &target, const QImage &source);
-
-    // Makes the resources of the static library available.
-    static void ensureResources();
 };

@@ -31,19 +31,3 @@ private:
     qreal m_phase = 0;
     QColor m_rim = Qt::transparent;
 };
-
-// A turning ring: the busy look of a page body.
-class BusySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusySpinner(int diameter = 36, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QVariantAnimation *m_animation;
-    qreal m_angle = 0;
-};

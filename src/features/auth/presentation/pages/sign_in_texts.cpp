@@ -16,8 +16,7 @@ QLabel *SignInTexts::title(const QString &text, QWidget *parent, bool centred) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
-    label->setStyleSheet(
-        QStringLiteral("color: black; font-size: 24pt; font-weight: bold; background: transparent;"));
+    label->setProperty("textStyle", QStringLiteral("lightGroundTitle"));
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "core/services/picked_file.h"
 #include "core/services/prefs_service.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_colors.h"
 #include "core/utils/constants.h"
 #include "core/utils/css_color.h"
 #include "core/utils/detached.h"
@@ -18,7 +19,6 @@
 #include "features/chat/presentation/widgets/chat_app_bar.h"
 #include "features/chat/presentation/widgets/chat_dialogs.h"
 #include "features/chat/presentation/widgets/chat_input.h"
-#include "features/chat/presentation/widgets/chat_palette.h"
 #include "features/chat/presentation/widgets/chat_sidebar.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
@@ -45,7 +45,7 @@ ChatScreen::ChatScreen(QWidget *parent)
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("chatPanel"));
-    m_panel->setStyleSheet(QStringLiteral("#chatPanel { background: ") + ChatPalette::panel.name() +
+    m_panel->setStyleSheet(QStringLiteral("#chatPanel { background: ") + AppColors::opaqueGlass.name() +
                            QStringLiteral("; border: 1px solid ") + cssColor(AppColors::whiteAt(0.1)) +
                            QStringLiteral("; border-radius: 12px; }"));
     outer->addWidget(m_panel, 0, Qt::AlignTop);

@@ -29,7 +29,7 @@ QFrame *card(QWidget *parent, const QString &name, int width) {
     frame->setObjectName(name);
     frame->setFixedWidth(width);
     frame->setStyleSheet(QStringLiteral("#") + name + QStringLiteral(" { background: ") +
-                         ChatPalette::panel.name() + QStringLiteral("; border-radius: 16px; }"));
+                         AppColors::opaqueGlass.name() + QStringLiteral("; border-radius: 16px; }"));
     return frame;
 }
 

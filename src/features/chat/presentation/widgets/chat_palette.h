@@ -4,10 +4,9 @@
 
 #include <QColor>
 
-// The chat page's own colours, beside the shared ones of AppColors.
+// The chat page's own colours, beside the shared ones of AppColors (its panel and dialogs stand on
+// AppColors::opaqueGlass).
 namespace ChatPalette {
-// The page's panel, the emoji panel and the dialogs.
-inline const QColor panel = QColor(0x2D, 0x3E, 0x44);
 // The message menu.
 inline const QColor menu = QColor(0x1F, 0x2C, 0x30);
 // The deep teal of the conversation list's search field and chosen row.

@@ -4,12 +4,12 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/assets/app_icons.h"
-#include "core/widgets/lists/transparent_scroll.h"
+#include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/text/wrap_label.h"
+#include "core/widgets/lists/transparent_scroll.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
 #include "features/moderator/presentation/widgets/photo_pager.h"
-#include "features/moderator/presentation/widgets/progress_spinner.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "features/moderator/presentation/widgets/review_decision.h"
 #include "i18n/translations.h"
@@ -97,7 +97,7 @@ void ModeratorProductDetailScreen::rebuild() {
     m_decision->setButtons(nullptr, nullptr);
     if (m_loading) {
         m_body->addWidget(
-            centredSpinner(AppColors::selectionTeal, QStringLiteral("productReviewSpinner"), m_body));
+            BusySpinner::centred(QStringLiteral("productReviewSpinner"), m_body));
         return;
     }
     const auto &texts = t().moderator;
@@ -115,8 +115,8 @@ void ModeratorProductDetailScreen::rebuild() {
     inner->setContentsMargins(20, 20, 20, 20);
     inner->setSpacing(0);
     auto *heading = new QHBoxLayout;
-    auto *name = ModeratorUi::valueLabel(
-        m_product.name, QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), details);
+    auto *name = ModeratorUi::valueLabel(m_product.name, QString(), details);
+    name->setProperty("textStyle", QStringLiteral("pageTitle"));
     name->setObjectName(QStringLiteral("productReviewName"));
     auto *price = ModeratorUi::valueLabel(m_product.price + QStringLiteral(" UZS"),
                                           QStringLiteral("font-size: 20pt; font-weight: bold; color: ") +

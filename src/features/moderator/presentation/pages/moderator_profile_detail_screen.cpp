@@ -4,12 +4,12 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/assets/app_icons.h"
+#include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/media/network_image_view.h"
-#include "core/widgets/lists/transparent_scroll.h"
 #include "core/widgets/text/wrap_label.h"
+#include "core/widgets/lists/transparent_scroll.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
-#include "features/moderator/presentation/widgets/progress_spinner.h"
 #include "features/moderator/presentation/widgets/ratio_grid.h"
 #include "features/moderator/presentation/widgets/review_app_bar.h"
 #include "features/moderator/presentation/widgets/review_decision.h"
@@ -78,7 +78,7 @@ void ModeratorProfileDetailScreen::rebuild() {
     m_decision->setButtons(nullptr, nullptr);
     if (m_loading) {
         m_body->addWidget(
-            centredSpinner(AppColors::selectionTeal, QStringLiteral("profileReviewSpinner"), m_body));
+            BusySpinner::centred(QStringLiteral("profileReviewSpinner"), m_body));
         return;
     }
     if (!m_profile) {
@@ -142,8 +142,8 @@ QWidget *ModeratorProfileDetailScreen::_buildHeader(QWidget *parent) {
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
     auto *name =
-        ModeratorUi::valueLabel(profile.organizationName.value_or(t().moderator.unnamed),
-                                QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), header);
+        ModeratorUi::valueLabel(profile.organizationName.value_or(t().moderator.unnamed), QString(), header);
+    name->setProperty("textStyle", QStringLiteral("pageTitle"));
     name->setObjectName(QStringLiteral("profileReviewName"));
     auto *place =
         ModeratorUi::valueLabel(ModeratorUi::orDash(profile.region) + QStringLiteral(", ") + ModeratorUi::orDash(profile.district),

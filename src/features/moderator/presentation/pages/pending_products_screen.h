@@ -1,30 +1,23 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-#include <qcoro/qcorotask.h>
+#include "features/moderator/presentation/pages/pending_list_screen.h"
 
-class ModeratorProvider;
-class PendingPageFrame;
+#include <QPointer>
+
 class RatioGrid;
 struct Product;
 
 // The console's page of products waiting for review: a grid of cards, three to
 // a row, each with its two decision buttons; a card opens the product's review
 // page. It loads the list each time it is made.
-class PendingProductsScreen : public QWidget {
+class PendingProductsScreen : public PendingListScreen {
     Q_OBJECT
 public:
     explicit PendingProductsScreen(QWidget *parent = nullptr);
 
-    PendingPageFrame *frame() const { return m_frame; }
-
 private:
-    void rebuild();
-    QCoro::Task<> _handleAction(qint64 productId, QString action);
+    QWidget *list() override;
     void openReview(const Product &product);
 
-    ModeratorProvider &m_provider;
-    PendingPageFrame *m_frame;
     QPointer<RatioGrid> m_grid; // made with the first list, then kept by the frame
 };

@@ -27,8 +27,8 @@ QWidget *ModeratorContent::_getPage() {
     case ModeratorMenuPage::dashboard:
         break;
     }
-    auto *title =
-        ModeratorUi::label(t().moderator.dashboard, QStringLiteral("color: white; font-size: 24pt;"), this);
+    auto *title = ModeratorUi::label(t().moderator.dashboard, QString(), this);
+    title->setProperty("textStyle", QStringLiteral("plainPageTitle"));
     title->setObjectName(QStringLiteral("moderatorDashboardTitle"));
     title->setAlignment(Qt::AlignCenter);
     return title;

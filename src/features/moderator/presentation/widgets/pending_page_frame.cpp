@@ -1,10 +1,10 @@
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
 
 #include "core/utils/app_colors.h"
+#include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/lists/transparent_scroll.h"
 #include "features/moderator/presentation/widgets/moderator_ui.h"
-#include "features/moderator/presentation/widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +31,7 @@ PendingPageFrame::PendingPageFrame(const QString &title, const QString &emptyTex
     column->addLayout(header);
     column->addSpacing(20);
 
-    m_spinner = centredSpinner(AppColors::selectionTeal, QStringLiteral("pendingPageSpinner"), m_states);
+    m_spinner = BusySpinner::centred(QStringLiteral("pendingPageSpinner"), m_states);
     m_empty = ModeratorUi::label(emptyText,
                                  QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.54)) +
                                      QStringLiteral("; font-size: 16pt;"),

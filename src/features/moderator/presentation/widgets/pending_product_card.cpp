@@ -1,6 +1,7 @@
 #include "features/moderator/presentation/widgets/pending_product_card.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/widgets/assets/app_icons.h"
 #include "core/widgets/media/network_image_view.h"
 #include "core/widgets/text/elided_label.h"
@@ -21,12 +22,6 @@
 namespace {
 
 constexpr int kRadius = 12;
-
-QColor mixed(const QColor &from, const QColor &to, double t) {
-    return QColor::fromRgbF(
-        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 
 QToolButton *decisionButton(const QString &objectName, const QString &icon, const QColor &color,
                             const QString &tip, QWidget *parent) {
@@ -185,7 +180,7 @@ void PendingProductCard::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     p.fillPath(shape, AppColors::glassBackground);
-    p.setPen(QPen(mixed(AppColors::whiteAt(0.1), AppColors::selectionTeal, m_glow), 1.0));
+    p.setPen(QPen(mixColors(AppColors::whiteAt(0.1), AppColors::selectionTeal, m_glow), 1.0));
     p.drawPath(shape);
 }
 

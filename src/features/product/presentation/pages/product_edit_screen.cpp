@@ -7,8 +7,9 @@
 #include "core/utils/message_helper.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/assets/app_icons.h"
+#include "core/widgets/assets/app_resources.h"
+#include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/media_uploader.h"
-#include "core/widgets/looks/shimmer_block.h"
 #include "core/widgets/success_feedback_overlay.h"
 #include "core/widgets/lists/transparent_scroll.h"
 #include "features/product/presentation/provider/product_provider.h"
@@ -37,7 +38,7 @@ QColor pageGround() {
 ProductEditScreen::ProductEditScreen(const Product &product, QWidget *parent)
     : ProductFormPage(parent)
     , m_product(product) {
-    MediaUploader::ensureIcons();
+    AppResources::ensureLoaded();
     setObjectName(QStringLiteral("productEditScreen"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -54,7 +55,7 @@ ProductEditScreen::ProductEditScreen(const Product &product, QWidget *parent)
     m_stack = new QStackedLayout(holder);
     auto *spinnerBox = new QWidget(holder);
     auto *spinnerLayout = new QVBoxLayout(spinnerBox);
-    m_spinner = new BusySpinner(36, spinnerBox);
+    m_spinner = new BusySpinner(36, BusySpinner::Look::ring, spinnerBox);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(spinnerBox);
     m_body = buildBody();

@@ -1,8 +1,9 @@
 #include "features/product/presentation/widgets/category_dropdown.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/widgets/assets/app_icons.h"
-#include "core/widgets/media_uploader.h"
+#include "core/widgets/assets/app_resources.h"
 #include "core/widgets/value_combo_box.h"
 #include "i18n/translations.h"
 
@@ -19,7 +20,7 @@ CategoryDropdown::CategoryDropdown(const QString &label, QWidget *parent)
     , m_label(new QLabel(label, this))
     , m_refresh(new QToolButton(this))
     , m_combo(new ValueComboBox(this)) {
-    MediaUploader::ensureIcons();
+    AppResources::ensureLoaded();
     setObjectName(QStringLiteral("categoryField"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 20);
@@ -61,9 +62,9 @@ CategoryDropdown::CategoryDropdown(const QString &label, QWidget *parent)
         "QComboBox:focus { border: 1px solid #00ADB5; }"
         "QComboBox::drop-down { border: none; width: 32px; }"
         "QComboBox::down-arrow { image: url(:/assets/icons/expand_more.svg); width: 20px; height: 20px; }"
-        "QComboBox QAbstractItemView { background: #2D3E44; color: white; selection-background-color: "
-        "#00ADB5;"
-        " border: 1px solid rgba(255, 255, 255, 61); }"));
+        "QComboBox QAbstractItemView { background: ") + cssColor(AppColors::opaqueGlass) +
+        QStringLiteral("; color: white; selection-background-color: #00ADB5;"
+                       " border: 1px solid rgba(255, 255, 255, 61); }"));
     QPalette palette = m_combo->palette();
     palette.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.24));
     m_combo->setPalette(palette);

@@ -2,7 +2,7 @@
 
 #include "core/utils/app_colors.h"
 #include "core/utils/css_color.h"
-#include "core/widgets/assets/app_icons.h"
+#include "core/widgets/assets/app_resources.h"
 #include "core/widgets/value_combo_box.h"
 
 #include <QAbstractItemView>
@@ -58,7 +58,7 @@ ProfileDropdown::ProfileDropdown(const QString &label, QWidget *parent)
     QPalette palette = m_combo->palette();
     palette.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.24));
     m_combo->setPalette(palette);
-    AppIcons::ensureResources(); // the arrow of the style sheet
+    AppResources::ensureLoaded(); // the arrow of the style sheet
     m_combo->setStyleSheet(comboStyle(false));
     column->addWidget(m_label);
     column->addWidget(m_combo);

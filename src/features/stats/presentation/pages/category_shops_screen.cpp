@@ -62,7 +62,7 @@ CategoryShopsScreen::CategoryShopsScreen(QWidget *parent)
     titles->setSpacing(2);
     m_title = new WrapLabel(QString(), this); // names from the service wrap, a long word breaks
     m_title->setObjectName(QStringLiteral("shopsTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 24pt; font-weight: bold; background: transparent;"));
+    m_title->setProperty("textStyle", QStringLiteral("pageTitle"));
     m_region = new WrapLabel(QString(), this);
     m_region->setObjectName(QStringLiteral("shopsRegion"));
     m_region->setStyleSheet(QStringLiteral("font-size: 14pt; background: transparent; color: ") +

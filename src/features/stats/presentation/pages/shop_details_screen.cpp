@@ -5,8 +5,8 @@
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
 #include "core/widgets/lists/flex_column.h"
+#include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/hoverable_button.h"
-#include "core/widgets/looks/shimmer_block.h"
 #include "core/widgets/text/wrap_label.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
 #include "features/stats/presentation/provider/companies_provider.h"
@@ -71,7 +71,7 @@ void ShopDetailsScreen::rebuild() {
         next->setObjectName(QStringLiteral("shopLoading"));
         auto *box = new QVBoxLayout(next);
         box->setContentsMargins(0, 80, 0, 80);
-        box->addWidget(new BusySpinner(40, next), 0, Qt::AlignCenter);
+        box->addWidget(new BusySpinner(40, BusySpinner::Look::ring, next), 0, Qt::AlignCenter);
     } else if (state == QLatin1String("notFound")) {
         next = buildNotFound();
     } else {
@@ -195,7 +195,7 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
                                           HoverableButton::kDefaultScale, page));
     auto *name = new WrapLabel(d.organizationName, page);
     name->setObjectName(QStringLiteral("shopName"));
-    name->setStyleSheet(QStringLiteral("font-size: 24pt; font-weight: bold; background: transparent;"));
+    name->setProperty("textStyle", QStringLiteral("pageTitle"));
     header->addWidget(name, 1);
     column->addLayout(header);
 

@@ -9,7 +9,6 @@
 // flags (assets/images/flag_uzb/), read from the resources of the static library.
 class DirectoryAssets {
 public:
-    static void ensureResources();
     // An icon such as "arrow_back" at `size` logical pixels in `color`.
     static QPixmap icon(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
     static QIcon iconSet(const QString &name, int size, const QColor &color);

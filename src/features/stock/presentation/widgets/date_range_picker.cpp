@@ -1,6 +1,7 @@
 #include "features/stock/presentation/widgets/date_range_picker.h"
 
 #include "core/utils/app_colors.h"
+#include "core/utils/css_color.h"
 #include "core/widgets/notices/overlay_dialog.h"
 #include "features/stock/presentation/widgets/stock_filter_bar.h"
 #include "i18n/translations.h"
@@ -22,20 +23,26 @@ DateRangeCard::DateRangeCard(const std::optional<DateRange> &initial, QWidget *p
     , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, this)) {
     setObjectName(QStringLiteral("dateRangeCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QFrame#dateRangeCard { background-color: #2D3E44; border: 1px solid rgba(255, 255, 255, 31); "
-        "border-radius: 12px; }"
-        "QCalendarWidget QWidget { alternate-background-color: #2D3E44; }"
-        "QCalendarWidget QAbstractItemView { background-color: #2D3E44; color: white; "
-        "selection-background-color: #00ADB5;"
-        " selection-color: white; font-size: 12pt; }"
-        "QCalendarWidget QAbstractItemView:disabled { color: rgba(255, 255, 255, 80); }"
-        "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #2D3E44; }"
-        "QCalendarWidget QToolButton { color: white; background: transparent; font-size: 13pt; font-weight: "
-        "bold; }"
-        "QCalendarWidget QMenu { background-color: #2D3E44; color: white; }"
-        "QCalendarWidget QSpinBox { background: transparent; color: white; padding: 0 4px; }"
-        "QDialogButtonBox QPushButton { background-color: #00ADB5; color: white; padding: 8px 18px; }"));
+    const QString ground = cssColor(AppColors::opaqueGlass);
+    setStyleSheet(
+        QStringLiteral("QFrame#dateRangeCard { background-color: ") + ground +
+        QStringLiteral("; border: 1px solid rgba(255, 255, 255, 31); border-radius: 12px; }"
+                       "QCalendarWidget QWidget { alternate-background-color: ") +
+        ground + QStringLiteral("; }QCalendarWidget QAbstractItemView { background-color: ") + ground +
+        QStringLiteral("; color: white; selection-background-color: #00ADB5;"
+                       " selection-color: white; font-size: 12pt; }"
+                       "QCalendarWidget QAbstractItemView:disabled { color: rgba(255, 255, 255, 80); }"
+                       "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: ") +
+        ground +
+        QStringLiteral("; }"
+                       "QCalendarWidget QToolButton { color: white; background: transparent; "
+                       "font-size: 13pt; font-weight: bold; }"
+                       "QCalendarWidget QMenu { background-color: ") +
+        ground +
+        QStringLiteral("; color: white; }"
+                       "QCalendarWidget QSpinBox { background: transparent; color: white; padding: 0 4px; }"
+                       "QDialogButtonBox QPushButton { background-color: #00ADB5; color: white; "
+                       "padding: 8px 18px; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
