@@ -32,11 +32,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -244,6 +247,119 @@ private slots:
         QTRY_VERIFY(!screen || !screen->isVisible());
         app.stop();
         ModeratorNavigation::currentPage().setValue(ModeratorMenuPage::dashboard);
+    }
+
+    // A conversation of 200 rows of emoji sequences (families, flags, skin tones), each as long as a
+    // row lays out: shaping them costs a great deal, yet no turn of the event loop (the list set, its
+    // first paint, scrolling up a page at a time and jumps) takes long, and the rows in view have their
+    // measured heights.
+    void emojiRowsKeepEveryTurnShort() {
+        // Emoji sequences as a chat holds them: families, couples, flags (of countries and of parts of
+        // one), skin tones.
+        static const QList<QList<char32_t>> sequences{
+            {0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467, 0x200D, 0x1F466},
+            {0x1F469, 0x200D, 0x2764, 0xFE0F, 0x200D, 0x1F48B, 0x200D, 0x1F468},
+            {0x1F1FA, 0x1F1FF},
+            {0x1F3F4, 0xE0067, 0xE0062, 0xE0073, 0xE0063, 0xE0074, 0xE007F},
+            {0x1F44B, 0x1F3FD},
+            {0x1F9D1, 0x1F3FF, 0x200D, 0x1F91D, 0x200D, 0x1F9D1, 0x1F3FB},
+            {0x1F1F7, 0x1F1FA},
+            {0x1F469, 0x1F3FE, 0x200D, 0x1F4BB},
+            {0x1F3F3, 0xFE0F, 0x200D, 0x1F308},
+            {0x1F1E8, 0x1F1F3},
+            {0x1F468, 0x200D, 0x1F468, 0x200D, 0x1F467},
+            {0x1F44D, 0x1F3FB},
+        };
+        // As many characters as a row lays out, a blank after every few sequences, each row starting
+        // with another sequence.
+        const auto emojiPage = [](int start) {
+            QString text;
+            for (int i = start; text.size() < TextLayout::kMaxShownChars; ++i) {
+                for (char32_t code : sequences[i % sequences.size()])
+                    text += QString::fromUcs4(&code, 1);
+                if (i % 7 == 6)
+                    text += QLatin1Char(' ');
+            }
+            return text;
+        };
+        // The longest turn of the event loop while it runs: a timer fires on every turn and notes the gaps.
+        struct TurnProbe {
+            QTimer timer;
+            QElapsedTimer clock;
+            qint64 last = 0;
+            qint64 most = 0;
+            TurnProbe() {
+                timer.setTimerType(Qt::PreciseTimer);
+                timer.setInterval(1);
+                QObject::connect(&timer, &QTimer::timeout, [this] {
+                    const qint64 now = clock.elapsed();
+                    most = qMax(most, now - last);
+                    last = now;
+                });
+                clock.start();
+                timer.start();
+            }
+            qint64 longest() const { return qMax(most, clock.elapsed() - last); }
+        };
+        // What one turn may take at most on a busy machine running the checked build: the rows near the
+        // view are laid out in a turn, never the whole list.
+        constexpr qint64 kLongestTurnMs = 2000;
+
+        QList<MessageRow> rows;
+        for (int i = 0; i < 200; ++i) {
+            MessageRow row;
+            row.id = QString::number(i);
+            row.text = emojiPage(i);
+            row.timeText = QStringLiteral("12:30");
+            row.isMe = i % 3 == 0;
+            rows.append(row);
+        }
+        Window window(1000);
+        auto *column = new QVBoxLayout(&window.widget);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *list = new MessageList(&window.widget);
+        column->addWidget(list);
+        QVERIFY(window.show());
+        QScrollBar *bar = list->view()->verticalScrollBar();
+        // The emoji font is slow for its first few uses in a size (its tables are read as they are
+        // needed), whatever lays it out.
+        QFont bubbleFont;
+        bubbleFont.setPointSize(14);
+        for (int round = 0; round < 4; ++round) {
+            TextLayout warm;
+            warm.setText(emojiPage(round));
+            warm.setFont(bubbleFont);
+            QVERIFY(warm.size(600).height() > 0);
+        }
+
+        TurnProbe probe;
+        QTimer::singleShot(0, list, [&] { list->setMessages(rows, false); });
+        QTRY_VERIFY_WITH_TIMEOUT(!list->bubbleRect(0).isEmpty(), 300000);
+        QTest::qWait(50);
+        for (int page = 0; page < 6; ++page) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            QTest::qWait(20);
+        }
+        bar->setValue(0);
+        QTest::qWait(50);
+        bar->setValue(bar->maximum() / 2);
+        QTest::qWait(50);
+        bar->setValue(bar->maximum());
+        QTest::qWait(50);
+        const qint64 longest = probe.longest();
+        qInfo("longest turn: %lld ms", longest);
+
+        // The rows in view are as high as they are laid out.
+        bar->setValue(0);
+        QTest::qWait(20);
+        for (int messageIndex : {199, 198}) {
+            const QModelIndex index = list->model()->index(list->model()->viewRowOf(messageIndex));
+            const QRect rowRect = list->view()->visualRect(index);
+            QVERIFY(!rowRect.isEmpty());
+            QCOMPARE(rowRect.height(), list->delegate()->geometry(rows[messageIndex], rowRect).height);
+        }
+        QVERIFY(grabTo(&window.widget, QStringLiteral("long_text_emoji_rows")));
+        QVERIFY2(longest < kLongestTurnMs, qPrintable(QString::number(longest) + QStringLiteral(" ms")));
     }
 };
 

@@ -1,12 +1,13 @@
 #include "core/widgets/lists/windowed_grid.h"
 
-#include "core/widgets/media/network_image_view.h"
+#include "core/widgets/lists/in_sight.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // How far beyond the viewport cards are kept made, in viewport heights (at least one row).
@@ -15,6 +16,8 @@ constexpr double kMarginViews = 1.0;
 constexpr int kWholeList = 64;
 // A card's height before it was ever made (measured cells), until one was.
 constexpr int kFirstEstimate = 200;
+// The tallest a widget may be; a taller list maps the grid's height onto its own.
+constexpr int kHeightLimit = QWIDGETSIZE_MAX;
 // How many cards without a Tab stop focus moving skips before it leaves the grid.
 constexpr int kStopSearch = 64;
 
@@ -38,6 +41,7 @@ WindowedGrid::WindowedGrid(Shape shape, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    InSight::markList(this, false);
     watchParent();
 }
 
@@ -56,6 +60,7 @@ void WindowedGrid::setSource(int count, Maker make) {
         dropLive(live);
     m_live.clear();
     m_make = std::move(make);
+    InSight::markList(this, isWindowed());
     m_count = qMax(0, count);
     // The entries may have moved: what was measured is an estimate now.
     m_heights = QList<int>(m_count, -1);
@@ -90,21 +95,12 @@ int WindowedGrid::indexOf(const QWidget *widget) const {
     return -1;
 }
 
-WindowedGrid *WindowedGrid::holding(const QWidget *widget) {
-    for (QWidget *parent = widget ? widget->parentWidget() : nullptr; parent;
-         parent = parent->parentWidget()) {
-        if (auto *grid = qobject_cast<WindowedGrid *>(parent))
-            return grid->isWindowed() ? grid : nullptr;
-    }
-    return nullptr;
-}
-
 int WindowedGrid::rowCount(int count) const {
     return (count + m_shape.columns - 1) / m_shape.columns;
 }
 
 int WindowedGrid::estimate() const {
-    return m_knownCount > 0 ? m_knownSum / m_knownCount : kFirstEstimate;
+    return m_knownCount > 0 ? int(m_knownSum / m_knownCount) : kFirstEstimate;
 }
 
 void WindowedGrid::updateTops() const {
@@ -112,7 +108,7 @@ void WindowedGrid::updateTops() const {
         return;
     const int guess = estimate();
     m_tops.resize(m_count + 1);
-    int top = 0;
+    qint64 top = 0;
     for (int i = 0; i < m_count; ++i) {
         m_tops[i] = top;
         const int height = m_heights.value(i, -1);
@@ -122,12 +118,12 @@ void WindowedGrid::updateTops() const {
     m_topsDirty = false;
 }
 
-QRect WindowedGrid::cellRect(int index, int width) const {
+WindowedGrid::Cell WindowedGrid::cellAt(int index, int width) const {
     if (m_make && measured()) {
         updateTops();
         if (index < 0 || index >= m_count)
             return {};
-        return QRect(0, m_tops[index], width, m_tops[index + 1] - m_tops[index] - m_shape.rowGap);
+        return {0, width, m_tops[index], int(m_tops[index + 1] - m_tops[index]) - m_shape.rowGap};
     }
     const int columns = m_shape.columns;
     const double cellWidth = double(width - (columns - 1) * m_shape.columnGap) / columns;
@@ -135,12 +131,11 @@ QRect WindowedGrid::cellRect(int index, int width) const {
     const int row = index / columns;
     const int column = index % columns;
     const int x = qRound(column * (cellWidth + m_shape.columnGap));
-    const int y = qRound(row * (cellHeight + m_shape.rowGap));
-    return QRect(x, y, qRound((column + 1) * (cellWidth + m_shape.columnGap) - m_shape.columnGap) - x,
-                 qRound(cellHeight));
+    return {x, qRound((column + 1) * (cellWidth + m_shape.columnGap) - m_shape.columnGap) - x,
+            qRound64(row * (cellHeight + m_shape.rowGap)), qRound(cellHeight)};
 }
 
-int WindowedGrid::heightForWidth(int width) const {
+qint64 WindowedGrid::listHeight(int width) const {
     const int entries = count();
     if (entries == 0)
         return 0;
@@ -148,13 +143,21 @@ int WindowedGrid::heightForWidth(int width) const {
         updateTops();
         return m_tops[m_count] - m_shape.rowGap + m_shape.bottom;
     }
-    const QRect last = cellRect((rowCount(entries) - 1) * m_shape.columns, width);
-    return last.bottom() + 1 + m_shape.bottom;
+    const Cell last = cellAt((rowCount(entries) - 1) * m_shape.columns, width);
+    return last.top + last.height + m_shape.bottom;
+}
+
+int WindowedGrid::heightForWidth(int width) const {
+    return int(qMin<qint64>(listHeight(width), kHeightLimit));
 }
 
 QSize WindowedGrid::sizeHint() const {
     const int width = 600;
     return {width, heightForWidth(width)};
+}
+
+QRect WindowedGrid::placed(const Cell &cell, qint64 offset) const {
+    return QRect(cell.x, int(cell.top - offset), cell.width, cell.height);
 }
 
 QScrollArea *WindowedGrid::scrollArea() const {
@@ -170,6 +173,54 @@ QRect WindowedGrid::viewRect() const {
     if (!viewport)
         return rect();
     return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
+}
+
+qint64 WindowedGrid::offset() const {
+    QScrollArea *area = scrollArea();
+    if (!area)
+        return 0;
+    const qint64 list = listHeight(width());
+    const int range = height() - area->viewport()->height();
+    if (list <= height() || range <= 0)
+        return 0;
+    // The view's top runs from 0 to `range` in the grid and from 0 to list - viewport in the list.
+    const int top = qBound(0, -mapTo(area->viewport(), QPoint(0, 0)).y(), range);
+    return qRound64(double(top) * double(list - height()) / range);
+}
+
+void WindowedGrid::scrollTo(qint64 top, bool roundUp) {
+    QScrollArea *area = scrollArea();
+    if (!area)
+        return;
+    QScrollBar *bar = area->verticalScrollBar();
+    const int viewHeight = area->viewport()->height();
+    const qint64 list = listHeight(width());
+    const int range = height() - viewHeight;
+    qint64 value = top;
+    if (list > height() && range > 0) {
+        const double exact = double(top) * range / double(list - viewHeight);
+        value = qint64(roundUp ? std::ceil(exact) : std::floor(exact));
+    }
+    bar->setValue(int(std::clamp<qint64>(value, bar->minimum(), bar->maximum())));
+}
+
+void WindowedGrid::reveal(qint64 top, int height) {
+    QScrollArea *area = scrollArea();
+    if (!area)
+        return;
+    const int viewHeight = area->viewport()->height();
+    const qint64 viewTop = viewRect().top() + offset();
+    if (height > viewHeight)
+        scrollTo(top + height / 2 - viewHeight / 2, false);
+    else if (top + height > viewTop + viewHeight)
+        scrollTo(top + height - viewHeight, true);
+    else if (top < viewTop)
+        scrollTo(top, false);
+}
+
+void WindowedGrid::revealWidget(QWidget *widget) {
+    const QRect box(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    reveal(box.top() + offset(), box.height());
 }
 
 void WindowedGrid::watchParent() {
@@ -224,13 +275,13 @@ void WindowedGrid::showEvent(QShowEvent *event) {
 void WindowedGrid::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     for (Live &live : m_live)
-        tellPictures(live, false);
+        tellCard(live, false);
 }
 
 void WindowedGrid::placeKept() {
     for (int i = 0; i < m_kept.size(); ++i) {
         if (m_kept[i])
-            m_kept[i]->setGeometry(cellRect(i, width()));
+            m_kept[i]->setGeometry(placed(cellAt(i, width()), 0));
     }
 }
 
@@ -244,19 +295,17 @@ const WindowedGrid::Live *WindowedGrid::liveOf(int index) const {
     return const_cast<WindowedGrid *>(this)->liveOf(index);
 }
 
-void WindowedGrid::tellPictures(Live &live, bool inSight) {
+void WindowedGrid::tellCard(Live &live, bool inSight) {
     live.inSight = inSight;
-    for (const QPointer<NetworkImageView> &picture : live.pictures) {
-        if (picture)
-            picture->setInView(inSight);
-    }
+    if (live.card)
+        InSight::tell(live.card, inSight);
 }
 
 void WindowedGrid::dropLive(Live &live) {
     QWidget *card = live.card;
     if (!card)
         return;
-    tellPictures(live, false);
+    tellCard(live, false);
     // The keyboard focus stays with the grid, not with the card that goes, so the view does not jump back.
     if (QWidget *focus = QApplication::focusWidget(); focus && (focus == card || card->isAncestorOf(focus)))
         setFocus(Qt::OtherFocusReason);
@@ -282,128 +331,148 @@ void WindowedGrid::updateWindow() {
         const int width = this->width();
         if (width <= 0 || view.isEmpty())
             break; // hidden: nothing is in sight
-        if (measured() && width != m_measuredWidth) {
-            // Heights measured at another width are estimates now.
-            m_heights.fill(-1);
-            m_measuredWidth = width;
-            m_knownSum = 0;
-            m_knownCount = 0;
-            for (Live &live : m_live) {
-                if (live.card) {
-                    const int height = measure(live.card, width);
-                    m_heights[live.index] = height;
-                    m_knownSum += height;
-                    ++m_knownCount;
-                }
-            }
-            m_topsDirty = true;
-        }
-
-        // The entries in and near the view.
+        remeasure(width);
+        const qint64 viewTop = view.top() + offset();
         const int margin = qMax(int(view.height() * kMarginViews), 1);
-        const int top = qMax(0, view.top() - margin);
-        const int bottom = view.bottom() + margin;
-        int first = 0;
-        int last = -1;
-        if (m_count > 0 && m_count <= kWholeList) {
-            last = m_count - 1;
-        } else if (m_count > 0) {
-            if (measured()) {
-                updateTops();
-                first =
-                    int(std::upper_bound(m_tops.begin(), m_tops.begin() + m_count, top) - m_tops.begin()) - 1;
-                last =
-                    int(std::upper_bound(m_tops.begin(), m_tops.begin() + m_count, bottom) - m_tops.begin()) -
-                    1;
-                first = qBound(0, first, m_count - 1);
-                last = qBound(first, last, m_count - 1);
-            } else {
-                const QRect one = cellRect(0, width);
-                const double pitch = double(one.height() + m_shape.rowGap);
-                const int rows = rowCount(m_count);
-                const int firstRow = qBound(0, int(top / pitch), rows - 1);
-                const int lastRow = qBound(firstRow, int(bottom / pitch), rows - 1);
-                first = firstRow * m_shape.columns;
-                last = qMin(m_count - 1, lastRow * m_shape.columns + m_shape.columns - 1);
-            }
-        }
-
-        // Cards far from the view go; the missing near ones are made.
-        QList<Live> kept;
-        for (Live &live : m_live) {
-            if (live.index < first || live.index > last || !live.card)
-                dropLive(live);
-            else
-                kept.append(live);
-        }
-        int shift = 0; // how much measured cards above the view moved it
-        QList<Live> made;
-        for (int i = first; i <= last; ++i) {
-            auto it =
-                std::find_if(kept.begin(), kept.end(), [i](const Live &live) { return live.index == i; });
-            if (it != kept.end()) {
-                made.append(*it);
-                continue;
-            }
-            Live live;
-            live.index = i;
-            live.card = m_make(i, this);
-            if (!live.card)
-                continue;
-            if (live.card->parentWidget() != this)
-                live.card->setParent(this);
-            for (NetworkImageView *picture : live.card->findChildren<NetworkImageView *>())
-                live.pictures.append(picture);
-            if (live.card->focusPolicy() & Qt::TabFocus)
-                live.card->installEventFilter(this);
-            for (QWidget *child : live.card->findChildren<QWidget *>()) {
-                if (child->focusPolicy() & Qt::TabFocus)
-                    child->installEventFilter(this);
-            }
-            if (measured()) {
-                live.card->ensurePolished();
-                const int height = measure(live.card, width);
-                const int before = cellRect(i, width).height();
-                if (m_heights[i] < 0) {
-                    m_knownSum += height;
-                    ++m_knownCount;
-                }
-                m_heights[i] = height;
-                m_topsDirty = true;
-                if (m_tops.value(i) < view.top())
-                    shift += height - before;
-            }
-            made.append(live);
-        }
-        m_live = made;
-        for (Live &live : m_live) {
-            live.card->setGeometry(cellRect(live.index, width));
-            live.card->show();
-        }
-
-        // The grid's height follows the measured cards; the view keeps its place.
-        bool moved = false;
-        if (QScrollArea *area = scrollArea()) {
-            const int wanted =
-                qMax(heightForWidth(width), area->widgetResizable() ? area->viewport()->height() : 0);
-            if (wanted != height()) {
-                resize(width, wanted);
-                moved = true;
-            }
-            if (shift != 0) {
-                QScrollBar *bar = area->verticalScrollBar();
-                bar->setValue(bar->value() + shift);
-                moved = true;
-            }
-        }
-        if (!moved)
+        const Range near = nearRange(qMax<qint64>(0, viewTop - margin), viewTop + view.height() - 1 + margin,
+                                     width);
+        dropFar(near);
+        const qint64 shift = makeNear(near, width, viewTop);
+        placeLive(width);
+        if (!fitHeight(width, shift))
             break;
     }
+    tellSight();
+    m_updating = false;
+}
+
+void WindowedGrid::remeasure(int width) {
+    if (!measured() || width == m_measuredWidth)
+        return;
+    m_heights.fill(-1);
+    m_measuredWidth = width;
+    m_knownSum = 0;
+    m_knownCount = 0;
+    for (Live &live : m_live) {
+        if (live.card) {
+            const int height = measure(live.card, width);
+            m_heights[live.index] = height;
+            m_knownSum += height;
+            ++m_knownCount;
+        }
+    }
+    m_topsDirty = true;
+}
+
+WindowedGrid::Range WindowedGrid::nearRange(qint64 top, qint64 bottom, int width) const {
+    if (m_count <= 0)
+        return {};
+    if (m_count <= kWholeList)
+        return {0, m_count - 1};
+    if (measured()) {
+        updateTops();
+        const auto end = m_tops.begin() + m_count;
+        const int first = qBound(0, int(std::upper_bound(m_tops.begin(), end, top) - m_tops.begin()) - 1,
+                                 m_count - 1);
+        const int last = int(std::upper_bound(m_tops.begin(), end, bottom) - m_tops.begin()) - 1;
+        return {first, qBound(first, last, m_count - 1)};
+    }
+    const double pitch = double(cellAt(0, width).height + m_shape.rowGap);
+    const int rows = rowCount(m_count);
+    const int firstRow = int(std::clamp<qint64>(qint64(double(top) / pitch), 0, rows - 1));
+    const int lastRow = int(std::clamp<qint64>(qint64(double(bottom) / pitch), firstRow, rows - 1));
+    return {firstRow * m_shape.columns, qMin(m_count - 1, lastRow * m_shape.columns + m_shape.columns - 1)};
+}
+
+void WindowedGrid::dropFar(const Range &near) {
+    QList<Live> kept;
+    for (Live &live : m_live) {
+        if (live.index < near.first || live.index > near.last || !live.card)
+            dropLive(live);
+        else
+            kept.append(live);
+    }
+    m_live = kept;
+}
+
+QWidget *WindowedGrid::makeCard(int index) {
+    QWidget *card = m_make(index, this);
+    if (!card)
+        return nullptr;
+    if (card->parentWidget() != this)
+        card->setParent(this);
+    if (card->focusPolicy() & Qt::TabFocus)
+        card->installEventFilter(this);
+    for (QWidget *child : card->findChildren<QWidget *>()) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            child->installEventFilter(this);
+    }
+    return card;
+}
+
+qint64 WindowedGrid::makeNear(const Range &near, int width, qint64 viewTop) {
+    qint64 shift = 0;
+    QList<Live> made;
+    auto kept = m_live.begin();
+    for (int i = near.first; i <= near.last; ++i) {
+        if (kept != m_live.end() && kept->index == i) {
+            made.append(*kept++);
+            continue;
+        }
+        Live live;
+        live.index = i;
+        live.card = makeCard(i);
+        if (!live.card)
+            continue;
+        if (measured()) {
+            live.card->ensurePolished();
+            const int height = measure(live.card, width);
+            const Cell before = cellAt(i, width);
+            if (m_heights[i] < 0) {
+                m_knownSum += height;
+                ++m_knownCount;
+            }
+            m_heights[i] = height;
+            m_topsDirty = true;
+            if (before.top < viewTop)
+                shift += height - before.height;
+        }
+        made.append(live);
+    }
+    m_live = made;
+    return shift;
+}
+
+void WindowedGrid::placeLive(int width) {
+    const qint64 shift = offset();
+    for (Live &live : m_live) {
+        live.card->setGeometry(placed(cellAt(live.index, width), shift));
+        live.card->show();
+    }
+}
+
+bool WindowedGrid::fitHeight(int width, qint64 shift) {
+    QScrollArea *area = scrollArea();
+    if (!area)
+        return false;
+    bool moved = false;
+    const int wanted = qMax(heightForWidth(width), area->widgetResizable() ? area->viewport()->height() : 0);
+    if (wanted != height()) {
+        resize(width, wanted);
+        moved = true;
+    }
+    if (shift != 0) {
+        scrollTo(-mapTo(area->viewport(), QPoint(0, 0)).y() + offset() + shift, false);
+        moved = true;
+    }
+    return moved;
+}
+
+void WindowedGrid::tellSight() {
     // What is in sight once the cards stand still.
     const QRect sight = viewRect();
     for (Live &live : m_live)
-        tellPictures(live, live.card && sight.intersects(live.card->geometry()));
-    m_updating = false;
+        tellCard(live, live.card && sight.intersects(live.card->geometry()));
 }
 
 QWidget *WindowedGrid::showCell(int index) {
@@ -411,10 +480,9 @@ QWidget *WindowedGrid::showCell(int index) {
         return nullptr;
     if (QScrollArea *area = scrollArea()) {
         for (int round = 0; round < 2; ++round) { // measured cells may move once made
-            const QRect box = cellRect(index, width());
-            const int viewHeight = area->viewport()->height();
-            const int half = qMin(box.height(), viewHeight) / 2;
-            area->ensureVisible(box.center().x(), box.top() + half, box.width() / 2, half);
+            const Cell box = cellAt(index, width());
+            const int half = qMin(box.height, area->viewport()->height()) / 2;
+            reveal(box.top, 2 * half);
             updateWindow();
         }
     }
@@ -443,8 +511,7 @@ bool WindowedGrid::focusCell(int index, bool first, Qt::FocusReason reason) {
         return false;
     QWidget *target = first ? stops.first() : stops.last();
     target->setFocus(reason);
-    if (QScrollArea *area = scrollArea())
-        area->ensureWidgetVisible(target, 0, 0);
+    revealWidget(target);
     return true;
 }
 
@@ -482,8 +549,7 @@ bool WindowedGrid::focusNextPrevChild(bool next) {
     const int to = at + (next ? 1 : -1);
     if (at >= 0 && to >= 0 && to < stops.size()) {
         stops[to]->setFocus(reason);
-        if (QScrollArea *area = scrollArea())
-            area->ensureWidgetVisible(stops[to], 0, 0);
+        revealWidget(stops[to]);
         return true;
     }
     const int step = next ? 1 : -1;

@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-class NetworkImageView;
 class QScrollArea;
 
 // A grid of cards in a fixed number of columns, with gaps between rows and columns and a margin below the
@@ -16,10 +15,14 @@ class QScrollArea;
 // The grid holds its cards in one of two ways. Cards added with addCell are all kept (a few photos).
 // Cards given by setSource are made from a count and a maker: only those in and near the scroll area's
 // viewport exist (a short list is made whole), made as they come near it and deleted once they are far
-// from it, so a long list costs what is on screen. The pictures (NetworkImageView) inside such cards are told
-// when their card is in sight: they are asked for then, and a card that leaves before its picture arrives
-// drops its request. Tab, Backtab and the arrow keys move the keyboard focus from card to card in list order,
-// making and scrolling to the next card as they go.
+// from it, so a long list costs what is on screen. The widgets inside such cards that watch for sight
+// (InSight: a picture asks for its file then) are told when their card comes into sight and leaves it.
+// Tab, Backtab and the arrow keys move the keyboard focus from card to card in list order, making and
+// scrolling to the next card as they go.
+//
+// A list taller than a widget may be (QWIDGETSIZE_MAX) keeps that height, and its scroll range stands for
+// the whole list: the view shows the part of the list at the same fraction of its height, so scrolling,
+// showCell and the keyboard reach every entry, the last one too.
 class WindowedGrid : public QWidget {
     Q_OBJECT
 public:
@@ -50,13 +53,8 @@ public:
     int indexOf(const QWidget *widget) const;
     // Scrolls the entry into view and gives its card.
     QWidget *showCell(int index);
-    // The geometry an entry's cell has at a width (measured cells: at the grid's width).
-    QRect cellRect(int index, int width) const;
     // The entries whose cards are in sight now.
     QList<int> shownIndexes() const;
-
-    // The grid of windowed cards that holds a widget, or null: pictures inside one wait to be in sight.
-    static WindowedGrid *holding(const QWidget *widget);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -77,8 +75,19 @@ private:
     struct Live {
         int index = -1;
         QPointer<QWidget> card;
-        QList<QPointer<NetworkImageView>> pictures;
         bool inSight = false;
+    };
+    // Where a cell is in the whole list (whose height may pass what a widget can have).
+    struct Cell {
+        int x = 0;
+        int width = 0;
+        qint64 top = 0;
+        int height = 0;
+    };
+    // The entries whose cards are made: first to last (last < first: none).
+    struct Range {
+        int first = 0;
+        int last = -1;
     };
 
     bool measured() const { return m_shape.ratio <= 0; }
@@ -86,13 +95,40 @@ private:
     // Measured cells: the top of each entry and the total height, from the known and estimated heights.
     void updateTops() const;
     int estimate() const;
+    // The cell of an entry at a width (measured cells: at the grid's width), and the whole list's height.
+    Cell cellAt(int index, int width) const;
+    qint64 listHeight(int width) const;
+    // How far the list lies above the grid's own top at the place the view shows: 0 unless the list is
+    // taller than the grid may be. A point at y in the grid is at y + offset in the list.
+    qint64 offset() const;
+    QRect placed(const Cell &cell, qint64 offset) const;
     // The part of the grid the viewport shows, in the grid's coordinates (empty when hidden).
     QRect viewRect() const;
     QScrollArea *scrollArea() const;
-    // Makes, places and drops the windowed cards for the view, and tells their pictures what is in sight.
+    // Scrolls so that `height` pixels from `top` (in the list) are in view, with as little movement as
+    // can be (a part taller than the view: its middle).
+    void reveal(qint64 top, int height);
+    void revealWidget(QWidget *widget);
+    // Scrolls the view's top to `top` in the list (rounded up or down to what the scroll bar can give).
+    void scrollTo(qint64 top, bool roundUp);
+
+    // Makes, places and drops the windowed cards for the view, and tells them what is in sight, in the
+    // steps below, until the grid's height and place stand still.
     void updateWindow();
+    // Measured cells: heights measured at another width are estimates again, but for the cards made.
+    void remeasure(int width);
+    // The entries in and near the part of the list from `top` to `bottom`.
+    Range nearRange(qint64 top, qint64 bottom, int width) const;
+    void dropFar(const Range &near);
+    // Makes the missing cards of `near`; gives how much the measured ones above `viewTop` moved it.
+    qint64 makeNear(const Range &near, int width, qint64 viewTop);
+    QWidget *makeCard(int index);
+    void placeLive(int width);
+    // The grid's height follows the measured cards and the view keeps its place; whether it moved.
+    bool fitHeight(int width, qint64 shift);
+    void tellSight();
     void placeKept();
-    void tellPictures(Live &live, bool inSight);
+    void tellCard(Live &live, bool inSight);
     void dropLive(Live &live);
     Live *liveOf(int index);
     const Live *liveOf(int index) const;
@@ -113,9 +149,9 @@ private:
     QList<Live> m_live;   // in index order
     QList<int> m_heights; // measured cells: each card's height at m_measuredWidth, or -1 before it was made
     int m_measuredWidth = -1;
-    int m_knownSum = 0;
+    qint64 m_knownSum = 0;
     int m_knownCount = 0;
-    mutable QList<int> m_tops;
+    mutable QList<qint64> m_tops;
     mutable bool m_topsDirty = true;
     bool m_updating = false;
     QPointer<QWidget> m_watched;

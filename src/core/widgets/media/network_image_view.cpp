@@ -2,7 +2,7 @@
 
 #include "core/services/image_loader.h"
 #include "core/utils/detached.h"
-#include "core/widgets/lists/windowed_grid.h"
+#include "core/widgets/lists/in_sight.h"
 
 #include <QList>
 #include <QPainter>
@@ -136,7 +136,7 @@ void NetworkImageView::setUrl(const QUrl &url) {
         return;
     }
     setState(State::loading);
-    if (m_waitsForSight || WindowedGrid::holding(this)) {
+    if (m_waitsForSight || InSight::watch(this, [this](bool inSight) { setInView(inSight); })) {
         m_waitsForSight = true;
         if (m_inView)
             request();

@@ -140,6 +140,44 @@ size_t signatureOf(const MessageRow &row) {
     return qHashMulti(0, row.text, row.translatedText, int(row.translation), row.hasReply, row.replyText,
                       row.dateChip, row.chipText, row.kind, row.isMe, row.timeText);
 }
+
+// The size a text may take in lines of `width`, from its characters alone (nothing is shaped): each
+// character at the font's average width, a wide one (emoji, CJK) at twice that, the marks and joiners of
+// a sequence at none, a line break starting a line; lines wrap where they fill.
+QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int width, int maxLines = 0) {
+    const qreal average = QFontMetricsF(f).averageCharWidth();
+    const qreal lineWidth = qMax<qreal>(1, width);
+    const QStringView shown = QStringView(text).left(TextLayout::kMaxShownChars);
+    int lines = 0;
+    qreal line = 0;
+    qreal widest = 0;
+    auto endLine = [&] {
+        const int wrapped = qMax(1, int(std::ceil(line / lineWidth)));
+        lines += wrapped;
+        widest = qMax(widest, wrapped > 1 ? lineWidth : line);
+        line = 0;
+    };
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, shown.at(++i));
+        if (code == u'\n' || code == 0x2028 || code == 0x2029) {
+            endLine();
+            continue;
+        }
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+            category == QChar::Other_Format || (code >= 0x1F3FB && code <= 0x1F3FF) ||
+            (code >= 0xE0020 && code <= 0xE007F))
+            continue; // joined into the character before it
+        line += code >= 0x2E80 ? 2 * average : average;
+    }
+    endLine();
+    if (maxLines > 0)
+        lines = qMin(lines, maxLines);
+    return QSize(int(std::ceil(widest)), int(std::ceil(lines * lineHeight)));
+}
 } // namespace
 
 // The laid-out texts of one row: the text, its translation and the mark while it comes, and the quote.
@@ -226,6 +264,23 @@ BubbleGeometry MessageBubbleDelegate::geometry(const MessageRow &row, const QRec
 
 BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const QRect &rowRect,
                                                    RowTexts &texts) const {
+    return geometryWith(row, rowRect, [&texts](Part part, int width) {
+        switch (part) {
+        case Part::body:
+            return ceiled(texts.body.size(width));
+        case Part::translated:
+            return ceiled(texts.translated.size(width));
+        case Part::mark:
+            return ceiled(texts.mark.size(width));
+        case Part::quote:
+            break;
+        }
+        return ceiled(texts.quote.size(width));
+    });
+}
+
+BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const QRect &rowRect,
+                                                   const SizeOf &sizeOf) const {
     BubbleGeometry g;
     int y = rowRect.top();
     const int left = rowRect.left() + kSide;
@@ -244,7 +299,7 @@ BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const 
 
     int quoteHeight = 0, quoteWidth = 0;
     if (row.hasReply) {
-        const QSize size = ceiled(texts.quote.size(g.quoteWidth));
+        const QSize size = sizeOf(Part::quote, g.quoteWidth);
         quoteHeight = size.height() + 2 * kQuotePad;
         quoteWidth = size.width() + 3 + 2 * kQuotePad;
     }
@@ -255,17 +310,17 @@ BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const 
         QSize block;
         switch (row.translation) {
         case MessageRow::Translation::off:
-            block = ceiled(texts.body.size(inner));
+            block = sizeOf(Part::body, inner);
             break;
         case MessageRow::Translation::pending: {
-            const QSize text = ceiled(texts.body.size(inner));
-            const QSize mark = ceiled(texts.mark.size(inner));
+            const QSize text = sizeOf(Part::body, inner);
+            const QSize mark = sizeOf(Part::mark, inner);
             block = QSize(qMax(text.width(), mark.width()), text.height() + 4 + mark.height());
             break;
         }
         default: {
-            const QSize translated = ceiled(texts.translated.size(inner));
-            const QSize original = ceiled(texts.body.size(inner));
+            const QSize translated = sizeOf(Part::translated, inner);
+            const QSize original = sizeOf(Part::body, inner);
             block = QSize(qMax(translated.width(), original.width()),
                           translated.height() + 2 + original.height());
         }
@@ -301,16 +356,78 @@ BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const 
     return g;
 }
 
-QSize MessageBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+int MessageBubbleDelegate::rowWidth(const QStyleOptionViewItem *option) const {
+    if (m_viewWidth > 0)
+        return m_viewWidth;
+    return option && option->rect.width() > 0 ? option->rect.width() : 600;
+}
+
+int MessageBubbleDelegate::estimatedHeight(const MessageRow &row, int width) const {
+    const bool underTranslation = row.translation == MessageRow::Translation::stale ||
+                                  row.translation == MessageRow::Translation::done;
+    const QFont &bodyFont = underTranslation ? originalFont() : textFont();
+    const qreal bodyLine = lineHeight(bodyFont, underTranslation ? 1.3 : 1.4);
+    const SizeOf sizeOf = [&](Part part, int partWidth) {
+        switch (part) {
+        case Part::body:
+            return estimatedSize(row.text, bodyFont, bodyLine, partWidth);
+        case Part::translated:
+            return estimatedSize(row.translatedText, translatedFont(), lineHeight(translatedFont(), 1.4),
+                                 partWidth);
+        case Part::mark:
+            return estimatedSize(t().chat.translating, markFont(), lineHeight(markFont(), 1.3), partWidth);
+        case Part::quote:
+            break;
+        }
+        return estimatedSize(row.replyText, quoteFont(), lineHeight(quoteFont(), 1.3), partWidth, 2);
+    };
+    return geometryWith(row, QRect(0, 0, width, 1), sizeOf).height;
+}
+
+void MessageBubbleDelegate::setMeasuredRows(int first, int last) {
+    m_measuredFirst = first;
+    m_measuredLast = last;
+}
+
+bool MessageBubbleDelegate::isEstimated(const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
-    const int width = m_viewWidth > 0 ? m_viewWidth : (option.rect.width() > 0 ? option.rect.width() : 600);
+    const auto it = m_heights.constFind(row.id);
+    return it == m_heights.constEnd() || it->estimated || it->width != rowWidth(nullptr) ||
+           it->signature != signatureOf(row);
+}
+
+int MessageBubbleDelegate::measure(const QModelIndex &index) const {
+    const MessageRow &row = m_model->rowAt(index.row());
+    const int width = rowWidth(nullptr);
     const size_t signature = signatureOf(row);
     const auto it = m_heights.constFind(row.id);
-    if (it != m_heights.constEnd() && it->width == width && it->signature == signature)
-        return QSize(width, it->height);
+    const bool known = it != m_heights.constEnd() && it->width == width && it->signature == signature;
+    if (known && !it->estimated)
+        return 0;
+    const int before = known ? it->height : -1;
     const int height = geometry(row, QRect(0, 0, width, 1)).height;
     ++m_measures;
-    m_heights.insert(row.id, Height{width, signature, height});
+    m_heights.insert(row.id, Height{width, signature, height, false});
+    return before < 0 ? height : height - before;
+}
+
+QSize MessageBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const MessageRow &row = m_model->rowAt(index.row());
+    const int width = rowWidth(&option);
+    const size_t signature = signatureOf(row);
+    const bool near = index.row() >= m_measuredFirst && index.row() <= m_measuredLast;
+    const auto it = m_heights.constFind(row.id);
+    if (it != m_heights.constEnd() && it->width == width && it->signature == signature &&
+        (!it->estimated || !near))
+        return QSize(width, it->height);
+    if (!near) {
+        const int height = estimatedHeight(row, width);
+        m_heights.insert(row.id, Height{width, signature, height, true});
+        return QSize(width, height);
+    }
+    const int height = geometry(row, QRect(0, 0, width, 1)).height;
+    ++m_measures;
+    m_heights.insert(row.id, Height{width, signature, height, false});
     return QSize(width, height);
 }
 

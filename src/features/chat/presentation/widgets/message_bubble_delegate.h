@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <functional>
 
 class MessageListModel;
 
@@ -31,6 +32,10 @@ struct BubbleGeometry {
 // laid-out texts of the rows shown lately are kept per message and width too, so a paint, a size query
 // or a mouse move lays out nothing again, and a text of any length is laid out in time in proportion to
 // its length (TextLayout), its start shown with an ellipsis when it is long.
+//
+// Laying out a text costs its shaping (emoji sequences a great deal), so only the rows the list names as
+// near its view are measured; the others get a height estimated from their texts' lengths, without
+// shaping, until the list names them.
 class MessageBubbleDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -61,6 +66,13 @@ public:
     void setShimmerPhase(double phase) { m_shimmer = phase; }
     QRegion takeShimmerRegion() const;
     void setSpinPhase(double phase) { m_spin = phase; }
+    // The view rows that are measured when asked for their size; the others are estimated unless they were
+    // measured before (last < first: none).
+    void setMeasuredRows(int first, int last);
+    // Measures a row whose height is an estimate; gives how much its height changed (0 when it was
+    // measured already).
+    int measure(const QModelIndex &index) const;
+    bool isEstimated(const QModelIndex &index) const;
     // Rows measured so far, each time one had to be laid out again (tests, benchmarks).
     int measuredCount() const { return m_measures; }
     // How many times the texts of the message with this id were laid out so far; -1 when they are not
@@ -76,12 +88,19 @@ private:
         int width;
         size_t signature;
         int height;
+        bool estimated;
     };
+    // The parts of a row whose text is laid out, and how their sizes are had: laid out, or estimated.
+    enum class Part { body, translated, mark, quote };
+    using SizeOf = std::function<QSize(Part part, int width)>;
     enum class Media { loading, loaded, failed };
     struct RowTexts;
     // The laid-out texts of a row, made when its texts change.
     RowTexts &textsOf(const MessageRow &row) const;
     BubbleGeometry geometryWith(const MessageRow &row, const QRect &rowRect, RowTexts &texts) const;
+    BubbleGeometry geometryWith(const MessageRow &row, const QRect &rowRect, const SizeOf &sizeOf) const;
+    int rowWidth(const QStyleOptionViewItem *option) const;
+    int estimatedHeight(const MessageRow &row, int width) const;
     QImage mediaFor(const MessageRow &row, Media *state) const;
     void paintChip(QPainter &p, const QRect &chip, const QString &text) const;
     void paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g, const RowTexts &texts,
@@ -101,6 +120,8 @@ private:
     double m_spin = 0;
     mutable QRegion m_shimmerRegion;
     mutable QHash<QString, Height> m_heights;
+    int m_measuredFirst = 0;
+    int m_measuredLast = -1;
     mutable QCache<QString, RowTexts> m_texts; // by message id, its cost the characters laid out
     mutable int m_measures = 0;
     mutable QSet<QString> m_requested; // addresses (a picked file's too) asked of the image loader

@@ -63,8 +63,9 @@ MessageList::MessageList(QWidget *parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setUniformItemSizes(false);
-    m_view->setLayoutMode(QListView::Batched);
-    m_view->setBatchSize(200);
+    // Rows away from the view are estimated (cheap), so the whole list is laid out at once and stays put
+    // while the rows that come near are measured.
+    m_view->setLayoutMode(QListView::SinglePass);
     m_view->setMouseTracking(true);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -106,10 +107,16 @@ MessageList::MessageList(QWidget *parent)
         m_userValue = value;
         m_userScrolled = true;
         emit scrollActivity();
+        measureNear();
     });
     // The list's height changed (the reply banner, the composer's lines, the emoji panel, the window) or
     // rows were laid out: the anchor holds.
     connect(bar, &QScrollBar::rangeChanged, this, [this] { keepPlace(); });
+
+    // The near rows beyond the view, a row a turn.
+    m_ahead.setSingleShot(true);
+    m_ahead.setInterval(0);
+    connect(&m_ahead, &QTimer::timeout, this, [this] { measureNear(1); });
 
     m_longPress.setSingleShot(true);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -147,6 +154,8 @@ void MessageList::setMessages(const QList<MessageRow> &newestFirst, bool isLoadi
     m_delegate->setWindowWidth(window() ? window()->width() : width());
     m_delegate->setViewWidth(m_view->viewport()->width());
     m_laidOutWidth = m_view->viewport()->width();
+    // Which rows are near is known once they are laid out: all are estimated first.
+    m_delegate->setMeasuredRows(0, -1);
     m_model->setMessages(newestFirst);
     m_visible.clear();
     m_spinner->setVisible(isLoading && newestFirst.isEmpty());
@@ -154,6 +163,7 @@ void MessageList::setMessages(const QList<MessageRow> &newestFirst, bool isLoadi
     m_view->doItemsLayout();
     m_placing = placing;
     keepPlace();
+    measureNear();
     // The press goes on with its message; a message that is gone ends it.
     if (!m_pressedId.isEmpty() && m_model->indexOf(m_pressedId) < 0)
         clearPress();
@@ -207,11 +217,88 @@ void MessageList::resizeEvent(QResizeEvent *event) {
     // The bubbles' heights follow the width: the rows are laid out again, and the anchor holds.
     if (m_view->viewport()->width() != m_laidOutWidth && m_model->messageCount() > 0) {
         m_laidOutWidth = m_view->viewport()->width();
-        const bool placing = std::exchange(m_placing, true);
-        m_view->doItemsLayout();
-        m_placing = placing;
-        keepPlace();
+        relayout();
     }
+    measureNear(); // a taller view shows more rows
+}
+
+void MessageList::relayout() {
+    const bool placing = std::exchange(m_placing, true);
+    m_view->doItemsLayout();
+    m_placing = placing;
+    keepPlace();
+}
+
+int MessageList::rowHeight(int row) const {
+    return m_delegate->sizeHint(QStyleOptionViewItem(), m_model->index(row)).height();
+}
+
+void MessageList::measureNear(int ahead) {
+    const int rows = m_model->rowCount();
+    if (m_measuring || rows == 0)
+        return;
+    m_measuring = true;
+    const int viewHeight = m_view->viewport()->height();
+    const int reach = viewHeight + viewHeight / 2; // half a view beyond the view
+    bool changed = false;
+    bool waiting = false; // rows near the view are left for the next turns
+    // Measures a row; one beyond the view only while `ahead` allows. Whether it was measured.
+    const auto measure = [&](int row, bool inView, int *change = nullptr) {
+        const QModelIndex index = m_model->index(row);
+        if (!inView && m_delegate->isEstimated(index)) {
+            if (ahead == 0) {
+                waiting = true;
+                return false;
+            }
+            --ahead;
+        }
+        const int grown = m_delegate->measure(index);
+        changed = changed || grown != 0;
+        if (change)
+            *change += grown;
+        return true;
+    };
+    // Outwards from the row that keeps its place, by the rows' heights once measured: the rows in view
+    // now, the rest of the near ones a row a turn.
+    int first = 0;
+    int last = rows - 1;
+    int above = 0; // how much the rows above the view's top row grew: the view keeps that row
+    if (m_atNewest) {
+        // The foot stays: from the newest message up.
+        int covered = 0;
+        for (first = rows; first > 0 && covered < reach;) {
+            if (!measure(first - 1, covered < viewHeight))
+                break;
+            --first;
+            covered += rowHeight(first);
+        }
+    } else {
+        const QModelIndex top = m_view->indexAt(QPoint(m_view->viewport()->width() / 2, 0));
+        const int topRow = top.isValid() ? top.row() : 0;
+        int covered = m_view->visualRect(m_model->index(topRow)).top();
+        for (last = topRow - 1; last < rows - 1 && covered < reach;) {
+            if (!measure(last + 1, covered < viewHeight))
+                break;
+            ++last;
+            covered += rowHeight(last);
+        }
+        covered = 0;
+        for (first = topRow; first > 0 && covered < reach - viewHeight;) {
+            if (!measure(first - 1, false, &above))
+                break;
+            --first;
+            covered += rowHeight(first);
+        }
+    }
+    m_delegate->setMeasuredRows(first, last);
+    if (changed) {
+        if (!m_atNewest)
+            m_userValue += above;
+        relayout();
+    }
+    m_measuring = false;
+    if (waiting)
+        m_ahead.start();
 }
 
 void MessageList::keepPlace() {

@@ -87,6 +87,13 @@ private:
     int pressedIndex() const;
     // Puts the view at the newest end (following it) or at the place the user scrolled to.
     void keepPlace();
+    // Lays the rows out again; the view keeps its place.
+    void relayout();
+    // The height a view row has now (measured or estimated).
+    int rowHeight(int row) const;
+    // Measures the rows in the view whose heights are estimates, and `ahead` more of those within half
+    // a view of it (the others keep theirs; the rest follow in the next turns); the view keeps its place.
+    void measureNear(int ahead = 0);
 
     MessageListModel *m_model;
     MessageBubbleDelegate *m_delegate;
@@ -97,6 +104,7 @@ private:
     QSet<QString> m_asked; // "id|code" translations under way
     QSet<int> m_visible;
     QTimer m_scrollEnd;
+    QTimer m_ahead;
     QTimer m_longPress;
     QTimer m_shimmer;
     double m_phase = 0;
@@ -106,6 +114,7 @@ private:
     int m_userValue = 0;
     bool m_placing = false; // the view is moved by the list, not by the user
     bool m_userScrolled = false;
+    bool m_measuring = false;
     int m_laidOutWidth = -1;
 
     // The press under way: on which message (by id) and where.

@@ -4,12 +4,12 @@
 #include "core/providers/sidebar_provider.h"
 #include "core/utils/app_colors.h"
 #include "core/utils/detached.h"
+#include "core/widgets/looks/shimmer_block.h"
 #include "core/widgets/custom_refresh_button.h"
 #include "core/widgets/lists/transparent_scroll.h"
 #include "core/widgets/text/wrap_label.h"
 #include "core/widgets/lists/windowed_grid.h"
 #include "features/stats/presentation/provider/companies_provider.h"
-#include "features/stats/presentation/widgets/card_grid_layout.h"
 #include "features/stats/presentation/widgets/company_card.h"
 #include "features/stats/presentation/widgets/directory_assets.h"
 #include "features/stats/presentation/widgets/directory_parts.h"
@@ -29,6 +29,9 @@ constexpr int kColumnGap = 20;
 constexpr int kRowGap = 10;
 constexpr qreal kCellAspect = 5.0;
 constexpr int kBottom = 20;
+constexpr int kShimmerCards = 8;
+// The cells of the companies and of their shimmer while they load.
+constexpr WindowedGrid::Shape kCards{kColumns, kColumnGap, kRowGap, kCellAspect, kBottom};
 } // namespace
 
 CategoryShopsScreen::CategoryShopsScreen(QWidget *parent)
@@ -125,14 +128,15 @@ void CategoryShopsScreen::rebuildCompanies() {
 
     QWidget *next = nullptr;
     if (loading) {
-        next = new QWidget;
-        next->setObjectName(QStringLiteral("shopsShimmer"));
-        auto *grid = new CardGridLayout(next, kColumns, kColumnGap, kRowGap, kCellAspect, kBottom);
-        DirectoryParts::addShimmerBlocks(grid, next, 8, -1, 12);
+        // The grid's own cells, kept: they do not scroll.
+        auto *grid = new WindowedGrid(kCards);
+        grid->setObjectName(QStringLiteral("shopsShimmer"));
+        for (int i = 0; i < kShimmerCards; ++i)
+            grid->addCell(new ShimmerBlock(-1, -1, 12));
         auto *holder = new QWidget;
         auto *box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(next);
+        box->addWidget(grid);
         box->addStretch(1);
         next = holder;
         next->setObjectName(QStringLiteral("shopsShimmer"));
@@ -146,8 +150,7 @@ void CategoryShopsScreen::rebuildCompanies() {
         box->addStretch(2);
     } else {
         QScrollArea *scroll = transparentScroll(QStringLiteral("shopsScroll"));
-        auto *cards =
-            new WindowedGrid(WindowedGrid::Shape{kColumns, kColumnGap, kRowGap, kCellAspect, kBottom});
+        auto *cards = new WindowedGrid(kCards);
         cards->setObjectName(QStringLiteral("shopsGrid"));
         cards->setStyleSheet(QStringLiteral("#shopsGrid { background: transparent; }"));
         // Only the cards near the view are made, from this copy of the list.

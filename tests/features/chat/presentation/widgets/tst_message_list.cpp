@@ -499,6 +499,40 @@ private slots:
         QCOMPARE(seen, expected == "none" ? QStringList() : QStringList{expected});
     }
 
+    // Rows that come near as the user scrolls up are measured (their heights were estimates): the rows
+    // in view stay where the scroll put them.
+    void rowsMeasuredAboveTheViewLeaveItInPlace() {
+        ShownList shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        MessageList &list = shown.list;
+        QList<MessageRow> rows;
+        for (int i = 300; i >= 1; --i) {
+            QString text;
+            for (int word = 0; word < 3 + (i * 37) % 90; ++word)
+                text += (word % 5 == 4 ? QStringLiteral("uzunroq so'zlar ") : QStringLiteral("ha "));
+            rows << rowFromMessage(message(QString::number(i), isoDaysAgo(0), i % 2 == 0, text), kBase);
+        }
+        list.setMessages(rows, false);
+        QScrollBar *bar = list.view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        const int measured = list.delegate()->measuredCount();
+        for (int step = 0; step < 15; ++step) {
+            const int top = list.topVisibleIndex();
+            QVERIFY(top >= 0);
+            const int before = list.bubbleRect(top).top();
+            bar->setValue(bar->value() - 150);
+            QCoreApplication::processEvents();
+            QCOMPARE(list.bubbleRect(top).top(), before + 150);
+        }
+        QVERIFY(list.delegate()->measuredCount() > measured); // rows came near and were measured
+        QVERIFY(!list.isAtNewest());
+    }
+
+    // Of 5,000 messages only the rows near the view are measured, each once; the others have heights
+    // estimated from their texts until they come near. A notification with the same messages and the way
+    // back to the newest end measure nothing again.
     void fiveThousandMessagesAreMeasuredOnce() {
         ShownList shown;
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
@@ -512,17 +546,27 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         list.setMessages(rows, false);
-        QTRY_VERIFY(list.delegate()->measuredCount() >= 5000); // laid out in batches
+        QTRY_VERIFY(!list.bubbleRect(0).isEmpty());
         QTest::qWait(100);
-        const int measured = list.delegate()->measuredCount();
-        // Scrolling through and a notification with the same messages measure nothing again.
-        for (int step = 0; step < 20; ++step) {
+        const int atNewest = list.delegate()->measuredCount();
+        QVERIFY2(atNewest > 0 && atNewest < 100, qPrintable(QString::number(atNewest)));
+        // Scrolling through measures the rows that come near.
+        for (int step = 20; step >= 0; --step) {
             list.view()->verticalScrollBar()->setValue(list.view()->verticalScrollBar()->maximum() * step /
                                                        20);
             QCoreApplication::processEvents();
         }
+        QVERIFY(!list.bubbleRect(4999).isEmpty());
+        QTest::qWait(100); // the near rows beyond the view follow, a row a turn
+        const int measured = list.delegate()->measuredCount();
+        QVERIFY2(measured > atNewest && measured < 2000, qPrintable(QString::number(measured)));
         list.setMessages(rows, false);
         QTest::qWait(100);
+        QCOMPARE(list.delegate()->measuredCount(), measured);
+        list.scrollToNewest();
+        QTest::qWait(100);
+        QVERIFY(list.isAtNewest());
+        QVERIFY(list.view()->viewport()->rect().contains(list.bubbleRect(0)));
         QCOMPARE(list.delegate()->measuredCount(), measured);
         QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     }
