@@ -227,13 +227,13 @@ private slots:
             field->setFocus();
             field->paste();
         }
-        QApplication::processEvents();
+        window.widget.grab(); // the box as it shows with the value
         QVERIFY2(clock.elapsed() < kStepMs, qPrintable(QString::number(clock.elapsed()) + " ms"));
         field->setFocus();
         field->moveCursor(QTextCursor::End);
         clock.restart();
         QTest::keyClick(field, Qt::Key_Z);
-        QApplication::processEvents();
+        window.widget.grab(); // the box as it shows after the key
         QVERIFY2(clock.elapsed() < kStepMs, qPrintable(QString::number(clock.elapsed()) + " ms"));
         QCOMPARE(text(), value + u'z');
         QVERIFY(field->geometry().right() < 1000);
@@ -315,10 +315,12 @@ private slots:
         window.widget.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window.widget));
         QVERIFY(grabTo(&window.widget, QStringLiteral("long_text_ampersand")));
-        QTest::keyClick(&window.widget, Qt::Key_T, Qt::AltModifier);
+        QTest::keyClick(window.widget.windowHandle(), Qt::Key_T, Qt::AltModifier); // as from the keyboard
         QTest::qWait(300); // a mnemonic presses its button after a short animation
         for (qsizetype i = 0; i < buttons.size(); ++i) {
             QCOMPARE(clicks.at(i)->count(), 0);
+            // What a button registers as its shortcut: nothing for a text whose "&" is doubled.
+            QVERIFY(QKeySequence::mnemonic(buttons.at(i)->text()).isEmpty());
             QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(buttons.at(i));
             QVERIFY(spoken && spoken->text(QAccessible::Name).startsWith(name));
             QVERIFY(buttons.at(i)->toolTip().contains(u'&'));
