@@ -1,17 +1,23 @@
-// Outside text of any length on the four surfaces that show it: a wrapping value label in a column, an
-// eliding value label, a text row of the chat's message list and a notice. Each figure is one layout pass
-// and one paint of a fresh surface (as a page that opens with the value) holding a text without a blank,
-// against its floor: the same surface with a text of the same length broken by a blank every 10
+// Outside text of any length on the surfaces that show or edit it: a wrapping value label in a column, an
+// eliding value label, a text row of the chat's message list, a notice, the form's description box (set
+// with the value, then one key typed) and the chat's composer (the value pasted, then one key). Each
+// figure is one layout pass and one paint of a fresh surface (as a page that opens with the value)
+// holding a text without a blank, against its floor: the same surface with a text of the same length broken by a blank every 10
 // characters (Qt's own linear case), the two measured alternately in the same run. Goal: within 2x, at
 // 200 and at 1000 pixels. The length is 1,000,000 characters unless ZARN_BENCH_TEXT_CHARS says another.
 // Run offscreen: bench_text_layout --benchmark_repetitions=3 for medians.
 #include "core/utils/message_helper.h"
+#include "core/widgets/app_input.h"
 #include "core/widgets/text/wrap_label.h"
 #include "core/widgets/text/elided_label.h"
+#include "features/chat/presentation/widgets/chat_input.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "floor_ratio.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -97,6 +103,39 @@ void notice(bool floor, int width) {
     paintTop(window);
 }
 
+// One key typed at the end of a text box.
+void typeKey(QPlainTextEdit *box) {
+    box->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    QApplication::sendEvent(box, &release);
+}
+
+// The description box of the product pages (four lines), set with the value, then a key after it.
+void descriptionBox(bool floor, int width) {
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *input = new AppInput(QStringLiteral("Tavsif"), QString(), 4);
+    layout->addWidget(input);
+    column.resize(width, 300);
+    column.show();
+    input->setText(text(floor));
+    typeKey(input->textEdit());
+    paintTop(column);
+}
+
+// The chat's composer, the value pasted into it, then a key after it.
+void composer(bool floor, int width) {
+    ChatInput input;
+    input.resize(width, 300);
+    input.show();
+    QApplication::clipboard()->setText(text(floor));
+    input.field()->paste();
+    typeKey(input.field());
+    paintTop(input);
+}
+
 using Surface = void (*)(bool floor, int width);
 
 void againstFloor(benchmark::State &state, Surface surface) {
@@ -117,6 +156,12 @@ void BM_MessageListTextRow(benchmark::State &state) {
 void BM_Notice(benchmark::State &state) {
     againstFloor(state, notice);
 }
+void BM_DescriptionBox(benchmark::State &state) {
+    againstFloor(state, descriptionBox);
+}
+void BM_Composer(benchmark::State &state) {
+    againstFloor(state, composer);
+}
 
 } // namespace
 
@@ -124,6 +169,8 @@ BENCHMARK(BM_WrapLabelInColumn)->Arg(200)->Arg(1000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_ElidedLabel)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_MessageListTextRow)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Notice)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DescriptionBox)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Composer)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

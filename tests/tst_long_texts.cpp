@@ -5,6 +5,14 @@
 // value and an ellipsis, and what is copied or read out is the whole value. No timing is asserted: a
 // surface whose cost grows with the square of the length does not finish.
 //
+// The surfaces that edit or choose outside text: the form's description box set with 1,000,000 letters
+// and a key typed after it, the chat's composer pasted with as many, a drop-down item and a tool tip of
+// a value without a blank; names with "&" on the directory's buttons. A box whose cost grows with the
+// square of a word's length takes minutes here: the generous time each step is given tells it apart.
+//
+// Free text that a page shows whole: a product's description of 10,000 letters on the moderator's review
+// page is laid out to its end; one of 200,000 shows its start, and the whole text is a click away.
+//
 // Then as a customer and a seller would try it, with the stand-in marketplace: a message, a company's
 // fields and a pending profile's name of 400,000 letters without a blank. The chat, the company's page
 // and the moderator's list open, and the next step (the next message, another page) comes in the usual
@@ -12,30 +20,46 @@
 
 #include "fixtures/app_fixture.h"
 #include "core/utils/message_helper.h"
+#include "core/widgets/app_input.h"
+#include "core/widgets/notices/overlay_dialog.h"
 #include "core/widgets/text/text_layout.h"
 #include "core/widgets/text/wrap_label.h"
 #include "core/widgets/text/elided_label.h"
+#include "features/chat/presentation/widgets/chat_input.h"
 #include "features/chat/presentation/widgets/message_bubble_delegate.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/pages/chat_page_fixture.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
+#include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
 #include "features/moderator/presentation/widgets/pending_profile_card.h"
 #include "features/stats/presentation/pages/shop_details_screen.h"
 #include "features/stats/presentation/pages/stats_screen.h"
+#include "features/profile/presentation/widgets/profile_dropdown.h"
+#include "features/stats/presentation/widgets/activity_item.h"
+#include "features/stats/presentation/widgets/company_card.h"
+#include "features/stats/presentation/widgets/region_button.h"
+#include "core/router/navigator.h"
 #include "standin/standin_chat.h"
 #include "standin/standin_companies.h"
 #include "standin/standin_state.h"
 #include "checks/test_pictures.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolTip>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -47,6 +71,9 @@ namespace {
 
 constexpr QChar kEllipsis(0x2026);
 constexpr int kHuge = 400000;
+// What one step of an editable box (a paste, a key) is given: minutes when its cost grows with the
+// square of a word's length, well under this when it grows with the length.
+constexpr qint64 kStepMs = 60000;
 
 // Letters without a blank, as a pasted blob.
 QString unbroken(int length) {
@@ -130,7 +157,7 @@ private slots:
             QVERIFY(label->text().endsWith(kEllipsis));
             QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
             QCOMPARE(label->accessibleName(), QStringLiteral("Nomi: ") + value);
-            QVERIFY(label->toolTip().size() <= TextLayout::kMaxTipChars + 1);
+            QVERIFY(QString(label->toolTip()).remove(u'\n').size() <= TextLayout::kMaxTipChars + 1);
         } else if (surface == QLatin1String("message row")) {
             auto *list = new MessageList(&window.widget);
             list->resize(width, 800);
@@ -164,6 +191,195 @@ private slots:
             QVERIFY(label->text().startsWith(value.left(MessageHelper::kMaxShownChars)));
             QVERIFY(label->text().endsWith(kEllipsis));
         }
+    }
+
+    // A box that edits outside text takes 1,000,000 letters without a blank, and the key typed after them
+    // answers; what the box gives back (what is sent) is the whole value and the key.
+    void editableBoxesTakeAHugeValue_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("description box, set and a key") << QStringLiteral("description");
+        QTest::newRow("composer, pasted and a key") << QStringLiteral("composer");
+    }
+    void editableBoxesTakeAHugeValue() {
+        QFETCH(QString, box);
+        const QString value = unbroken(1000000);
+        Window window(1000);
+        auto *column = new QVBoxLayout(&window.widget);
+        QPlainTextEdit *field = nullptr;
+        std::function<QString()> text;
+        if (box == QLatin1String("description")) {
+            auto *input = new AppInput(QStringLiteral("Tavsif"), QString(), 4);
+            column->addWidget(input);
+            field = input->textEdit();
+            text = [input] { return input->text(); };
+        } else {
+            auto *composer = new ChatInput;
+            column->addWidget(composer);
+            field = composer->field();
+            text = [composer] { return composer->text(); };
+        }
+        column->addStretch();
+        QVERIFY(window.show());
+        QElapsedTimer clock;
+        clock.start();
+        if (box == QLatin1String("description")) {
+            qobject_cast<AppInput *>(column->itemAt(0)->widget())->setText(value);
+        } else {
+            QApplication::clipboard()->setText(value);
+            field->setFocus();
+            field->paste();
+        }
+        window.widget.grab(); // the box as it shows with the value
+        QVERIFY2(clock.elapsed() < kStepMs, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        clock.restart();
+        QTest::keyClick(field, Qt::Key_Z);
+        window.widget.grab(); // the box as it shows after the key
+        QVERIFY2(clock.elapsed() < kStepMs, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(text(), value + u'z');
+        QVERIFY(field->geometry().right() < 1000);
+        QVERIFY(grabTo(&window.widget, QStringLiteral("long_text_box_") + box));
+    }
+
+    // An item of 1,000,000 letters in a drop-down: the list shows its start and opens at once; the whole
+    // name is its tool tip's start and what a screen reader reads.
+    void aHugeDropDownItem() {
+        const QString value = unbroken(1000000);
+        Window window(1000);
+        auto *column = new QVBoxLayout(&window.widget);
+        auto *dropdown = new ProfileDropdown(QStringLiteral("Viloyat"));
+        column->addWidget(dropdown);
+        column->addStretch();
+        dropdown->showChoices({{1, value}, {2, QStringLiteral("Toshkent")}}, 1, QStringLiteral("Tanlang"));
+        QVERIFY(window.show());
+        QComboBox *combo = dropdown->comboBox();
+        QVERIFY(combo->itemText(0).size() <= ValueComboBox::kMaxItemChars + 1);
+        QVERIFY(combo->itemText(0).endsWith(kEllipsis));
+        QCOMPARE(combo->itemText(1), QStringLiteral("Toshkent"));
+        QCOMPARE(combo->itemData(0, Qt::AccessibleTextRole).toString(), value);
+        QVERIFY(combo->itemData(0, Qt::ToolTipRole).toString().startsWith(value.left(TextLayout::kTipLineChars)));
+        QVERIFY(combo->itemData(0, Qt::ToolTipRole).toString().size() < 2 * TextLayout::kMaxTipChars);
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->view()->repaint();
+        QVERIFY(combo->view()->window()->width() < 1000);
+        QVERIFY(grabTo(combo->view()->window(), QStringLiteral("long_text_dropdown")));
+        combo->hidePopup();
+    }
+
+    // The tool tip of a value of 100,000 letters without a blank is lines of at most kTipLineChars,
+    // about 80 characters wide.
+    void aTipOfAHugeWord() {
+        const QString value = unbroken(100000);
+        Window window(400);
+        auto *column = new QVBoxLayout(&window.widget);
+        auto *label = new ElidedLabel(value);
+        column->addWidget(label);
+        column->addStretch();
+        QVERIFY(window.show());
+        const QString tip = label->toolTip();
+        QVERIFY(!tip.isEmpty());
+        for (const QString &line : tip.split(u'\n'))
+            QVERIFY2(line.size() <= TextLayout::kTipLineChars, qPrintable(QString::number(line.size())));
+        QToolTip::showText(label->mapToGlobal(QPoint(10, 10)), tip, label);
+        QWidget *shown = nullptr;
+        QTRY_VERIFY([&shown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    shown = top;
+            return shown != nullptr;
+        }());
+        const int eighty = shown->fontMetrics().horizontalAdvance(QString(TextLayout::kTipLineChars, u'm'));
+        QVERIFY2(shown->width() <= eighty + 40, qPrintable(QString::number(shown->width())));
+        QToolTip::hideText();
+    }
+
+    // Names with "&" from the service on the directory's buttons read as typed, and Alt with the letter
+    // after the "&" presses nothing.
+    void namesWithAnAmpersandAreNoShortcut() {
+        const QString name = QStringLiteral("AT&T Savdo");
+        Window window(1000);
+        auto *column = new QVBoxLayout(&window.widget);
+        Company company;
+        company.profileId = 7;
+        company.name = name;
+        company.region = QStringLiteral("Toshkent");
+        const QList<QAbstractButton *> buttons{new CompanyCard(company), new ActivityItem({name, 3, 5}, {}, {}),
+                                               new RegionButton(name, false)};
+        QList<std::shared_ptr<QSignalSpy>> clicks;
+        for (QAbstractButton *button : buttons) {
+            column->addWidget(button);
+            clicks.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
+        }
+        column->addStretch();
+        QVERIFY(window.show());
+        window.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+        QVERIFY(grabTo(&window.widget, QStringLiteral("long_text_ampersand")));
+        QTest::keyClick(window.widget.windowHandle(), Qt::Key_T, Qt::AltModifier); // as from the keyboard
+        QTest::qWait(300); // a mnemonic presses its button after a short animation
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(clicks.at(i)->count(), 0);
+            // What a button registers as its shortcut: nothing for a text whose "&" is doubled.
+            QVERIFY(QKeySequence::mnemonic(buttons.at(i)->text()).isEmpty());
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(buttons.at(i));
+            QVERIFY(spoken && spoken->text(QAccessible::Name).startsWith(name));
+            QVERIFY(buttons.at(i)->toolTip().contains(u'&'));
+        }
+        QCOMPARE(static_cast<RegionButton *>(buttons.at(2))->label(), name);
+    }
+
+    // The moderator reads a product's description to its end: 10,000 letters are laid out whole; one
+    // of 200,000 shows its start, and the whole text opens in the text dialog, where it can be copied.
+    void reviewDescriptionShownWhole_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("10,000 letters") << 10000;
+        QTest::newRow("200,000 letters") << 200000;
+    }
+    void reviewDescriptionShownWhole() {
+        QFETCH(int, length);
+        const QString description = unbroken(length);
+        AppFixture app;
+        app.startSignedIn(AppFixture::Role::moderator);
+        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
+        record["description"] = description.toStdString();
+        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
+        app.nav->pushPage(page);
+        QTRY_VERIFY(!page->isLoading());
+        auto *label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"));
+        QTRY_VERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), description);
+        QVERIFY(label->width() < app.window->width());
+        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_review_") + QString::number(length)));
+        auto *whole = page->findChild<QPushButton *>(QStringLiteral("wholeTextButton"));
+        if (length <= TextLayout::kMaxFreeTextChars) {
+            QVERIFY(!label->isElided());
+            QVERIFY(!whole);
+            // As high as the lines of the whole text need: more than the 4,000 letters a name shows.
+            WrapLabel start(TextLayout::shownText(description));
+            start.setStyleSheet(label->styleSheet());
+            start.ensurePolished();
+            QVERIFY(label->heightForWidth(label->width()) > 2 * start.heightForWidth(label->width()));
+        } else {
+            QVERIFY(label->isElided());
+            QVERIFY(whole && whole->isVisible());
+            QTest::mouseClick(whole, Qt::LeftButton);
+            WrapLabel *shown = nullptr;
+            QTRY_VERIFY((shown = app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue"))));
+            QTRY_VERIFY(shown->isVisible());
+            QVERIFY(!shown->isElided());
+            QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_review_dialog")));
+            shown->setFocus();
+            QTest::keySequence(shown, QKeySequence::SelectAll);
+            QTest::keySequence(shown, QKeySequence::Copy);
+            QCOMPARE(QApplication::clipboard()->text(), description);
+            auto *close = app.window->findChild<QPushButton *>(QStringLiteral("wholeTextClose"));
+            QVERIFY(close);
+            close->click();
+            QTRY_VERIFY(!app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue")));
+        }
+        app.stop();
     }
 
     void aHugeMessageLeavesTheChatAnswering() {

@@ -1,4 +1,5 @@
 #include "core/widgets/app_input.h"
+#include "core/widgets/text/text_box_layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -41,6 +42,7 @@ AppInput::AppInput(const QString &label, const QString &hint, int maxLines, Vali
 
     if (m_maxLines > 1) {
         m_textEdit = new _TextBox(this);
+        TextBoxLayout::install(m_textEdit); // a pasted blob without blanks costs its length, not its square
         m_textEdit->setPlaceholderText(hint);
         m_textEdit->setTabChangesFocus(true);
         m_textEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

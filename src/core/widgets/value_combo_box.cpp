@@ -4,6 +4,7 @@
 #include "core/utils/app_colors.h"
 
 #include <QAbstractItemView>
+#include <QWheelEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -17,6 +18,26 @@ ValueComboBox::ValueComboBox(QWidget *parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(kComboLeastChars);
     view()->setTextElideMode(Qt::ElideRight);
+}
+
+void ValueComboBox::addValue(const QString &name, const QVariant &data) {
+    addItem(TextLayout::shownText(name, kMaxItemChars), data);
+    const int index = count() - 1;
+    setItemData(index, TextLayout::tip(name), Qt::ToolTipRole);
+    setItemData(index, name, Qt::AccessibleTextRole);
+}
+
+QString ValueComboBox::valueAt(int index) const {
+    return itemData(index, Qt::AccessibleTextRole).toString();
+}
+
+void ValueComboBox::wheelEvent(QWheelEvent *event) {
+    // A closed drop-down steps through its items under the wheel: a turn while scrolling past it would
+    // change a choice the user never opened. The wheel goes on to the page, which scrolls.
+    if (view()->isVisible())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 void ValueComboBox::paintEvent(QPaintEvent *) {

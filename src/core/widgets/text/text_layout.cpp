@@ -71,7 +71,45 @@ QString TextLayout::elided(const QString &text, const QFont &font, int width, bo
 }
 
 QString TextLayout::tip(const QString &text) {
-    return plainTextTip(shownText(text, kMaxTipChars));
+    const QString shown = shownText(text, kMaxTipChars);
+    QList<qsizetype> breaks; // the places between words where a line may break, in order
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shown);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < shown.size(); at = finder.toNextBoundary())
+        breaks.append(at);
+    QString lines;
+    lines.reserve(shown.size() + shown.size() / kTipLineChars + 1);
+    auto next = breaks.cbegin();
+    qsizetype start = 0;
+    while (start < shown.size()) {
+        const qsizetype newline = shown.indexOf(u'\n', start);
+        const qsizetype paragraphEnd = newline < 0 ? shown.size() : newline;
+        qsizetype end = paragraphEnd;
+        if (end - start > kTipLineChars) {
+            // The last place between words that the line reaches; inside the word when there is none
+            // (never between the two halves of a pair of surrogates).
+            while (next != breaks.cend() && *next <= start)
+                ++next;
+            qsizetype between = -1;
+            for (auto it = next; it != breaks.cend() && *it <= start + kTipLineChars; ++it)
+                between = *it;
+            end = between > start ? between : start + kTipLineChars;
+            if (between <= start && shown.at(end - 1).isHighSurrogate())
+                --end;
+        }
+        QStringView line = QStringView(shown).mid(start, end - start);
+        while (end < paragraphEnd && !line.isEmpty() && line.back().isSpace())
+            line.chop(1); // the blank a line ends in
+        lines += line;
+        start = end == paragraphEnd && newline >= 0 ? end + 1 : end;
+        if (start < shown.size() || end == newline)
+            lines += u'\n';
+    }
+    return plainTextTip(lines);
+}
+
+QString TextLayout::mnemonicFree(const QString &text) {
+    QString free = text;
+    return free.replace(u'&', QStringLiteral("&&"));
 }
 
 void TextLayout::invalidate() {
@@ -92,6 +130,15 @@ void TextLayout::setFont(const QFont &font) {
         return;
     m_font = font;
     invalidate();
+}
+
+void TextLayout::setMaxShownChars(qsizetype chars) {
+    chars = qMax<qsizetype>(0, chars);
+    if (chars != m_maxShownChars) {
+        m_maxShownChars = chars;
+        m_prepared = false;
+        invalidate();
+    }
 }
 
 void TextLayout::setMaxLines(int lines) {
@@ -127,8 +174,9 @@ void TextLayout::prepare() const {
     if (m_prepared)
         return;
     m_prepared = true;
-    QString shown = shownText(m_text);
-    m_shownChars = m_text.size() > kMaxShownChars ? shown.size() - 1 : m_text.size();
+    const qsizetype cap = m_maxShownChars > 0 ? m_maxShownChars : m_text.size();
+    QString shown = shownText(m_text, cap);
+    m_shownChars = m_text.size() > cap ? shown.size() - 1 : m_text.size();
     // One paragraph whose line breaks the layout keeps.
     shown.replace(u'\n', QChar::LineSeparator);
     m_shown = shown;

@@ -27,8 +27,9 @@ struct TextSelection {
 // - lines break between words where they can, and inside a word only where the word is longer than a
 //   line; each line is first filled as far as it goes, and broken again between words only when a place
 //   to do so lies within what fits, so a long word never costs more than its own length;
-// - at most kMaxShownChars characters are laid out: a longer text shows its start and an ellipsis, while
-//   text() keeps the whole value for copies, selection and screen readers;
+// - at most kMaxShownChars characters are laid out (a name, a one-line value; free text that a page shows
+//   whole sets kMaxFreeTextChars or no limit): a longer text shows its start and an ellipsis, while text()
+//   keeps the whole value for copies, selection and screen readers;
 // - the layout is kept for the last width it was made for (and the sizes of a few more widths), and made
 //   again only when the text, the font, an option or the width changes.
 // Positions (selection, hit tests) are positions in the whole text.
@@ -36,6 +37,8 @@ class TextLayout {
 public:
     // What is laid out at most of one value; the rest shows as an ellipsis.
     static constexpr qsizetype kMaxShownChars = 4000;
+    // What is laid out at most of a free text that a page shows whole (a description, an address).
+    static constexpr qsizetype kMaxFreeTextChars = 100000;
     // What a tool tip shows at most of a value, in lines of at most kTipLineChars characters.
     static constexpr qsizetype kMaxTipChars = 1000;
     static constexpr qsizetype kTipLineChars = 80;
@@ -47,8 +50,14 @@ public:
     // as a blank. Reads only as much of the text as the width can show (and never more than
     // kMaxShownChars characters). `cut` tells whether anything was left out.
     static QString elided(const QString &text, const QFont &font, int width, bool *cut = nullptr);
-    // The tool tip of a value: its start, in lines a tip can show, through the plain-text helper.
+    // The tool tip of a value: its start (kMaxTipChars), in lines of at most kTipLineChars characters
+    // broken between words where they can and inside a word where they must, through the plain-text
+    // helper.
     static QString tip(const QString &text);
+    // A value from outside as the label of a button, an action, a tab or a group box, which read an "&"
+    // as the mark of a keyboard shortcut: every "&" doubled, so that it shows as typed and no shortcut
+    // is registered.
+    static QString mnemonicFree(const QString &text);
 
     TextLayout();
     ~TextLayout();
@@ -59,6 +68,9 @@ public:
     const QString &text() const { return m_text; }
     void setFont(const QFont &font);
     const QFont &font() const { return m_font; }
+    // At most this many characters are laid out (kMaxShownChars unless set; 0: the whole text).
+    void setMaxShownChars(qsizetype chars);
+    qsizetype maxShownChars() const { return m_maxShownChars; }
     // At most this many lines (0: no limit); a text that needs more ends its last line in an ellipsis.
     void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
@@ -101,6 +113,7 @@ private:
 
     QString m_text;
     QFont m_font;
+    qsizetype m_maxShownChars = kMaxShownChars;
     int m_maxLines = 0;
     qreal m_lineHeight = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;

@@ -61,7 +61,9 @@ QSize WrapLabel::sizeHint() const {
         m_oneLineFont = font();
         const QFontMetrics metrics = fontMetrics();
         m_oneLine = 0;
-        for (const QString &part : TextLayout::shownText(m_oneLineText).split(u'\n'))
+        const qsizetype cap = m_layout.maxShownChars();
+        const QString shown = cap > 0 ? TextLayout::shownText(m_oneLineText, cap) : m_oneLineText;
+        for (const QString &part : shown.split(u'\n'))
             m_oneLine = qMax(m_oneLine, metrics.horizontalAdvance(part));
     }
     const int width = qMin(m_oneLine + 1, fontMetrics().averageCharWidth() * m_preferredChars) + extraWidth();
@@ -71,6 +73,14 @@ QSize WrapLabel::sizeHint() const {
 QSize WrapLabel::minimumSizeHint() const {
     const int width = fontMetrics().averageCharWidth() * kWrapLeastChars + extraWidth();
     return {qMin(width, sizeHint().width()), fontMetrics().height() + extraHeight()};
+}
+
+void WrapLabel::setMaxShownChars(qsizetype chars) {
+    m_layout.setMaxShownChars(chars);
+    m_oneLine = -1;
+    updateGeometry();
+    updateTip();
+    update();
 }
 
 void WrapLabel::setPreferredChars(int chars) {

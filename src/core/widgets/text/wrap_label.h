@@ -30,6 +30,12 @@ public:
     void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
 
+    // At most this many characters are laid out (TextLayout::kMaxShownChars unless set; 0: the whole
+    // text); a longer text shows its start and an ellipsis.
+    void setMaxShownChars(qsizetype chars);
+    // Whether the text is longer than what is laid out of it.
+    bool isCapped() const { return textLayout().isCapped(); }
+
     // The widest the label asks to be before its column is known, in average characters (80 unless set);
     // a shorter text asks for its own width. A value beside another in a row takes a small one.
     void setPreferredChars(int chars);

@@ -216,8 +216,35 @@ private slots:
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QVERIFY(shown.size() <= TextLayout::kMaxShownChars + 1);
         const QString tip = TextLayout::tip(huge);
-        QCOMPARE(tip.size(), TextLayout::kMaxTipChars + 1);
+        QVERIFY(tip.startsWith(QStringLiteral("Xato\nxxx")));
+        QVERIFY(QString(tip).remove(u'\n').size() <= TextLayout::kMaxTipChars + 1);
         QCOMPARE(TextLayout::tip(QStringLiteral("A <b>")), QStringLiteral("<p>A &lt;b&gt;</p>"));
+    }
+
+    // A tip's lines hold at most kTipLineChars characters: broken between words where a line reaches a
+    // place to, inside a word where it does not; its own line breaks stay.
+    void tipLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        const QString eighty(80, u'a');
+        QTest::newRow("short") << QStringLiteral("Toshkent shahri") << QStringLiteral("Toshkent shahri");
+        QTest::newRow("a word of 80") << eighty << eighty;
+        QTest::newRow("a word of 200") << QString(200, u'b')
+                                       << QString(80, u'b') + u'\n' + QString(80, u'b') + u'\n' + QString(40, u'b');
+        QTest::newRow("words") << QString(50, u'c') + u' ' + QString(50, u'd') + u' ' + QStringLiteral("e")
+                               << QString(50, u'c') + u'\n' + QString(50, u'd') + QStringLiteral(" e");
+        QTest::newRow("a word after a short one")
+            << QStringLiteral("ab ") + QString(100, u'f')
+            << QStringLiteral("ab\n") + QString(80, u'f') + u'\n' + QString(20, u'f');
+        QTest::newRow("its own breaks") << QStringLiteral("Bir\nIkki\n\nUch") << QStringLiteral("Bir\nIkki\n\nUch");
+        QTest::newRow("a pair of surrogates at the cut")
+            << QString(79, u'g') + QStringLiteral("\U0001F600") + QStringLiteral("h")
+            << QString(79, u'g') + u'\n' + QStringLiteral("\U0001F600h");
+    }
+    void tipLines() {
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        QCOMPARE(TextLayout::tip(text), tip);
     }
 };
 

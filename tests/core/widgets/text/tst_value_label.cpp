@@ -11,7 +11,12 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
 class TestValueLabel : public QObject {
@@ -101,7 +106,7 @@ private slots:
         QCOMPARE(label.lineCount(), 2);
         QVERIFY(label.isElided());
         QCOMPARE(label.heightForWidth(150), 2 * label.fontMetrics().height() + label.fontMetrics().leading());
-        QCOMPARE(label.toolTip(), LongValues::unbroken());
+        QCOMPARE(QString(label.toolTip()).remove(u'\n'), LongValues::unbroken()); // in lines a tip can show
         label.resize(10000, label.heightForWidth(10000));
         QTRY_VERIFY(!label.isElided());
         QVERIFY(label.toolTip().isEmpty());
@@ -136,6 +141,35 @@ private slots:
         QVERIFY(longItems.minimumSizeHint().width() < 200);
         longItems.setCurrentIndex(1);
         QCOMPARE(longItems.currentText(), LongValues::unbroken());
+    }
+
+    // Only the open list chooses: the wheel over the closed control leaves the choice and scrolls the
+    // page around it; in the open list it moves as usual.
+    void comboBoxWheelScrollsThePage() {
+        QScrollArea page;
+        page.resize(300, 200);
+        auto *column = new QWidget;
+        column->setFixedSize(280, 1000);
+        auto *combo = new ValueComboBox(column);
+        combo->setGeometry(10, 10, 200, 40);
+        for (const char *name : {"Andijon", "Buxoro", "Namangan"})
+            combo->addValue(QString::fromLatin1(name), QVariant());
+        combo->setCurrentIndex(1);
+        page.setWidget(column);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy activated(combo, &QComboBox::activated);
+        const QPoint centre = combo->rect().center();
+        for (int delta : {-120, -120, 120, -120}) {
+            QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // As from the mouse (the way QTest delivers its keys): an ignored one goes to the parent.
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(combo, &wheel);
+        }
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(activated.count(), 0);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
     }
 };
 

@@ -4,7 +4,7 @@
 #include "core/widgets/media/media_icons.h"
 #include "core/widgets/notices/overlay_dialog.h"
 #include "core/widgets/looks/progress_ring.h"
-#include "core/widgets/text/wrap_label.h"
+#include "core/widgets/text/text_dialog.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "i18n/translations.h"
 
@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -125,57 +123,12 @@ OverlayDialog *openLoadingIndicator(QWidget *context) {
 
 OverlayDialog *openTranslationResult(QWidget *context, const QString &languageName, const QString &original,
                                      const QString &translation) {
-    auto *dialog = new OverlayDialog(OverlayDialog::hostFor(context), kBarrier);
-    dialog->setObjectName(QStringLiteral("chatTranslationDialog"));
-    auto *box = card(dialog, QStringLiteral("chatTranslationCard"), 460);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(22, 20, 22, 14);
-    layout->setSpacing(12);
-    layout->addWidget(title(t().chat.translationDialogTitle(languageName), box));
-
-    auto *scroll = new QScrollArea(box);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(360);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *column = new QWidget(scroll);
-    column->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *texts = new QVBoxLayout(column);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(15);
-    auto *source = new WrapLabel(original, column); // a long word breaks inside the dialog
-    source->setObjectName(QStringLiteral("chatTranslationOriginal"));
-    source->setSelectable(true);
-    source->setStyleSheet(QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) +
-                          QStringLiteral(";"));
-    texts->addWidget(source);
-    auto *divider = new QFrame(column);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: ") + cssColor(AppColors::whiteAt(0.24)) +
-                           QStringLiteral(";"));
-    texts->addWidget(divider);
-    auto *result = new WrapLabel(translation, column);
-    result->setObjectName(QStringLiteral("chatTranslationResult"));
-    result->setSelectable(true);
-    result->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
-    texts->addWidget(result);
-    scroll->setWidget(column);
-    layout->addWidget(scroll);
-
-    auto *close = new QPushButton(t().chat.close, box);
-    close->setObjectName(QStringLiteral("chatTranslationClose"));
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: ") +
-                         AppColors::selectionTeal.name() +
-                         QStringLiteral("; font-weight: 600; padding: 8px 14px; }"
-                                        "QPushButton:hover { background: ") +
-                         cssColor(AppColors::whiteAt(0.06)) + QStringLiteral("; border-radius: 8px; }"));
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    dialog->setCard(box);
-    dialog->setInitialFocus(close);
-    dialog->open();
-    return dialog;
+    return TextDialog::open(
+        context, QStringLiteral("chatTranslation"), t().chat.translationDialogTitle(languageName),
+        {{original, QStringLiteral("chatTranslationOriginal"),
+          QStringLiteral("color: ") + cssColor(AppColors::whiteAt(0.7)) + QStringLiteral(";")},
+         {translation, QStringLiteral("chatTranslationResult"), QStringLiteral("color: white; font-size: 16pt;")}},
+        t().chat.close);
 }
 
 QMenu *buildMessageMenu(QWidget *parent, bool withTranslate, std::function<void(MenuAction)> picked) {

@@ -3,6 +3,7 @@
 #include "core/utils/css_color.h"
 #include "core/widgets/emoji/emoji_panel.h"
 #include "core/widgets/media/media_icons.h"
+#include "core/widgets/text/text_box_layout.h"
 #include "core/widgets/text/text_layout.h"
 #include "core/widgets/text/elided_label.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
@@ -37,6 +38,7 @@ QToolButton *iconButton(const QString &icon, const QColor &color, const QString 
 ComposerField::ComposerField(QWidget *parent)
     : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("chatInputField"));
+    TextBoxLayout::install(this); // a pasted blob without blanks costs its length, not its square
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

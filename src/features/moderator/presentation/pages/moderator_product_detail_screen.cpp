@@ -5,6 +5,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/assets/app_icons.h"
 #include "core/widgets/looks/busy_spinner.h"
+#include "core/widgets/text/text_dialog.h"
 #include "core/widgets/text/wrap_label.h"
 #include "core/widgets/lists/transparent_scroll.h"
 #include "features/moderator/presentation/provider/moderator_provider.h"
@@ -155,7 +156,8 @@ void ModeratorProductDetailScreen::rebuild() {
     description->setSelectable(true);
     description->setAccessibleName(descriptionTitle->text() + u' ' + description->text());
     descriptionTitle->setBuddy(description);
-    inner->addWidget(description);
+    // The moderator reads the whole description before deciding.
+    inner->addWidget(TextDialog::wholeText(description, texts.description));
     inner->addSpacing(30);
     inner->addWidget(_buildActionButtons(details));
     column->addWidget(details);

@@ -9,7 +9,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -68,19 +67,11 @@ CategoryDropdown::CategoryDropdown(const QString &label, QWidget *parent)
     QPalette palette = m_combo->palette();
     palette.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.24));
     m_combo->setPalette(palette);
-    // A closed drop-down must not change its choice under the wheel: only the open list chooses.
-    m_combo->installEventFilter(this);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_shown.size())
             emit chosen(m_combo->itemData(index).toLongLong());
     });
     column->addWidget(m_combo);
-}
-
-bool CategoryDropdown::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_combo && event->type() == QEvent::Wheel && !m_combo->view()->isVisible())
-        return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 void CategoryDropdown::setCategories(const QList<ProductCategory> &categories,
@@ -89,7 +80,7 @@ void CategoryDropdown::setCategories(const QList<ProductCategory> &categories,
         const QSignalBlocker blocker(m_combo);
         m_combo->clear();
         for (const ProductCategory &category : categories)
-            m_combo->addItem(category.name, QVariant::fromValue(category.id));
+            m_combo->addValue(category.name, QVariant::fromValue(category.id));
         m_shown = categories;
     }
     const int index = selectedId ? m_combo->findData(QVariant::fromValue(*selectedId)) : -1;

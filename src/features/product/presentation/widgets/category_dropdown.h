@@ -2,12 +2,13 @@
 
 #include "features/product/data/models/product_model.h"
 
+#include "core/widgets/value_combo_box.h"
+
 #include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QToolButton;
 
@@ -33,13 +34,10 @@ signals:
     // The user chose the category with this id.
     void chosen(qint64 id);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QLabel *m_label;
     QToolButton *m_refresh;
-    QComboBox *m_combo;
+    ValueComboBox *m_combo;
     QList<ProductCategory> m_shown;
     std::function<void()> m_onRefresh;
 };

@@ -7,8 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -54,7 +52,6 @@ ProfileDropdown::ProfileDropdown(const QString &label, QWidget *parent)
     // closed control and shows whole in the open list.
     m_combo->setSizePolicy(QSizePolicy::Ignored, m_combo->sizePolicy().verticalPolicy());
     m_combo->setMinimumWidth(kLeastWidth);
-    m_combo->installEventFilter(this);
     QPalette palette = m_combo->palette();
     palette.setColor(QPalette::PlaceholderText, AppColors::whiteAt(0.24));
     m_combo->setPalette(palette);
@@ -97,7 +94,7 @@ void ProfileDropdown::showChoices(const QList<Item> &items, std::optional<qint64
     const QSignalBlocker quiet(m_combo);
     m_combo->clear();
     for (const Item &item : shownItems)
-        m_combo->addItem(item.name, item.id);
+        m_combo->addValue(item.name, item.id);
     m_combo->setPlaceholderText(hint);
     m_combo->setCurrentIndex(index);
     m_combo->setEnabled(!disabled);
@@ -113,14 +110,4 @@ QString ProfileDropdown::hint() const {
 
 bool ProfileDropdown::isChoosable() const {
     return m_combo->isEnabled();
-}
-
-bool ProfileDropdown::eventFilter(QObject *watched, QEvent *event) {
-    // A closed drop-down ignores the wheel: scrolling the page must not change a choice.
-    // The wheel goes to the page around it instead (it scrolls).
-    if (watched == m_combo && event->type() == QEvent::Wheel && !m_combo->view()->isVisible()) {
-        QCoreApplication::sendEvent(this, event);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

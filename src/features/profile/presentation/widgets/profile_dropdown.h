@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/widgets/value_combo_box.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 
 // One drop-down of the profile form: its label above, the choices by id, the hint while nothing (or a
@@ -48,12 +49,9 @@ signals:
     // The user chose an item from the list.
     void chosen(qint64 id);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QLabel *m_label;
-    QComboBox *m_combo;
+    ValueComboBox *m_combo;
     QList<Item> m_items;
     std::optional<qint64> m_shown;
     QString m_hint;

@@ -7,6 +7,7 @@
 #include "core/widgets/lists/flex_column.h"
 #include "core/widgets/looks/busy_spinner.h"
 #include "core/widgets/hoverable_button.h"
+#include "core/widgets/text/text_dialog.h"
 #include "core/widgets/text/wrap_label.h"
 #include "features/stats/presentation/pages/company_detail_texts.h"
 #include "features/stats/presentation/provider/companies_provider.h"
@@ -114,7 +115,8 @@ QWidget *ShopDetailsScreen::buildNotFound() {
     return page;
 }
 
-QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optional<QString> &value) {
+QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optional<QString> &value,
+                                       bool wholeText) {
     if (!CompanyDetailTexts::fieldShows(value))
         return nullptr;
     auto *field = new QWidget;
@@ -141,7 +143,7 @@ QWidget *ShopDetailsScreen::_buildField(const QString &label, const std::optiona
                         AppColors::selectionTeal.name() + QStringLiteral("; }"));
     caption->setBuddy(text);
     box->addWidget(caption);
-    box->addWidget(text);
+    box->addWidget(wholeText ? TextDialog::wholeText(text, label) : text);
     return field;
 }
 
@@ -208,7 +210,7 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(20);
     left->addWidget(_buildInfoCard(
-        texts.titleRequisites, {_buildField(texts.legalAddress, d.address), _buildField(texts.phone, d.phone),
+        texts.titleRequisites, {_buildField(texts.legalAddress, d.address, true), _buildField(texts.phone, d.phone),
                                 _buildField(texts.directorName, d.director),
                                 _buildField(texts.region, d.region + QStringLiteral(", ") + d.district)}));
     if (MediaCard::hasMedia(d.images, d.videoUrl))
@@ -227,7 +229,7 @@ QWidget *ShopDetailsScreen::buildRecord(const CompanyDetail &d) {
                     d.activityType ? std::optional<QString>(d.activityType->name) : std::nullopt),
         _buildField(texts.foundingYear, d.foundingYear),
         _buildField(texts.joinedDate, d.joinedDate),
-        _buildField(texts.extraInfo, d.description)};
+        _buildField(texts.extraInfo, d.description, true)};
     if (d.location)
         info.append(_buildField(texts.location, CompanyDetailTexts::location(*d.location)));
     right->addWidget(_buildInfoCard(texts.titleInfo, info));

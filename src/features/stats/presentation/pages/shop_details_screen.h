@@ -20,7 +20,10 @@ public:
     ~ShopDetailsScreen() override;
 
     // One read-only field with its label, or null when the value does not show (none, blank, "-").
-    static QWidget *_buildField(const QString &label, const std::optional<QString> &value);
+    // A free text (the address, the description) is laid out whole up to a generous length, and past it
+    // a click away in the text dialog; other values show their start.
+    static QWidget *_buildField(const QString &label, const std::optional<QString> &value,
+                                bool wholeText = false);
     // A glass card with a bold title, a divider and the fields that show, in order.
     static QWidget *_buildInfoCard(const QString &title, const QList<QWidget *> &fields);
 

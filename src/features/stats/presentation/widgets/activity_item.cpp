@@ -15,7 +15,7 @@ ActivityItem::ActivityItem(Item item, std::optional<qint64> regionId, std::optio
     , m_regionId(regionId)
     , m_regionName(std::move(regionName)) {
     setObjectName(QStringLiteral("activityItem"));
-    setText(m_item.name);
+    setText(TextLayout::mnemonicFree(m_item.name)); // a name with "&" is no shortcut
     setAccessibleName(m_item.name + QStringLiteral(": ") + countText());
     setToolTip(TextLayout::tip(m_item.name));
     setFixedHeight(kHeight);

@@ -22,7 +22,7 @@ CompanyCard::CompanyCard(Company company, QWidget *parent)
     , m_company(std::move(company))
     , m_logo(new NetworkImageView(this)) {
     setObjectName(QStringLiteral("companyCard"));
-    setText(m_company.name);
+    setText(TextLayout::mnemonicFree(m_company.name)); // a name with "&" is no shortcut
     setAccessibleName(m_company.name);
     setAccessibleDescription(subtitle());
     setToolTip(TextLayout::tip(m_company.name));

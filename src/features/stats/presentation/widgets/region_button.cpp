@@ -11,11 +11,12 @@
 
 RegionButton::RegionButton(const QString &label, bool selected, QWidget *parent)
     : QAbstractButton(parent)
+    , m_label(label)
     , m_selected(selected)
     , m_progress(selected ? 1.0 : 0.0)
     , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("regionButton"));
-    setText(label);
+    setText(TextLayout::mnemonicFree(label)); // a name with "&" is no shortcut
     setAccessibleName(label);
     setToolTip(TextLayout::tip(label));
     setCheckable(true);
@@ -94,5 +95,5 @@ void RegionButton::paintEvent(QPaintEvent *) {
     p.setPen(isActive() ? QColor(Qt::white) : AppColors::whiteAt(0.7));
     const QRectF textBox = pill.adjusted(12, 0, -12, 0);
     p.drawText(textBox, Qt::AlignCenter,
-               TextLayout::elided(text(), f, int(textBox.width())));
+               TextLayout::elided(m_label, f, int(textBox.width())));
 }

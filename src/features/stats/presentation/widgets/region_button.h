@@ -15,6 +15,8 @@ public:
 
     RegionButton(const QString &label, bool selected, QWidget *parent = nullptr);
 
+    // The region's name as it was given (text() holds it with every "&" doubled).
+    const QString &label() const { return m_label; }
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
     // Selected or under the mouse.
@@ -30,6 +32,7 @@ protected:
 private:
     void setHovered(bool hovered);
 
+    QString m_label;
     bool m_selected;
     bool m_hovered = false;
     qreal m_progress; // 0 at rest, 1 active

@@ -190,9 +190,10 @@ void StockRowDelegate::paintPlaceholder(QPainter *p, const QRectF &row) const {
     p->fillRect(body, sweep);
 }
 
-QSize StockRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 600,
-                 StockTableLayout::kRowHeight + StockTableLayout::kRowGap);
+QSize StockRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    // No width of its own: the list stretches every row to its viewport. A width taken from the
+    // option would be the list's contents as they were before its scroll bar showed, kept for all rows.
+    return QSize(1, StockTableLayout::kRowHeight + StockTableLayout::kRowGap);
 }
 
 bool StockRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -258,6 +259,25 @@ private slots:
         QVERIFY(grabTo(f.window.get(), "stock_empty_uz"));
         page->searchField()->clear();
         QVERIFY(!page->showsEmptyState());
+    }
+
+    // Once the table's own scroll bar shows, every row is as wide as what is left of the viewport: its
+    // rectangle ends where the painted cells do, not under the scroll bar.
+    void rowsAsWideAsTheViewportBesideTheScrollBar() {
+        Json list = Json::array();
+        for (int id = 1; id <= 40; ++id)
+            list.push_back(productJson(id, "Qulupnay", "approved", "2025-04-15T22:30:00Z"));
+        StockScreen *page = open(list, AppLocale::ru);
+        QVERIFY(page);
+        StockTableView *view = page->table();
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        const int right = view->viewport()->rect().right();
+        for (int row = 0; row < 40; ++row) {
+            const QRect rect = view->rowRect(row);
+            QVERIFY2(rect.left() >= 0 && rect.right() <= right,
+                     qPrintable(QString::number(rect.right()) + " > " + QString::number(right)));
+            QCOMPARE(rect.width(), view->viewport()->width());
+        }
     }
 
     // The row's icons: the delete icon asks; the edit icon opens the edit page.
