@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/image_loader.h"
+
 #include <QGraphicsView>
 #include <QImage>
 #include <QString>
@@ -43,6 +45,7 @@ class RemotePhotoView : public QWidget {
 public:
     enum class State { loading, loaded, failed };
 
+    // The picture is decoded for the screen the view is on, in device pixels.
     RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &failureText, QWidget *parent = nullptr);
 
     State state() const { return m_state; }
@@ -53,7 +56,7 @@ signals:
     void stateChanged(RemotePhotoView::State state);
 
 private:
-    QCoro::Task<> load(QUrl url);
+    QCoro::Task<> load(QUrl url, PictureBox box);
     void present(const QImage &image); // the picture, or the failure when it is null
 
     State m_state = State::loading;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QtMath>
 
 namespace {
 
@@ -69,6 +70,14 @@ NetworkImageView::~NetworkImageView() {
     ImageLoader::viewGone();
 }
 
+PictureBox NetworkImageView::pictureBox() const {
+    if (!m_box.isValid())
+        return PictureBox();
+    const qreal scale = qMax<qreal>(2, devicePixelRatioF());
+    return PictureBox{QSize(qCeil(m_box.width() * scale), qCeil(m_box.height() * scale)),
+                      m_fit == Fit::cover ? PictureBox::Fit::cover : PictureBox::Fit::inside};
+}
+
 void NetworkImageView::setInView(bool inView) {
     m_waitsForSight = true;
     if (inView == m_inView)
@@ -82,7 +91,7 @@ void NetworkImageView::setInView(bool inView) {
 
 void NetworkImageView::request() {
     // A picture that arrived for another view meanwhile needs no request.
-    const QImage cached = ImageLoader::instance().cached(m_url);
+    const QImage cached = ImageLoader::instance().cached(m_url, pictureBox());
     if (!cached.isNull()) {
         m_image = cached;
         setState(State::loaded);
@@ -98,8 +107,9 @@ void NetworkImageView::startRequest() {
     SightTurns &turns = SightTurns::instance();
     ++turns.running;
     m_request = Request::running;
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url);
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box,
+                   quint64 generation) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url, box);
         SightTurns &turns = SightTurns::instance();
         --turns.running;
         if (self && self->m_generation == generation) {
@@ -109,7 +119,8 @@ void NetworkImageView::startRequest() {
         }
         turns.next();
     };
-    startDetached(task(QPointer<NetworkImageView>(this), m_url, m_generation), QStringLiteral("image load"));
+    startDetached(task(QPointer<NetworkImageView>(this), m_url, pictureBox(), m_generation),
+                  QStringLiteral("image load"));
 }
 
 void NetworkImageView::dropRequest() {
@@ -120,16 +131,17 @@ void NetworkImageView::dropRequest() {
     m_request = Request::none;
 }
 
-void NetworkImageView::setUrl(const QUrl &url) {
+void NetworkImageView::setUrl(const QUrl &url, QSize box) {
     dropRequest();
     m_url = url;
+    m_box = box;
     m_image = QImage();
     const quint64 generation = ++m_generation;
     if (!ImageLoader::isLoadable(url)) {
         setState(url.isEmpty() ? State::empty : State::failed);
         return;
     }
-    const QImage cached = ImageLoader::instance().cached(url);
+    const QImage cached = ImageLoader::instance().cached(url, pictureBox());
     if (!cached.isNull()) {
         m_image = cached;
         setState(State::loaded);
@@ -143,19 +155,21 @@ void NetworkImageView::setUrl(const QUrl &url) {
         return;
     }
     QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url);
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box,
+                   quint64 generation) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url, box);
         if (!self || self->m_generation != generation)
             co_return;
         self->m_image = image;
         self->setState(image.isNull() ? State::failed : State::loaded);
     };
-    startDetached(task(self, url, generation), QStringLiteral("image load"));
+    startDetached(task(self, url, pictureBox(), generation), QStringLiteral("image load"));
 }
 
-void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
+void NetworkImageView::setLocalFile(const QString &path, QSize box) {
     dropRequest();
     m_url = QUrl::fromLocalFile(path);
+    m_box = box;
     m_image = QImage();
     const quint64 generation = ++m_generation;
     if (path.isEmpty()) {
@@ -164,15 +178,15 @@ void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
     }
     setState(State::loading);
     QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QString path, QSize cover,
+    auto task = [](QPointer<NetworkImageView> self, QString path, PictureBox box,
                    quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().loadFile(path, cover);
+        const QImage image = co_await ImageLoader::instance().loadFile(path, box);
         if (!self || self->m_generation != generation)
             co_return;
         self->m_image = image;
         self->setState(image.isNull() ? State::failed : State::loaded);
     };
-    startDetached(task(self, path, cover, generation), QStringLiteral("picked picture load"));
+    startDetached(task(self, path, pictureBox(), generation), QStringLiteral("picked picture load"));
 }
 
 void NetworkImageView::setImage(const QImage &image) {
