@@ -10,7 +10,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <utility>
 
 struct ImageLoader::Pending {
@@ -19,8 +21,24 @@ struct ImageLoader::Pending {
 };
 
 struct ImageLoader::Fetch {
+    QUrl url;
     CoWaitList waiters;
     Fetched result;
+};
+
+// One caller's wait for an address, counted from its call until its picture comes or it lets go.
+struct ImageLoader::Interest {
+    QPointer<ImageLoader> loader;
+    QString address;
+    bool held = true;
+
+    void release(bool abort) {
+        if (!held)
+            return;
+        held = false;
+        if (loader)
+            loader->release(address, abort);
+    }
 };
 
 namespace {
@@ -59,6 +77,14 @@ QImage decodePicture(const QByteArray &bytes, const PictureBox &box) {
 
 ImageLoader *g_runLoader = nullptr; // the run's loader, once something has asked for it
 } // namespace
+
+void ImageLoader::LoadCancel::cancel() {
+    if (m_canceled)
+        return;
+    m_canceled = true;
+    if (std::function<void()> onCancel = std::exchange(m_onCancel, nullptr))
+        onCancel();
+}
 
 ImageLoader &ImageLoader::instance() {
     static ImageLoader *loader = [] {
@@ -143,15 +169,26 @@ void ImageLoader::viewGone() {
         Qt::QueuedConnection);
 }
 
-QCoro::Task<QImage> ImageLoader::load(QUrl url, PictureBox box) {
-    if (!isLoadable(url))
+QCoro::Task<QImage> ImageLoader::load(QUrl url, PictureBox box, std::shared_ptr<LoadCancel> cancel) {
+    if (!isLoadable(url) || (cancel && cancel->isCanceled()))
         co_return QImage();
     const QString key = keyOf(url, box);
     if (const QImage *image = m_cache.object(key))
         co_return *image;
+    const QString address = url.toString();
+    Waiting &waiting = m_waiting[address];
+    waiting.url = url;
+    ++waiting.callers;
+    auto interest = std::make_shared<Interest>(Interest{QPointer<ImageLoader>(this), address});
+    if (cancel)
+        cancel->m_onCancel = [interest] { interest->release(true); };
     // Named before the wait: a temporary inside a co_await expression is not safe with this compiler.
     QCoro::Task<QImage> loaded = shared(key, [this, url, box] { return loadOnce(url, box); });
-    co_return co_await std::move(loaded);
+    QImage image = co_await std::move(loaded);
+    if (cancel)
+        cancel->m_onCancel = nullptr;
+    interest->release(false);
+    co_return image;
 }
 
 QCoro::Task<QImage> ImageLoader::loadFile(QString path, PictureBox box) {
@@ -217,6 +254,7 @@ QCoro::Task<ImageLoader::Fetched> ImageLoader::fetchShared(QUrl url) {
         co_return Fetched(fetch->result); // a copy, as in shared()
     }
     auto fetch = std::make_shared<Fetch>();
+    fetch->url = url;
     m_fetches.insert(address, fetch);
     if (m_diskCache) {
         fetch->result.path = co_await cachedPath(url);
@@ -226,6 +264,37 @@ QCoro::Task<ImageLoader::Fetched> ImageLoader::fetchShared(QUrl url) {
     m_fetches.remove(address);
     fetch->waiters.wakeAll();
     co_return Fetched(fetch->result);
+}
+
+void ImageLoader::release(const QString &address, bool abort) {
+    auto it = m_waiting.find(address);
+    if (it == m_waiting.end() || --it->callers > 0)
+        return;
+    m_waiting.erase(it);
+    if (!abort || !m_fetches.contains(address))
+        return;
+    // On the next turn: the abort ends the request at once, and its end must not run inside the caller
+    // that let go.
+    QMetaObject::invokeMethod(
+        this, [this, address] { abortRequest(address); }, Qt::QueuedConnection);
+}
+
+void ImageLoader::abortRequest(const QString &address) {
+    const std::shared_ptr<Fetch> fetch = m_fetches.value(address);
+    if (!fetch || m_waiting.contains(address))
+        return; // already over, or asked for again meanwhile
+    ++m_abortCount;
+    const QUrl url = fetch->url;
+    if (m_diskCache) {
+        m_diskCache->abandon(url);
+        return;
+    }
+    const QList<QNetworkReply *> replies =
+        m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning() && reply->request().url() == url)
+            reply->abort();
+    }
 }
 
 QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {

@@ -28,12 +28,27 @@ class QNetworkAccessManager;
 // the console uses, at the size that serves the box its caller shows it in (PictureBox, in device pixels).
 // Decoded pictures stay in a memory cache keyed by address and box, bounded in decoded bytes, so two views
 // of one picture at different sizes never evict each other. Callers of one address share its request, and
-// callers of one address and box share its decoding. A failure (refused address, network error, a status
-// other than 2xx, too large, not a picture the rule takes, time-out) gives a null image and is not cached,
-// so a later call tries again.
+// callers of one address and box share its decoding. A caller that stops waiting (LoadCancel) lets its
+// request go: once no caller waits for the address, the request is aborted. A failure (refused address,
+// network error, a status other than 2xx, too large, not a picture the rule takes, time-out, aborted) gives
+// a null image and is not cached, so a later call tries again.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
+    // Handed to load() by a caller that may stop waiting before its picture comes (a view that leaves
+    // sight or goes). After cancel() the caller waits no more: once no other caller waits for the
+    // address, its request is aborted, what arrived of it is dropped and nothing is kept.
+    class LoadCancel {
+    public:
+        void cancel();
+        bool isCanceled() const { return m_canceled; }
+
+    private:
+        friend class ImageLoader;
+        bool m_canceled = false;
+        std::function<void()> m_onCancel;
+    };
+
     static ImageLoader &instance();
     // The run's loader when something has asked for it already, else null (none is made).
     static ImageLoader *existing();
@@ -44,7 +59,7 @@ public:
     static bool isLoadable(const QUrl &url);
 
     // The picture at the address, decoded for `box`.
-    QCoro::Task<QImage> load(QUrl url, PictureBox box);
+    QCoro::Task<QImage> load(QUrl url, PictureBox box, std::shared_ptr<LoadCancel> cancel = {});
     // A picture from a file of this machine that the user picked (an upload on its way, a photo to add): a
     // plain file of at most the size limit (no folder, device or pipe), read and decoded for `box` on a
     // worker. Kept in the memory cache like a download, under the file's address
@@ -76,6 +91,8 @@ public:
     qint64 cachedBytes() const { return qint64(m_cache.totalCost()) * 1024; }
     // Requests sent so far (tests); with a disk cache, the downloads this loader asked it for.
     int requestCount() const { return m_requestCount; }
+    // Requests aborted so far because no caller waited for them any more (tests).
+    int abortCount() const { return m_abortCount; }
 
     // Puts a disk cache beneath the loader (null: fetch straight from the network, as a new loader does).
     void setDiskCache(MediaCache *cache) { m_diskCache = cache; }
@@ -88,6 +105,7 @@ private:
         QByteArray bytes; // without: the bytes received
     };
     struct Fetch;
+    struct Interest;
     QCoro::Task<QImage> loadOnce(QUrl url, PictureBox box);
     // One load of `key` shared by every caller that asks for it meanwhile; a picture is cached.
     QCoro::Task<QImage> shared(QString key, std::function<QCoro::Task<QImage>()> once);
@@ -96,13 +114,22 @@ private:
     // The local file of the address in the disk cache, or the empty text.
     QCoro::Task<QString> cachedPath(QUrl url);
     QCoro::Task<QByteArray> download(QUrl url);
+    // One caller of the address waits no more; the last one that let go aborts its request.
+    void release(const QString &address, bool abort);
+    void abortRequest(const QString &address);
 
     QNetworkAccessManager *m_network;
     MediaCache *m_diskCache = nullptr;
     QCache<QString, QImage> m_cache;
     QHash<QString, std::shared_ptr<Pending>> m_pending;
     QHash<QString, std::shared_ptr<Fetch>> m_fetches; // by address
+    struct Waiting {
+        QUrl url;
+        int callers = 0;
+    };
+    QHash<QString, Waiting> m_waiting; // by address: callers of load() whose picture has not come
     int m_timeoutMs = 30000;
     qint64 m_sizeLimit;
     int m_requestCount = 0;
+    int m_abortCount = 0;
 };

@@ -142,6 +142,8 @@ FullScreenMediaViewer::FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl,
 
 FullScreenMediaViewer::~FullScreenMediaViewer() {
     ++m_attempt;
+    if (m_pictureWait)
+        m_pictureWait->cancel(); // a picture still coming is no longer wanted
     m_player.reset(); // before the widgets its view lives in
 }
 
@@ -328,9 +330,11 @@ QCoro::Task<> FullScreenMediaViewer::loadImage() {
                 if (of == url)
                     m_imageRing->setValue(total > 0 && got <= total ? double(got) / double(total) : -1);
             });
-    const QImage image = co_await ImageLoader::instance().load(url, box);
+    m_pictureWait = std::make_shared<ImageLoader::LoadCancel>();
+    const QImage image = co_await ImageLoader::instance().load(url, box, m_pictureWait);
     if (!self)
         co_return;
+    m_pictureWait.reset();
     disconnect(&MediaCache::instance(), &MediaCache::progress, this, nullptr);
     m_isLoading = false;
     if (image.isNull()) {

@@ -4,6 +4,7 @@
 #include "core/services/image_loader.h"
 #include "core/services/media_cache.h"
 #include "core/widgets/media/network_image_view.h"
+#include "core/widgets/windowed_grid.h"
 #include "fixtures/prefs_fixture.h"
 #include "standin/standin_server.h"
 
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -359,6 +362,76 @@ private slots:
         // The picture comes back when it is asked for again; only the memory copy had gone.
         const QImage again = QCoro::waitFor(loader.load(mediaUrl("/media/blue.png"), {}));
         QCOMPARE(again.pixelColor(5, 5), QColor(Qt::blue));
+    }
+
+    // The cards at the top of a long list ask for pictures that never come; scrolled past, they let their
+    // turns and their connections go, so the pictures of the cards now in view arrive. A page that closes
+    // lets its running request go the same way; nothing of an aborted request is kept.
+    void scrollingPastCardsWhosePicturesHangFreesTheirTurns() {
+        constexpr int kHanging = 12;
+        for (int i = 0; i < kHanging; ++i)
+            server->script(
+                "GET", QStringLiteral("/media/hang/") + QString::number(i) + QStringLiteral(".png"),
+                ScriptedReply::raw(pngBytes(Qt::red), "image/png").delayed(ScriptedReply::kNeverReply));
+        server->script(
+            "GET", QStringLiteral("/media/hang/page.png"),
+            ScriptedReply::raw(pngBytes(Qt::red), "image/png").delayed(ScriptedReply::kNeverReply));
+        for (int i = kHanging; i < 60; ++i)
+            server->state().media.insert(QStringLiteral("/media/good/") + QString::number(i) +
+                                             QStringLiteral(".png"),
+                                         {"image/png", pngBytes(Qt::green)});
+        ImageLoader &loader = ImageLoader::instance();
+        const int abortedBefore = loader.abortCount();
+
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(330, 240);
+        auto *grid = new WindowedGrid(WindowedGrid::Shape{3, 0, 0, 1.0, 0});
+        area.setWidget(grid);
+        grid->setSource(60, [this](int index, QWidget *parent) -> QWidget * {
+            auto *card = new QWidget(parent);
+            auto *picture = new NetworkImageView(card);
+            picture->setObjectName(QStringLiteral("card") + QString::number(index));
+            picture->setGeometry(0, 0, 80, 80);
+            const QString path =
+                index < kHanging ? QStringLiteral("/media/hang/") : QStringLiteral("/media/good/");
+            picture->setUrl(mediaUrl(path + QString::number(index) + QStringLiteral(".png")), QSize(80, 80));
+            return card;
+        });
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto hangingAsked = [this] {
+            int asked = 0;
+            for (int i = 0; i < kHanging; ++i)
+                asked += int(server
+                                 ->requestsTo(QStringLiteral("/media/hang/") + QString::number(i) +
+                                              QStringLiteral(".png"))
+                                 .size());
+            return asked;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hangingAsked() >= 6, 10000);
+
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        const QList<int> shown = grid->shownIndexes();
+        QVERIFY(!shown.isEmpty() && shown.first() >= kHanging);
+        auto *last = grid->cell(shown.last())->findChild<NetworkImageView *>();
+        QVERIFY(last);
+        QTRY_COMPARE_WITH_TIMEOUT(last->state(), NetworkImageView::State::loaded, 10000);
+        QCOMPARE(last->image().pixelColor(5, 5), QColor(Qt::green));
+        QTRY_VERIFY(loader.abortCount() > abortedBefore);
+        for (int i = 0; i < kHanging; ++i) {
+            const QUrl hung =
+                mediaUrl(QStringLiteral("/media/hang/") + QString::number(i) + QStringLiteral(".png"));
+            QVERIFY(MediaCache::instance().cachedFile(hung).isEmpty());
+        }
+
+        auto *page = new QWidget;
+        auto *onPage = new NetworkImageView(page);
+        onPage->setUrl(mediaUrl(QStringLiteral("/media/hang/page.png")), QSize(80, 80));
+        QTRY_COMPARE(server->requestsTo(QStringLiteral("/media/hang/page.png")).size(), 1);
+        const int abortedOnPage = loader.abortCount();
+        delete page;
+        QTRY_COMPARE(loader.abortCount(), abortedOnPage + 1);
     }
 };
 

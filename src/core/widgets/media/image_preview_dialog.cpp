@@ -139,14 +139,21 @@ RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &
     m_ring->setColors(Qt::white, QColor(255, 255, 255, 50));
     m_ring->setAccessibleName(t().core.loading);
     column->addWidget(m_ring, 0, Qt::AlignCenter);
+    m_wait = std::make_shared<ImageLoader::LoadCancel>();
     startDetached(load(url, box), QStringLiteral("Photo load"));
+}
+
+RemotePhotoView::~RemotePhotoView() {
+    if (m_wait)
+        m_wait->cancel(); // closed before its picture came
 }
 
 QCoro::Task<> RemotePhotoView::load(QUrl url, PictureBox box) {
     QPointer<RemotePhotoView> self(this);
-    const QImage image = co_await ImageLoader::instance().load(url, box);
+    const QImage image = co_await ImageLoader::instance().load(url, box, m_wait);
     if (!self)
         co_return;
+    m_wait.reset();
     present(image);
 }
 

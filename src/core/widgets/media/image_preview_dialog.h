@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -47,6 +48,7 @@ public:
 
     // The picture is decoded for the screen the view is on, in device pixels.
     RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &failureText, QWidget *parent = nullptr);
+    ~RemotePhotoView() override;
 
     State state() const { return m_state; }
     // The picture's view once it is loaded, else null.
@@ -64,6 +66,7 @@ private:
     QString m_failureText;
     ProgressRing *m_ring = nullptr;
     PanZoomView *m_view = nullptr;
+    std::shared_ptr<ImageLoader::LoadCancel> m_wait; // while the picture is asked for
 };
 
 // The photo preview of the media uploader: over the window, a header bar with the title and a close

@@ -64,8 +64,7 @@ NetworkImageView::NetworkImageView(QWidget *parent)
 }
 
 NetworkImageView::~NetworkImageView() {
-    if (m_request == Request::waiting)
-        SightTurns::instance().waiting.removeAll(this);
+    dropRequest();
     m_image = QImage();
     ImageLoader::viewGone();
 }
@@ -107,27 +106,38 @@ void NetworkImageView::startRequest() {
     SightTurns &turns = SightTurns::instance();
     ++turns.running;
     m_request = Request::running;
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box,
-                   quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url, box);
+    m_cancel = std::make_shared<ImageLoader::LoadCancel>();
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box, quint64 generation,
+                   std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url, box, cancel);
         SightTurns &turns = SightTurns::instance();
         --turns.running;
         if (self && self->m_generation == generation) {
             self->m_request = Request::none;
+            self->m_cancel.reset();
             self->m_image = image;
             self->setState(image.isNull() ? State::failed : State::loaded);
         }
         turns.next();
     };
-    startDetached(task(QPointer<NetworkImageView>(this), m_url, pictureBox(), m_generation),
+    startDetached(task(QPointer<NetworkImageView>(this), m_url, pictureBox(), m_generation, m_cancel),
                   QStringLiteral("image load"));
+}
+
+// The running request is no longer waited for: the loader aborts it (on its next turn) when no other
+// caller waits for the picture, and the turn it holds comes free once it has ended. A list scrolled fast
+// thus starts no request for the cards it only passed, and a card that hung gives its turn back.
+void NetworkImageView::letRunningGo() {
+    if (std::shared_ptr<ImageLoader::LoadCancel> cancel = std::exchange(m_cancel, nullptr))
+        cancel->cancel();
 }
 
 void NetworkImageView::dropRequest() {
     if (m_request == Request::waiting)
         SightTurns::instance().waiting.removeAll(this);
     else if (m_request == Request::running)
-        ++m_generation; // what it brings is not waited for; the turn it holds ends with it
+        ++m_generation; // what it brings is not waited for
+    letRunningGo();
     m_request = Request::none;
 }
 
@@ -154,16 +164,18 @@ void NetworkImageView::setUrl(const QUrl &url, QSize box) {
             request();
         return;
     }
+    m_cancel = std::make_shared<ImageLoader::LoadCancel>();
     QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box,
-                   quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url, box);
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box, quint64 generation,
+                   std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url, box, cancel);
         if (!self || self->m_generation != generation)
             co_return;
+        self->m_cancel.reset();
         self->m_image = image;
         self->setState(image.isNull() ? State::failed : State::loaded);
     };
-    startDetached(task(self, url, pictureBox(), generation), QStringLiteral("image load"));
+    startDetached(task(self, url, pictureBox(), generation, m_cancel), QStringLiteral("image load"));
 }
 
 void NetworkImageView::setLocalFile(const QString &path, QSize box) {

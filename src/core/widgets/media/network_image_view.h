@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 // A remote picture (or a picked file) through the run's ImageLoader: a placeholder while it loads, the
 // picture once it is there (filling the frame and cut to it, or fitted whole), a broken-picture look when it
@@ -26,8 +27,9 @@ public:
     void setUrl(const QUrl &url, QSize box);
     // Told by the list that holds the view whether its card is in sight. In sight, the picture is asked
     // for (a few at a time for all such views, the others wait their turn); out of sight before it
-    // arrives, its request is dropped: a waiting one never goes out, a running one is no longer waited for
-    // (what it brings stays in the loader's memory cache for a later look).
+    // arrives, its request is dropped: a waiting one never goes out, a running one is aborted when no other
+    // caller waits for its picture (what arrived of it is dropped) and then gives its turn to the next
+    // view. A view that goes lets its request go the same way.
     void setInView(bool inView);
     bool isInView() const { return m_inView; }
     // Whether the view's picture is asked for now (waiting its turn or running).
@@ -62,6 +64,8 @@ private:
     void request();
     void startRequest();
     void dropRequest();
+    // Lets the running request go: its wait to the loader, its turn to the next view once it has ended.
+    void letRunningGo();
     friend struct SightTurns;
 
     QUrl m_url;
@@ -75,4 +79,5 @@ private:
     bool m_waitsForSight = false;
     bool m_inView = false;
     Request m_request = Request::none;
+    std::shared_ptr<ImageLoader::LoadCancel> m_cancel; // of the running request
 };
