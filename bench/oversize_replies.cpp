@@ -83,7 +83,7 @@ QCoro::Task<> drive(QUrl base) {
     const QUrl picture(base.toString() + QStringLiteral("/stream/") + QString::number(600LL * 1000 * 1000) +
                        QStringLiteral("/?framing=chunked"));
     std::function<QCoro::Task<QString>()> work = [&loader, picture]() -> QCoro::Task<QString> {
-        const QImage image = co_await loader.load(picture);
+        const QImage image = co_await loader.load(picture, {});
         co_return image.isNull() ? QStringLiteral("refused (no picture)") : QStringLiteral("shown (wrong)");
     };
     QCoro::Task<> run = measured("600 MB chunked picture", std::move(work));

@@ -7,14 +7,12 @@
 #include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
-#include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <algorithm>
-#include <cmath>
+#include <QPointer>
 #include <utility>
 
 struct ImageLoader::Pending {
@@ -22,11 +20,44 @@ struct ImageLoader::Pending {
     QImage image;
 };
 
+struct ImageLoader::Fetch {
+    QUrl url;
+    CoWaitList waiters;
+    Fetched result;
+};
+
+// One caller's wait for an address, counted from its call until its picture comes or it lets go.
+struct ImageLoader::Interest {
+    QPointer<ImageLoader> loader;
+    QString address;
+    bool held = true;
+
+    void release(bool abort) {
+        if (!held)
+            return;
+        held = false;
+        if (loader)
+            loader->release(address, abort);
+    }
+};
+
 namespace {
 constexpr qint64 kDefaultCacheBytes = 64LL * 1024 * 1024;
 // The cache counts in kibibytes so that large limits fit its int costs.
 int costOf(const QImage &image) {
     return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
+}
+
+// The memory cache's key: the address, then the box the picture was decoded for.
+QString keyPrefix(const QUrl &url) {
+    return url.toString() + u'\n';
+}
+QString keyOf(const QUrl &url, const PictureBox &box) {
+    QString key = keyPrefix(url);
+    if (box.size.isValid())
+        key += QString::number(box.size.width()) + u'x' + QString::number(box.size.height()) +
+               (box.fit == PictureBox::Fit::cover ? u'c' : u'i');
+    return key;
 }
 
 // The file's bytes when it is a plain file no larger than `limit`; run on a worker. The opening never waits
@@ -39,65 +70,21 @@ QByteArray readBounded(const QString &path, qint64 limit) {
     return bytes.size() > limit ? QByteArray() : bytes;
 }
 
-QImage decode(const QByteArray &bytes) {
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
-}
-
-// The size to decode a picture of `stored` pixels at: when it is larger, the smallest size whose shown
-// picture (turned by `turned`) still covers `cover` (the whole picture when no cover is given). A picture
-// that decoded whole would pass the decoder's allocation limit comes out at most halved as often as it
-// takes to fit: a JPEG decoder reaches a smaller size by halving, and allocates the halved size first.
-// An invalid size: the stored size as it is.
-QSize decodedSize(QSize stored, bool turned, QSize cover) {
-    if (!stored.isValid() || stored.isEmpty())
-        return QSize();
-    double factor = 1;
-    if (cover.isValid() && !cover.isEmpty()) {
-        // The box in the file's own orientation: the decoder scales before it turns.
-        const QSize box = turned ? cover.transposed() : cover;
-        factor = std::max(double(box.width()) / stored.width(), double(box.height()) / stored.height());
-    }
-    const double limit = double(QImageReader::allocationLimit()) * 1024 * 1024 / 4; // in 32-bit pixels
-    const double pixels = double(stored.width()) * stored.height();
-    if (limit > 0 && pixels > limit) {
-        double most = 0.5;
-        while (pixels * most * most > limit)
-            most /= 2;
-        factor = std::min(factor, most);
-    }
-    if (factor >= 1)
-        return QSize();
-    return QSize(qMax(1, qRound(stored.width() * factor)), qMax(1, qRound(stored.height() * factor)));
-}
-
-// A picked photo: decoded at the size that covers `cover` (when given; the whole picture otherwise),
-// never up, and turned as its camera noted. A phone's full-size photo is decoded at the smaller size
-// straight away: decoded whole, it would pass the decoder's allocation limit and come out null.
-QImage decodePicked(const QByteArray &bytes, QSize cover) {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize scaled = decodedSize(reader.size(), turned, cover);
-    if (scaled.isValid())
-        reader.setScaledSize(scaled);
-    return reader.read();
-}
-
-// Whether a picked photo decoded for `had` serves a caller that asks for `wanted` (an invalid size is the
-// whole picture).
-bool serves(QSize had, QSize wanted) {
-    if (!had.isValid())
-        return true;
-    return wanted.isValid() && had.width() >= wanted.width() && had.height() >= wanted.height();
+QImage decodePicture(const QByteArray &bytes, const PictureBox &box) {
+    return PictureDecoder::decode(bytes,
+                                  PictureDecoder::Rule{box, PictureDecoder::Formats::pictures, QSize()});
 }
 
 ImageLoader *g_runLoader = nullptr; // the run's loader, once something has asked for it
 } // namespace
+
+void ImageLoader::LoadCancel::cancel() {
+    if (m_canceled)
+        return;
+    m_canceled = true;
+    if (std::function<void()> onCancel = std::exchange(m_onCancel, nullptr))
+        onCancel();
+}
 
 ImageLoader &ImageLoader::instance() {
     static ImageLoader *loader = [] {
@@ -135,9 +122,23 @@ void ImageLoader::setCacheLimit(qint64 bytes) {
     m_cache.setMaxCost(int(qMax<qint64>(1, bytes / 1024)));
 }
 
-QImage ImageLoader::cached(const QUrl &url) const {
-    const QImage *image = m_cache.object(url.toString());
+QImage ImageLoader::cached(const QUrl &url, const PictureBox &box) const {
+    const QImage *image = m_cache.object(keyOf(url, box));
     return image ? *image : QImage();
+}
+
+QImage ImageLoader::largestCached(const QUrl &url) const {
+    const QString prefix = keyPrefix(url);
+    QImage largest;
+    const QList<QString> keys = m_cache.keys();
+    for (const QString &key : keys) {
+        if (!key.startsWith(prefix))
+            continue;
+        const QImage *image = m_cache.object(key);
+        if (image && qint64(image->width()) * image->height() > qint64(largest.width()) * largest.height())
+            largest = *image;
+    }
+    return largest;
 }
 
 void ImageLoader::clearCache() {
@@ -168,40 +169,42 @@ void ImageLoader::viewGone() {
         Qt::QueuedConnection);
 }
 
-QCoro::Task<QImage> ImageLoader::load(QUrl url) {
-    if (!isLoadable(url))
+QCoro::Task<QImage> ImageLoader::load(QUrl url, PictureBox box, std::shared_ptr<LoadCancel> cancel) {
+    if (!isLoadable(url) || (cancel && cancel->isCanceled()))
         co_return QImage();
+    const QString key = keyOf(url, box);
+    if (const QImage *image = m_cache.object(key))
+        co_return *image;
+    const QString address = url.toString();
+    Waiting &waiting = m_waiting[address];
+    waiting.url = url;
+    ++waiting.callers;
+    auto interest = std::make_shared<Interest>(Interest{QPointer<ImageLoader>(this), address});
+    if (cancel)
+        cancel->m_onCancel = [interest] { interest->release(true); };
     // Named before the wait: a temporary inside a co_await expression is not safe with this compiler.
-    QCoro::Task<QImage> loaded = shared(url.toString(), [this, url] { return loadOnce(url); });
-    co_return co_await std::move(loaded);
+    QCoro::Task<QImage> loaded = shared(key, [this, url, box] { return loadOnce(url, box); });
+    QImage image = co_await std::move(loaded);
+    if (cancel)
+        cancel->m_onCancel = nullptr;
+    interest->release(false);
+    co_return image;
 }
 
-QCoro::Task<QImage> ImageLoader::loadFile(QString path, QSize cover) {
+QCoro::Task<QImage> ImageLoader::loadFile(QString path, PictureBox box) {
     if (path.isEmpty())
         co_return QImage();
-    const QString key = QUrl::fromLocalFile(path).toString();
-    // A copy decoded for a smaller box does not serve a larger one: it is read again, and the larger copy
-    // replaces it. A load still running for a smaller box is waited for first.
-    for (int round = 0; round < 2; ++round) {
-        if (m_cache.contains(key) && !serves(m_fileCovers.value(key), cover))
-            m_cache.remove(key);
-        std::function<QCoro::Task<QImage>()> readFile = [this, key, path, cover,
-                                                         limit = m_sizeLimit]() -> QCoro::Task<QImage> {
-            QFuture<QImage> decoded =
-                runOffThread([path, cover, limit] { return decodePicked(readBounded(path, limit), cover); });
-            QImage image = co_await decoded;
-            if (image.isNull())
-                qDebug().noquote() << "🖼️ A picked file that is no picture (or too large) was not shown";
-            else
-                m_fileCovers.insert(key, cover);
-            co_return image;
-        };
-        QCoro::Task<QImage> loaded = shared(key, std::move(readFile));
-        QImage image = co_await std::move(loaded);
-        if (image.isNull() || serves(m_fileCovers.value(key), cover))
-            co_return image;
-    }
-    co_return QImage();
+    std::function<QCoro::Task<QImage>()> readFile = [path, box,
+                                                     limit = m_sizeLimit]() -> QCoro::Task<QImage> {
+        QFuture<QImage> decoded =
+            runOffThread([path, box, limit] { return decodePicture(readBounded(path, limit), box); });
+        QImage image = co_await decoded;
+        if (image.isNull())
+            qDebug().noquote() << "🖼️ A picked file that is no picture (or too large) was not shown";
+        co_return image;
+    };
+    QCoro::Task<QImage> loaded = shared(keyOf(QUrl::fromLocalFile(path), box), std::move(readFile));
+    co_return co_await std::move(loaded);
 }
 
 QCoro::Task<QImage> ImageLoader::shared(QString key, std::function<QCoro::Task<QImage>()> once) {
@@ -222,36 +225,86 @@ QCoro::Task<QImage> ImageLoader::shared(QString key, std::function<QCoro::Task<Q
     co_return QImage(pending->image);
 }
 
-QCoro::Task<QImage> ImageLoader::loadOnce(QUrl url) {
+QCoro::Task<QImage> ImageLoader::loadOnce(QUrl url, PictureBox box) {
+    QCoro::Task<Fetched> fetching = fetchShared(url);
+    const Fetched fetched = co_await std::move(fetching);
     QImage image;
-    if (m_diskCache) {
-        const QString path = co_await cachedPath(url);
-        if (path.isEmpty())
-            co_return QImage();
-        // Named before the wait: a temporary inside a co_await expression is not safe with this compiler.
-        QFuture<QImage> decoded =
-            runOffThread([path, limit = m_sizeLimit] { return decode(readBounded(path, limit)); });
+    if (!fetched.path.isEmpty()) {
+        const QString path = fetched.path;
+        QFuture<QImage> decoded = runOffThread(
+            [path, box, limit = m_sizeLimit] { return decodePicture(readBounded(path, limit), box); });
+        image = co_await decoded;
+    } else if (!fetched.bytes.isEmpty()) {
+        const QByteArray bytes = fetched.bytes;
+        QFuture<QImage> decoded = runOffThread([bytes, box] { return decodePicture(bytes, box); });
         image = co_await decoded;
     } else {
-        const QByteArray bytes = co_await download(url);
-        if (bytes.isEmpty())
-            co_return QImage();
-        QFuture<QImage> decoded = runOffThread([bytes] { return decode(bytes); });
-        image = co_await decoded;
+        co_return QImage();
     }
     if (image.isNull())
-        qDebug().noquote() << QStringLiteral("🖼️ Not a picture: ") + shownAddress(url);
+        qDebug().noquote() << QStringLiteral("🖼️ Not a picture the console shows: ") + shownAddress(url);
     co_return image;
+}
+
+QCoro::Task<ImageLoader::Fetched> ImageLoader::fetchShared(QUrl url) {
+    const QString address = url.toString();
+    if (auto it = m_fetches.find(address); it != m_fetches.end()) {
+        std::shared_ptr<Fetch> fetch = *it;
+        co_await fetch->waiters.wait();
+        co_return Fetched(fetch->result); // a copy, as in shared()
+    }
+    auto fetch = std::make_shared<Fetch>();
+    fetch->url = url;
+    m_fetches.insert(address, fetch);
+    if (m_diskCache) {
+        fetch->result.path = co_await cachedPath(url);
+    } else {
+        fetch->result.bytes = co_await download(url);
+    }
+    m_fetches.remove(address);
+    fetch->waiters.wakeAll();
+    co_return Fetched(fetch->result);
+}
+
+void ImageLoader::release(const QString &address, bool abort) {
+    auto it = m_waiting.find(address);
+    if (it == m_waiting.end() || --it->callers > 0)
+        return;
+    m_waiting.erase(it);
+    if (!abort || !m_fetches.contains(address))
+        return;
+    // On the next turn: the abort ends the request at once, and its end must not run inside the caller
+    // that let go.
+    QMetaObject::invokeMethod(
+        this, [this, address] { abortRequest(address); }, Qt::QueuedConnection);
+}
+
+void ImageLoader::abortRequest(const QString &address) {
+    const std::shared_ptr<Fetch> fetch = m_fetches.value(address);
+    if (!fetch || m_waiting.contains(address))
+        return; // already over, or asked for again meanwhile
+    ++m_abortCount;
+    const QUrl url = fetch->url;
+    if (m_diskCache) {
+        m_diskCache->abandon(url);
+        return;
+    }
+    const QList<QNetworkReply *> replies =
+        m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning() && reply->request().url() == url)
+            reply->abort();
+    }
 }
 
 QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {
     if (!isLoadable(url))
         co_return QByteArray();
-    if (!m_diskCache)
-        co_return co_await download(url);
-    const QString path = co_await cachedPath(url);
-    if (path.isEmpty())
-        co_return QByteArray();
+    QCoro::Task<Fetched> fetching = fetchShared(url);
+    const Fetched fetched = co_await std::move(fetching);
+    if (fetched.path.isEmpty())
+        co_return fetched.bytes;
+    const QString path = fetched.path;
     QFuture<QByteArray> read = runOffThread([path, limit = m_sizeLimit] { return readBounded(path, limit); });
     co_return co_await read;
 }

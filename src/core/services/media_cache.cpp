@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
@@ -524,4 +525,16 @@ QCoro::Task<QString> MediaCache::download(QUrl url, Kind kind) {
     remember(hash, fileName, reply.received());
     trimToBudget(hash);
     co_return path;
+}
+
+void MediaCache::abandon(const QUrl &url) {
+    const std::shared_ptr<Pending> pending = m_pending.value(keyOf(url));
+    if (!pending || !pending->waiters.isEmpty())
+        return;
+    const QList<QNetworkReply *> replies =
+        m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning() && reply->request().url() == url)
+            reply->abort();
+    }
 }

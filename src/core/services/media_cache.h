@@ -77,6 +77,10 @@ public:
     // Two callers of one address share the first caller's download.
     QCoro::Task<QString> file(QUrl url, Kind kind = Kind::picture);
 
+    // The caller that started the address's download waits for it no more: when nobody else waits for it
+    // either, the download is aborted and nothing of it is kept.
+    void abandon(const QUrl &url);
+
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     qint64 limit(Kind kind) const { return kind == Kind::video ? m_videoLimit : m_pictureLimit; }
     void setLimit(Kind kind, qint64 bytes);

@@ -1,7 +1,9 @@
 #include "core/services/tile_source.h"
 
 #include "core/services/net/bounded_request.h"
+#include "core/services/picture_decoder.h"
 #include "core/utils/co_wait_list.h"
+#include "core/utils/off_thread.h"
 #include "core/utils/shown_address.h"
 #include "zarn_config.h"
 
@@ -20,6 +22,8 @@ struct NetworkTileSource::Pending {
 namespace {
 constexpr qint64 kMemoryCacheBytes = 48LL * 1024 * 1024;
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+// The longest side of a tile: 256 pixels, 512 or 1024 on a dense screen.
+constexpr int kLargestTile = 1024;
 
 int costOf(const QImage &image) {
     return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
@@ -107,7 +111,13 @@ QCoro::Task<QImage> NetworkTileSource::download(QUrl url) {
                                   QString::number(reply.status()) + QStringLiteral("): ") + shownAddress(url);
         co_return QImage();
     }
-    QImage image = QImage::fromData(reply.takeBody());
+    // Decoded on a worker, PNG and JPEG only, and refused unread when it is larger than a tile can be.
+    QFuture<QImage> decoded = runOffThread([bytes = reply.takeBody()] {
+        return PictureDecoder::decode(bytes,
+                                      PictureDecoder::Rule{PictureBox(), PictureDecoder::Formats::tiles,
+                                                           QSize(kLargestTile, kLargestTile)});
+    });
+    QImage image = co_await decoded;
     if (image.isNull())
         qDebug().noquote() << QStringLiteral("🗺️ Tile is not a picture: ") + shownAddress(url);
     co_return image;

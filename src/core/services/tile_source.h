@@ -18,7 +18,7 @@ public:
     // A tile that is in memory already, or a null image.
     virtual QImage cached(const QUrl &url) const = 0;
     // The tile at the address; a null image when it cannot be had (refused address, network failure, a
-    // status other than 2xx, not a picture).
+    // status other than 2xx, not a PNG or JPEG picture, larger than 1024 x 1024).
     virtual QCoro::Task<QImage> load(QUrl url) = 0;
 };
 
@@ -26,9 +26,11 @@ public:
 //
 // It has a network manager of its own, so no cookie, token or CSRF header of the marketplace session
 // ever reaches a tile host; every request names the map view in its User-Agent, as tile services ask.
-// Replies go to a disk cache that outlasts the run (and follows the server's caching headers); decoded
-// tiles stay in a bounded memory cache. A reply larger than the size limit is cut off and refused. Two
-// callers of one address share one request. A failure is not remembered, so a later call tries again.
+// Replies go to a disk cache that outlasts the run (and follows the server's caching headers). Tiles are
+// decoded on a worker by the rule of every picture from outside (PictureDecoder): PNG and JPEG only, and
+// none larger than 1024 x 1024; decoded tiles stay in a bounded memory cache. A reply larger than the size
+// limit is cut off and refused. Two callers of one address share one request. A failure is not remembered, so
+// a later call tries again.
 class NetworkTileSource : public QObject, public ITileSource {
     Q_OBJECT
 public:

@@ -20,6 +20,8 @@ public:
         return Awaiter{this};
     }
 
+    bool isEmpty() const { return m_waiters.empty(); }
+
     void wakeAll() {
         std::vector<std::coroutine_handle<>> waiters;
         waiters.swap(m_waiters);

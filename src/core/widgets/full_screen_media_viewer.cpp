@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -114,8 +115,8 @@ FullScreenMediaViewer::FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl,
         m_host->installEventFilter(this);
         fitHost();
     }
-    if (!m_isVideo)
-        m_picture = ImageLoader::instance().cached(m_url);
+    if (!m_isVideo) // the bubble's copy moves into place while the screen's is loaded
+        m_picture = ImageLoader::instance().largestCached(m_url);
     // While the medium moves, it is painted here; its view shows once it is in place.
     m_from = originNow();
     if (!m_from.isEmpty())
@@ -141,6 +142,8 @@ FullScreenMediaViewer::FullScreenMediaViewer(QWidget *host, const QUrl &fileUrl,
 
 FullScreenMediaViewer::~FullScreenMediaViewer() {
     ++m_attempt;
+    if (m_pictureWait)
+        m_pictureWait->cancel(); // a picture still coming is no longer wanted
     m_player.reset(); // before the widgets its view lives in
 }
 
@@ -306,7 +309,11 @@ QWidget *FullScreenMediaViewer::buildImageViewer() {
 
 QCoro::Task<> FullScreenMediaViewer::loadImage() {
     QPointer<FullScreenMediaViewer> self(this);
-    const QImage known = ImageLoader::instance().cached(m_url);
+    // Decoded for the screen the viewer is on, in device pixels.
+    const QScreen *shownOn = m_host ? m_host->screen() : screen();
+    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
+                         PictureBox::Fit::cover};
+    const QImage known = ImageLoader::instance().cached(m_url, box);
     if (!known.isNull()) {
         m_imageView->setImage(known);
         m_imageStack->setCurrentWidget(m_imageView);
@@ -323,9 +330,11 @@ QCoro::Task<> FullScreenMediaViewer::loadImage() {
                 if (of == url)
                     m_imageRing->setValue(total > 0 && got <= total ? double(got) / double(total) : -1);
             });
-    const QImage image = co_await ImageLoader::instance().load(url);
+    m_pictureWait = std::make_shared<ImageLoader::LoadCancel>();
+    const QImage image = co_await ImageLoader::instance().load(url, box, m_pictureWait);
     if (!self)
         co_return;
+    m_pictureWait.reset();
     disconnect(&MediaCache::instance(), &MediaCache::progress, this, nullptr);
     m_isLoading = false;
     if (image.isNull()) {

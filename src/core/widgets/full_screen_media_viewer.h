@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/image_loader.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -98,6 +100,7 @@ private:
     Origin m_origin;
     QRect m_from;
     QImage m_picture; // the picture, once known
+    std::shared_ptr<ImageLoader::LoadCancel> m_pictureWait; // while the picture is asked for
     bool m_closing = false;
 
     QWidget *m_body = nullptr;

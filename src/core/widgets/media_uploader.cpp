@@ -272,9 +272,13 @@ void MediaUploader::_openVideo(const QString &address) {
 QCoro::Task<> MediaUploader::previewServerPhoto(QUrl url, QString title) {
     QPointer<MediaUploader> self(this);
     // No conditional around the wait: GCC 12 destroys the result of a conditional co_await twice.
+    // The preview is never larger than the screen: the photo is decoded at the size that covers it.
+    const QScreen *shownOn = screen();
+    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
+                         PictureBox::Fit::cover};
     QImage image;
     if (url.isValid())
-        image = co_await ImageLoader::instance().load(url);
+        image = co_await ImageLoader::instance().load(url, box);
     if (!self)
         co_return;
     _showImagePreview(image, title);
@@ -284,8 +288,9 @@ QCoro::Task<> MediaUploader::previewPickedPhoto(PickedFile file) {
     QPointer<MediaUploader> self(this);
     // The preview is never larger than the screen: the photo is decoded at the size that covers it.
     const QScreen *shownOn = screen();
-    const QSize cover = shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize();
-    auto loading = ImageLoader::instance().loadFile(file.path, cover); // named first, as above
+    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
+                         PictureBox::Fit::cover};
+    auto loading = ImageLoader::instance().loadFile(file.path, box); // named first, as above
     const QImage image = co_await std::move(loading);
     if (!self)
         co_return;

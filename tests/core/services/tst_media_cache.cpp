@@ -18,7 +18,7 @@ QCoro::Task<> fetchInto(MediaCache &cache, QUrl url, QString *path) {
     *path = co_await cache.file(url);
 }
 QCoro::Task<> loadInto(ImageLoader &loader, QUrl url, QImage *image) {
-    *image = co_await loader.load(url);
+    *image = co_await loader.load(url, {});
 }
 } // namespace
 
@@ -276,7 +276,7 @@ private slots:
             QCOMPARE(QCoro::waitFor(cache.file(url)), QString());
             loader.setDiskCache(&cache);
         }
-        QVERIFY(QCoro::waitFor(loader.load(url)).isNull());
+        QVERIFY(QCoro::waitFor(loader.load(url, {})).isNull());
         QVERIFY(QCoro::waitFor(loader.fetch(url)).isEmpty());
         QCOMPARE(filesIn(folder->path()), QStringList{QStringLiteral("index.sqlite")});
         QCOMPARE(cache.storedBytes(), 0);
@@ -289,9 +289,9 @@ private slots:
         ImageLoader loader;
         loader.setDiskCache(&cache);
         loader.setSizeLimit(1024); // the photo is larger
-        QVERIFY(QCoro::waitFor(loader.load(url)).isNull());
+        QVERIFY(QCoro::waitFor(loader.load(url, {})).isNull());
         loader.setSizeLimit(MediaCache::kPictureLimit);
-        QVERIFY(!QCoro::waitFor(loader.load(url)).isNull());
+        QVERIFY(!QCoro::waitFor(loader.load(url, {})).isNull());
     }
 
     void theOldestEntriesGoWhenTheFolderPassesItsBudget() {
@@ -492,7 +492,7 @@ private slots:
         }
         ImageLoader fresh; // a new memory cache: the picture comes from disk
         fresh.setDiskCache(&cache);
-        QVERIFY(!QCoro::waitFor(fresh.load(url)).isNull());
+        QVERIFY(!QCoro::waitFor(fresh.load(url, {})).isNull());
         QCOMPARE(fresh.requestCount(), 0);
         QCOMPARE(media().hitsOf(StandinMediaPaths::demoPhoto), 1);
     }

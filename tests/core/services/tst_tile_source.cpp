@@ -3,14 +3,32 @@
 #include "core/widgets/map/tile_map_view.h"
 #include "zarn_config.h"
 
+#include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
 const QGeoCoordinate kTashkent(41.3, 69.2);
+
+// A small file of a large picture: a flat PNG of 5792 x 5792 (about 130 KiB), just inside the decoder's
+// allocation limit when decoded whole. Made once per run.
+const QByteArray &largeFlatPng() {
+    static const QByteArray bytes = [] {
+        QImage image(5792, 5792, QImage::Format_RGB32);
+        image.fill(QColor(90, 160, 90));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
 
 QString tilesTemplate(const QUrl &base) {
     return base.toString() + QStringLiteral("/tiles?l=map&x={x}&y={y}&z={z}&scale=1&lang=uz_UZ");
@@ -23,6 +41,8 @@ private slots:
     void tilesCarryTheMapsNameAndNothingOfTheSession();
     void standinTilesAndRefusals();
     void aTooLargeTileIsRefusedAndNotStored();
+    void hostileTilesAreRefusedAndTheWindowKeepsAnswering_data();
+    void hostileTilesAreRefusedAndTheWindowKeepsAnswering();
 };
 
 void TestTileSource::tilesCarryTheMapsNameAndNothingOfTheSession() {
@@ -131,6 +151,44 @@ void TestTileSource::aTooLargeTileIsRefusedAndNotStored() {
     while (files.hasNext())
         stored += QFileInfo(files.next()).size();
     QVERIFY2(stored < NetworkTileSource::kSizeLimit, qPrintable(QString::number(stored)));
+}
+
+void TestTileSource::hostileTilesAreRefusedAndTheWindowKeepsAnswering_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("shown");
+    QImage tile(512, 512, QImage::Format_RGB32);
+    tile.fill(Qt::gray);
+    QTest::newRow("a dense screen's tile") << pngBytes(tile) << true;
+    QTest::newRow("a small file of a 5792 x 5792 picture") << largeFlatPng() << false;
+    QTest::newRow("an SVG served as a PNG")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\">"
+                      "<rect width=\"256\" height=\"256\" fill=\"red\"/></svg>")
+        << false;
+}
+
+// Tiles are decoded off the interface thread, PNG and JPEG only, and a tile larger than 1024 x 1024 is
+// refused before it is decoded: a timer of the interface thread keeps its beat meanwhile.
+void TestTileSource::hostileTilesAreRefusedAndTheWindowKeepsAnswering() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, shown);
+    StandinServer server;
+    QVERIFY(server.listen());
+    server.script("GET", QStringLiteral("/tiles"), ScriptedReply::raw(body, "image/png"));
+    QTemporaryDir cache;
+    NetworkTileSource source(cache.path());
+    QElapsedTimer beat;
+    beat.start();
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = qMax(longestGap, beat.restart()); });
+    ticker.start();
+    const QImage image = QCoro::waitFor(
+        source.load(QUrl(server.baseUrl().toString() + QStringLiteral("/tiles?l=map&x=1&y=1&z=2"))));
+    ticker.stop();
+    longestGap = qMax(longestGap, beat.elapsed());
+    QCOMPARE(!image.isNull(), shown);
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
 }
 
 QTEST_MAIN(TestTileSource)

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -124,7 +125,10 @@ RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // A picture the run already holds is shown at once, without a ring turning for a moment.
-    const QImage held = ImageLoader::instance().cached(url);
+    const QScreen *shownOn = screen();
+    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
+                         PictureBox::Fit::cover};
+    const QImage held = ImageLoader::instance().cached(url, box);
     if (!held.isNull()) {
         present(held);
         return;
@@ -135,14 +139,21 @@ RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &
     m_ring->setColors(Qt::white, QColor(255, 255, 255, 50));
     m_ring->setAccessibleName(t().core.loading);
     column->addWidget(m_ring, 0, Qt::AlignCenter);
-    startDetached(load(url), QStringLiteral("Photo load"));
+    m_wait = std::make_shared<ImageLoader::LoadCancel>();
+    startDetached(load(url, box), QStringLiteral("Photo load"));
 }
 
-QCoro::Task<> RemotePhotoView::load(QUrl url) {
+RemotePhotoView::~RemotePhotoView() {
+    if (m_wait)
+        m_wait->cancel(); // closed before its picture came
+}
+
+QCoro::Task<> RemotePhotoView::load(QUrl url, PictureBox box) {
     QPointer<RemotePhotoView> self(this);
-    const QImage image = co_await ImageLoader::instance().load(url);
+    const QImage image = co_await ImageLoader::instance().load(url, box, m_wait);
     if (!self)
         co_return;
+    m_wait.reset();
     present(image);
 }
 
@@ -225,7 +236,7 @@ void ImagePreviewDialog::open(QWidget *context, const QImage &image, const QStri
         auto *broken = new NetworkImageView(card);
         broken->setObjectName(QStringLiteral("previewBroken"));
         broken->setFit(NetworkImageView::Fit::contain);
-        broken->setUrl(QUrl());
+        broken->setUrl(QUrl(), QSize());
         broken->setFixedSize(qMin(box.width(), box.height()), box.height());
         picture = broken;
     } else {

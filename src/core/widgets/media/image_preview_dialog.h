@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/services/image_loader.h"
+
 #include <QGraphicsView>
 #include <QImage>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -43,7 +46,9 @@ class RemotePhotoView : public QWidget {
 public:
     enum class State { loading, loaded, failed };
 
+    // The picture is decoded for the screen the view is on, in device pixels.
     RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &failureText, QWidget *parent = nullptr);
+    ~RemotePhotoView() override;
 
     State state() const { return m_state; }
     // The picture's view once it is loaded, else null.
@@ -53,7 +58,7 @@ signals:
     void stateChanged(RemotePhotoView::State state);
 
 private:
-    QCoro::Task<> load(QUrl url);
+    QCoro::Task<> load(QUrl url, PictureBox box);
     void present(const QImage &image); // the picture, or the failure when it is null
 
     State m_state = State::loading;
@@ -61,6 +66,7 @@ private:
     QString m_failureText;
     ProgressRing *m_ring = nullptr;
     PanZoomView *m_view = nullptr;
+    std::shared_ptr<ImageLoader::LoadCancel> m_wait; // while the picture is asked for
 };
 
 // The photo preview of the media uploader: over the window, a header bar with the title and a close

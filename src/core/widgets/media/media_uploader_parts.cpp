@@ -146,12 +146,12 @@ MediaThumbnail::MediaThumbnail(QWidget *parent)
 }
 
 void MediaThumbnail::setUrl(const QUrl &url) {
-    m_view->setUrl(url);
+    m_view->setUrl(url, size());
 }
 
 void MediaThumbnail::setLocalFile(const QString &path) {
     // A small copy only, made off the interface thread: the file itself stays on disk until it is sent.
-    m_view->setLocalFile(path, QSize(100, 100));
+    m_view->setLocalFile(path, size());
 }
 
 void MediaThumbnail::showError() {

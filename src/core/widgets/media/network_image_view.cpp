@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QtMath>
 
 namespace {
 
@@ -63,10 +64,17 @@ NetworkImageView::NetworkImageView(QWidget *parent)
 }
 
 NetworkImageView::~NetworkImageView() {
-    if (m_request == Request::waiting)
-        SightTurns::instance().waiting.removeAll(this);
+    dropRequest();
     m_image = QImage();
     ImageLoader::viewGone();
+}
+
+PictureBox NetworkImageView::pictureBox() const {
+    if (!m_box.isValid())
+        return PictureBox();
+    const qreal scale = qMax<qreal>(2, devicePixelRatioF());
+    return PictureBox{QSize(qCeil(m_box.width() * scale), qCeil(m_box.height() * scale)),
+                      m_fit == Fit::cover ? PictureBox::Fit::cover : PictureBox::Fit::inside};
 }
 
 void NetworkImageView::setInView(bool inView) {
@@ -82,7 +90,7 @@ void NetworkImageView::setInView(bool inView) {
 
 void NetworkImageView::request() {
     // A picture that arrived for another view meanwhile needs no request.
-    const QImage cached = ImageLoader::instance().cached(m_url);
+    const QImage cached = ImageLoader::instance().cached(m_url, pictureBox());
     if (!cached.isNull()) {
         m_image = cached;
         setState(State::loaded);
@@ -98,38 +106,52 @@ void NetworkImageView::startRequest() {
     SightTurns &turns = SightTurns::instance();
     ++turns.running;
     m_request = Request::running;
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url);
+    m_cancel = std::make_shared<ImageLoader::LoadCancel>();
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box, quint64 generation,
+                   std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url, box, cancel);
         SightTurns &turns = SightTurns::instance();
         --turns.running;
         if (self && self->m_generation == generation) {
             self->m_request = Request::none;
+            self->m_cancel.reset();
             self->m_image = image;
             self->setState(image.isNull() ? State::failed : State::loaded);
         }
         turns.next();
     };
-    startDetached(task(QPointer<NetworkImageView>(this), m_url, m_generation), QStringLiteral("image load"));
+    startDetached(task(QPointer<NetworkImageView>(this), m_url, pictureBox(), m_generation, m_cancel),
+                  QStringLiteral("image load"));
+}
+
+// The running request is no longer waited for: the loader aborts it (on its next turn) when no other
+// caller waits for the picture, and the turn it holds comes free once it has ended. A list scrolled fast
+// thus starts no request for the cards it only passed, and a card that hung gives its turn back.
+void NetworkImageView::letRunningGo() {
+    if (std::shared_ptr<ImageLoader::LoadCancel> cancel = std::exchange(m_cancel, nullptr))
+        cancel->cancel();
 }
 
 void NetworkImageView::dropRequest() {
     if (m_request == Request::waiting)
         SightTurns::instance().waiting.removeAll(this);
     else if (m_request == Request::running)
-        ++m_generation; // what it brings is not waited for; the turn it holds ends with it
+        ++m_generation; // what it brings is not waited for
+    letRunningGo();
     m_request = Request::none;
 }
 
-void NetworkImageView::setUrl(const QUrl &url) {
+void NetworkImageView::setUrl(const QUrl &url, QSize box) {
     dropRequest();
     m_url = url;
+    m_box = box;
     m_image = QImage();
     const quint64 generation = ++m_generation;
     if (!ImageLoader::isLoadable(url)) {
         setState(url.isEmpty() ? State::empty : State::failed);
         return;
     }
-    const QImage cached = ImageLoader::instance().cached(url);
+    const QImage cached = ImageLoader::instance().cached(url, pictureBox());
     if (!cached.isNull()) {
         m_image = cached;
         setState(State::loaded);
@@ -142,20 +164,24 @@ void NetworkImageView::setUrl(const QUrl &url) {
             request();
         return;
     }
+    m_cancel = std::make_shared<ImageLoader::LoadCancel>();
     QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url);
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box, quint64 generation,
+                   std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
+        const QImage image = co_await ImageLoader::instance().load(url, box, cancel);
         if (!self || self->m_generation != generation)
             co_return;
+        self->m_cancel.reset();
         self->m_image = image;
         self->setState(image.isNull() ? State::failed : State::loaded);
     };
-    startDetached(task(self, url, generation), QStringLiteral("image load"));
+    startDetached(task(self, url, pictureBox(), generation, m_cancel), QStringLiteral("image load"));
 }
 
-void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
+void NetworkImageView::setLocalFile(const QString &path, QSize box) {
     dropRequest();
     m_url = QUrl::fromLocalFile(path);
+    m_box = box;
     m_image = QImage();
     const quint64 generation = ++m_generation;
     if (path.isEmpty()) {
@@ -164,15 +190,15 @@ void NetworkImageView::setLocalFile(const QString &path, QSize cover) {
     }
     setState(State::loading);
     QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QString path, QSize cover,
+    auto task = [](QPointer<NetworkImageView> self, QString path, PictureBox box,
                    quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().loadFile(path, cover);
+        const QImage image = co_await ImageLoader::instance().loadFile(path, box);
         if (!self || self->m_generation != generation)
             co_return;
         self->m_image = image;
         self->setState(image.isNull() ? State::failed : State::loaded);
     };
-    startDetached(task(self, path, cover, generation), QStringLiteral("picked picture load"));
+    startDetached(task(self, path, pictureBox(), generation), QStringLiteral("picked picture load"));
 }
 
 void NetworkImageView::setImage(const QImage &image) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/services/image_loader.h"
+
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 // A remote picture (or a picked file) through the run's ImageLoader: a placeholder while it loads, the
 // picture once it is there (filling the frame and cut to it, or fitted whole), a broken-picture look when it
@@ -16,22 +19,27 @@ public:
     explicit NetworkImageView(QWidget *parent = nullptr);
     ~NetworkImageView() override;
 
-    // Starts loading; an empty or refused address shows the failed look at once. A view inside a card of a
-    // long list (WindowedGrid) asks for its picture only while its card is in sight (setInView); a picture
-    // already in memory shows at once.
-    void setUrl(const QUrl &url);
+    // Starts loading the picture for a box of `box` points (the size it is shown at: the largest it gets
+    // for a view whose size follows its page); it is decoded for twice that many pixels, or the screen's
+    // own density when it is higher, so it is sharp and never larger than it needs. An empty or refused
+    // address shows the failed look at once. A view inside a card of a long list (WindowedGrid) asks for
+    // its picture only while its card is in sight (setInView); a picture already in memory shows at once.
+    void setUrl(const QUrl &url, QSize box);
     // Told by the list that holds the view whether its card is in sight. In sight, the picture is asked
     // for (a few at a time for all such views, the others wait their turn); out of sight before it
-    // arrives, its request is dropped: a waiting one never goes out, a running one is no longer waited for
-    // (what it brings stays in the loader's memory cache for a later look).
+    // arrives, its request is dropped: a waiting one never goes out, a running one is aborted when no other
+    // caller waits for its picture (what arrived of it is dropped) and then gives its turn to the next
+    // view. A view that goes lets its request go the same way.
     void setInView(bool inView);
     bool isInView() const { return m_inView; }
     // Whether the view's picture is asked for now (waiting its turn or running).
     bool isRequested() const { return m_request != Request::none; }
     QUrl url() const { return m_url; }
     // Starts loading a file the user picked, through the loader's road for local files (read and decoded
-    // off the interface thread, a plain file only, size checked), scaled to cover `cover`.
-    void setLocalFile(const QString &path, QSize cover);
+    // off the interface thread, a plain file only, size checked), for a box of `box` points as above.
+    void setLocalFile(const QString &path, QSize box);
+    // The box the view's picture is decoded for, in pixels.
+    PictureBox pictureBox() const;
     // Shows a picture that is already at hand (a local file's preview), without loading.
     void setImage(const QImage &image);
     QImage image() const { return m_image; }
@@ -56,9 +64,12 @@ private:
     void request();
     void startRequest();
     void dropRequest();
+    // Lets the running request go: its wait to the loader, its turn to the next view once it has ended.
+    void letRunningGo();
     friend struct SightTurns;
 
     QUrl m_url;
+    QSize m_box; // in points
     QImage m_image;
     State m_state = State::empty;
     Fit m_fit = Fit::cover;
@@ -68,4 +79,5 @@ private:
     bool m_waitsForSight = false;
     bool m_inView = false;
     Request m_request = Request::none;
+    std::shared_ptr<ImageLoader::LoadCancel> m_cancel; // of the running request
 };

@@ -231,7 +231,7 @@ private slots:
                 server->lastRequest().hasHeader("authorization"));
         const QUrl photo(products.first().images.first().url);
         ImageLoader loader;
-        const QImage image = QCoro::waitFor(loader.load(photo));
+        const QImage image = QCoro::waitFor(loader.load(photo, {}));
         QVERIFY(!image.isNull());
         const QList<StandinRequest> media = server->requestsTo(photo.path());
         QCOMPARE(media.size(), 1);
@@ -239,8 +239,8 @@ private slots:
             QVERIFY2(!media.first().hasHeader(header), header);
 
         // The demo's missing photo answers 404.
-        const QImage missing =
-            QCoro::waitFor(loader.load(server->baseUrl().toString() + "/media/products/yoqolgan_rasm.png"));
+        const QImage missing = QCoro::waitFor(
+            loader.load(QUrl(server->baseUrl().toString() + "/media/products/yoqolgan_rasm.png"), {}));
         QVERIFY(missing.isNull());
     }
 };

@@ -560,7 +560,9 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
     const bool local = !row.localPath.isEmpty();
     const QUrl url = local ? QUrl::fromLocalFile(row.localPath) : row.mediaUrl;
     const QString key = url.toString();
-    const QImage known = ImageLoader::instance().cached(url);
+    // Decoded for the bubble's box on a screen of up to two device pixels a point.
+    const PictureBox box{QSize(kMediaWidth * 2, kMediaHeight * 2), PictureBox::Fit::cover};
+    const QImage known = ImageLoader::instance().cached(url, box);
     if (!known.isNull()) {
         *state = Media::loaded;
         return known;
@@ -577,11 +579,10 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
         const QString path = local ? row.localPath : QString();
         startDetached(
             [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that, QUrl url,
-               QString path) -> QCoro::Task<> {
+               QString path, PictureBox box) -> QCoro::Task<> {
                 ImageLoader &loader = ImageLoader::instance();
                 QCoro::Task<QImage> loading =
-                    path.isEmpty() ? loader.load(url)
-                                   : loader.loadFile(path, QSize(kMediaWidth * 2, kMediaHeight * 2));
+                    path.isEmpty() ? loader.load(url, box) : loader.loadFile(path, box);
                 const QImage image = co_await std::move(loading);
                 if (!self)
                     co_return;
@@ -589,7 +590,7 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
                 if (image.isNull())
                     that->m_failed.insert(url.toString());
                 emit that->mediaArrived();
-            }(self, that, url, path),
+            }(self, that, url, path, box),
             QStringLiteral("Chat picture"));
     }
     return {};

@@ -126,7 +126,7 @@ QWidget *ModeratorProfileDetailScreen::_buildHeader(QWidget *parent) {
         photo->setCornerRadius(40);
         photo->setFit(NetworkImageView::Fit::cover);
         photo->setPlaceholderColor(AppColors::whiteAt(0.1));
-        photo->setUrl(QUrl(profile.images.first().url));
+        photo->setUrl(QUrl(profile.images.first().url), QSize(80, 80));
         avatar = photo;
     } else {
         auto *icon = new QLabel(header);
@@ -207,7 +207,7 @@ QWidget *ModeratorProfileDetailScreen::_buildImagesGrid(QWidget *parent) {
         photo->setObjectName(QStringLiteral("profileReviewPhoto"));
         photo->setFit(NetworkImageView::Fit::cover);
         photo->setCornerRadius(8);
-        photo->setUrl(QUrl(image.url));
+        photo->setUrl(QUrl(image.url), QSize(320, 320)); // a third of a wide page
         grid->addCell(photo);
     }
     return grid;

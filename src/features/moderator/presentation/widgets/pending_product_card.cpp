@@ -56,7 +56,8 @@ public:
             photo->setFit(NetworkImageView::Fit::cover);
             photo->setCornerRadius(0);
             photo->setPlaceholderColor(Qt::transparent);
-            photo->setUrl(QUrl(product.images.first().url));
+            // The picture area of a card in three columns of a wide page.
+            photo->setUrl(QUrl(product.images.first().url), QSize(320, 240));
             column->addWidget(photo);
         } else {
             auto *icon = new QLabel(this);

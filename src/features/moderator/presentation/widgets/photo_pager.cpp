@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 namespace {
 constexpr int kTagMargin = 10;
+constexpr int kBandHeight = 400; // the review page's photo band
 } // namespace
 
 PhotoPager::PhotoPager(const QList<QUrl> &photos, QWidget *parent)
@@ -20,6 +22,7 @@ PhotoPager::PhotoPager(const QList<QUrl> &photos, QWidget *parent)
     setObjectName(QStringLiteral("photoPager"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
+    const QScreen *shownOn = screen();
     for (const QUrl &url : photos) {
         auto *view = new NetworkImageView(this);
         view->setObjectName(QStringLiteral("photoPagerPage"));
@@ -27,7 +30,8 @@ PhotoPager::PhotoPager(const QList<QUrl> &photos, QWidget *parent)
         view->setCornerRadius(0);
         view->setPlaceholderColor(AppColors::blackAt(1.0));
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        view->setUrl(url);
+        // Fitted whole into the band, as wide as the page at most.
+        view->setUrl(url, QSize(shownOn ? shownOn->availableSize().width() : 1920, kBandHeight));
         m_pages.append(view);
     }
     m_tag->setObjectName(QStringLiteral("photoPagerTag"));

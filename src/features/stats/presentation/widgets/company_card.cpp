@@ -37,7 +37,7 @@ CompanyCard::CompanyCard(Company company, QWidget *parent)
         m_logo->setVisible(state == NetworkImageView::State::loaded);
     });
     if (m_company.image)
-        m_logo->setUrl(QUrl(companyMediaUrl(*m_company.image)));
+        m_logo->setUrl(QUrl(companyMediaUrl(*m_company.image)), QSize(40, 40));
 
     connect(this, &QAbstractButton::clicked, this,
             [this] { Providers::of<SidebarProvider>().goToShopDetail(m_company.profileId); });

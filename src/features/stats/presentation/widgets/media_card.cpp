@@ -108,7 +108,7 @@ MediaCard::MediaCard(const QList<CompanyImage> &images, const std::optional<QStr
             thumb->setPlaceholderColor(AppColors::whiteAt(0.08));
             thumb->setCursor(Qt::PointingHandCursor);
             thumb->setAccessibleName(t().shopDetails.media + QStringLiteral(" ") + QString::number(i + 1));
-            thumb->setUrl(QUrl(companyMediaUrl(images[i].url)));
+            thumb->setUrl(QUrl(companyMediaUrl(images[i].url)), QSize(kThumb, kThumb));
             thumb->installEventFilter(new _ThumbnailClick(this, i, thumb));
             box->addWidget(thumb);
             m_thumbnails.append(thumb);

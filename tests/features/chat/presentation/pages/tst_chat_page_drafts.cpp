@@ -162,7 +162,9 @@ private slots:
         QCOMPARE(changes.first().at(1).value<QModelIndex>().row(), model->viewRowOf(0));
         chat().reportUploadProgress(id, 0, 0); // no total: nothing to tell
         QCOMPARE(changes.size(), 1);
-        QTRY_VERIFY(!ImageLoader::instance().cached(QUrl::fromLocalFile(dir.filePath("photo.png"))).isNull());
+        QTRY_VERIFY(!ImageLoader::instance()
+                         .cached(QUrl::fromLocalFile(dir.filePath("photo.png")), PictureBox{QSize(560, 400)})
+                         .isNull());
         grabTo(app.window.get(), "chat_upload_progress_25");
     }
 };

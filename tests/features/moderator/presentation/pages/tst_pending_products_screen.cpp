@@ -253,7 +253,9 @@ private slots:
         QTest::qWait(100);
         const QSet<QString> asked = photosAskedFor();
         QVERIFY2(seen.contains(asked), "a photo out of sight was asked for");
-        QVERIFY2(asked.size() <= 6, qPrintable(QString::number(asked.size()))); // the loads that run at once
+        // The cards passed let their turns go (their stalled requests aborted): the cards now in sight get
+        // theirs.
+        QTRY_VERIFY(photosAskedFor().intersects(photosInSight()));
     }
 
     void emptyInChinese() {

@@ -146,7 +146,9 @@ private slots:
         CompanyCard *withLogo = card("Zarafshon Agro MChJ");
         QVERIFY(withLogo);
         QVERIFY(withLogo->logo()->url().toString().startsWith(app.server->baseUrl().toString() + "/media/"));
-        QTRY_VERIFY(!ImageLoader::instance().cached(withLogo->logo()->url()).isNull());
+        QTRY_VERIFY(!ImageLoader::instance()
+                         .cached(withLogo->logo()->url(), withLogo->logo()->pictureBox())
+                         .isNull());
         CompanyCard *noLogo = card("Qarshi Gaz Ta'minot");
         QVERIFY(noLogo && !noLogo->logo()->isVisible());
         QCOMPARE(noLogo->subtitle(), QString::fromUtf8("Ishlab chiqaruvchi \u2022 Qarshi shahri"));

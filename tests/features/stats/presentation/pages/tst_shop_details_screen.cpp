@@ -214,7 +214,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(photo->state(), RemotePhotoView::State::loaded, 5000);
             QVERIFY(photo->view() && photo->view()->isVisible());
             QCOMPARE(photo->view()->maxZoom(), 5.0);
-            QCOMPARE(thumb->state(), NetworkImageView::State::loaded); // one request served both
+            QTRY_COMPARE(thumb->state(), NetworkImageView::State::loaded); // one request served both
             QCOMPARE(app.server->requestsTo(path).size(), 1);
             QVERIFY(grabTo(app.window.get(), QStringLiteral("details_photo_loaded")));
         } else {
