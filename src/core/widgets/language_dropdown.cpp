@@ -26,7 +26,7 @@ const QColor kBoxFill(0xF1, 0xF3, 0xF5);
 const QColor kBoxBorder(0xE2, 0xE5, 0xE9);
 const QColor kIconGrey(0x5F, 0x6B, 0x76);
 constexpr int kMenuRadius = 12;
-constexpr int kShadowMargin = 12; // room around the menu for its shadow
+constexpr int kMenuShadowMargin = 12; // room around the menu for its shadow
 constexpr int kMenuWidth = 220;
 
 QFont sizedFont(qreal points, int weight = QFont::Normal) {
@@ -148,8 +148,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setToolTip(kTooltip);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kShadowMargin, kShadowMargin - 4 + 8, kShadowMargin,
-                                   kShadowMargin + 4 + 8);
+        column->setContentsMargins(kMenuShadowMargin, kMenuShadowMargin - 4 + 8, kMenuShadowMargin,
+                                   kMenuShadowMargin + 4 + 8);
         column->setSpacing(0);
         const AppLocale current = currentItem().locale;
         for (const InterfaceLanguage &item : interfaceLanguages()) {
@@ -157,7 +157,7 @@ public:
             column->addWidget(entry);
             m_items.append(entry);
         }
-        setFixedSize(kMenuWidth + 2 * kShadowMargin, sizeHint().height());
+        setFixedSize(kMenuWidth + 2 * kMenuShadowMargin, sizeHint().height());
     }
 
     const QList<_LanguageMenuItem *> &items() const { return m_items; }
@@ -175,7 +175,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF card =
-            QRectF(rect()).adjusted(kShadowMargin, kShadowMargin - 4, -kShadowMargin, -kShadowMargin - 4);
+            QRectF(rect()).adjusted(kMenuShadowMargin, kMenuShadowMargin - 4, -kMenuShadowMargin, -kMenuShadowMargin - 4);
         QPainterPath shape;
         shape.addRoundedRect(card.translated(0, 4), kMenuRadius, kMenuRadius);
         SoftShadow::draw(p, QPointF(0, 0),
@@ -261,7 +261,7 @@ void LanguageDropdown::openMenu() {
         connect(entry, &QAbstractButton::clicked, this, [this, locale] { choose(locale); });
     }
     // The card's top-left corner lies 44 below the selector's top-left corner, kept on the screen.
-    QPoint topLeft = mapToGlobal(QPoint(0, kMenuOffset)) - QPoint(kShadowMargin, kShadowMargin - 4);
+    QPoint topLeft = mapToGlobal(QPoint(0, kMenuOffset)) - QPoint(kMenuShadowMargin, kMenuShadowMargin - 4);
     if (QScreen *screen = this->screen()) {
         const QRect area = screen->availableGeometry();
         topLeft.setX(qBound(area.left(), topLeft.x(), qMax(area.left(), area.right() - menu->width() + 1)));
@@ -279,7 +279,7 @@ void LanguageDropdown::openMenu() {
 QRect LanguageDropdown::menuCardGeometry() const {
     if (!m_menu)
         return {};
-    return m_menu->geometry().adjusted(kShadowMargin, kShadowMargin - 4, -kShadowMargin, -kShadowMargin - 4);
+    return m_menu->geometry().adjusted(kMenuShadowMargin, kMenuShadowMargin - 4, -kMenuShadowMargin, -kMenuShadowMargin - 4);
 }
 
 void LanguageDropdown::choose(AppLocale locale) {
