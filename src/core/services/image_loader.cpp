@@ -289,12 +289,7 @@ void ImageLoader::abortRequest(const QString &address) {
         m_diskCache->abandon(url);
         return;
     }
-    const QList<QNetworkReply *> replies =
-        m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies) {
-        if (reply->isRunning() && reply->request().url() == url)
-            reply->abort();
-    }
+    BoundedRequest::abortRunning(*m_network, url);
 }
 
 QCoro::Task<QByteArray> ImageLoader::fetch(QUrl url) {

@@ -531,10 +531,5 @@ void MediaCache::abandon(const QUrl &url) {
     const std::shared_ptr<Pending> pending = m_pending.value(keyOf(url));
     if (!pending || !pending->waiters.isEmpty())
         return;
-    const QList<QNetworkReply *> replies =
-        m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies) {
-        if (reply->isRunning() && reply->request().url() == url)
-            reply->abort();
-    }
+    BoundedRequest::abortRunning(*m_network, url);
 }

@@ -254,6 +254,14 @@ QCoro::Task<BoundedReply> BoundedRequest::watch(QNetworkReply *reply) const {
     return waitForEnd(BoundedReply(reply, std::move(watched), std::move(deadline), m_timeoutMs));
 }
 
+void BoundedRequest::abortRunning(QNetworkAccessManager &network, const QUrl &url) {
+    const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning() && reply->request().url() == url)
+            reply->abort();
+    }
+}
+
 QCoro::Task<BoundedReply> BoundedRequest::waitForEnd(BoundedReply reply) {
     QCoro::Task<> ending = reply.m_watch->waitForEnd();
     co_await std::move(ending);

@@ -125,6 +125,10 @@ public:
     QCoro::Task<BoundedReply> post(QNetworkAccessManager &network,
                                    std::unique_ptr<QHttpMultiPart> form) const;
 
+    // Aborts the running replies of `network` for `url` (a download nobody waits for any more): what
+    // they brought is dropped and each ends as cancelled.
+    static void abortRunning(QNetworkAccessManager &network, const QUrl &url);
+
 private:
     // Watches the reply just sent and gives the task that waits for its end.
     QCoro::Task<BoundedReply> watch(QNetworkReply *reply) const;
