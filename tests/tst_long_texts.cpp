@@ -71,9 +71,10 @@ namespace {
 
 constexpr QChar kEllipsis(0x2026);
 constexpr int kHuge = 400000;
-// What one step of an editable box (a paste, a key) is given: minutes when its cost grows with the
-// square of a word's length, well under this when it grows with the length.
-constexpr qint64 kStepMs = 60000;
+// What one step of an editable box (a paste, a key) is given: tens of seconds to minutes when its cost
+// grows with the square of a word's length; about 2-3 s in this build on a busy machine when it grows
+// with the length.
+constexpr qint64 kStepMs = 20000;
 
 // Letters without a blank, as a pasted blob.
 QString unbroken(int length) {
