@@ -42,7 +42,14 @@ MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *p
     , m_model(model)
     , m_texts(kKeptTextChars) {}
 
-MessageBubbleDelegate::~MessageBubbleDelegate() = default;
+MessageBubbleDelegate::~MessageBubbleDelegate() {
+    // A list that goes (its page closed) lets the downloads of pictures still on their way go: a request
+    // nobody else waits for is aborted, and nothing of it is kept.
+    for (const std::shared_ptr<ImageLoader::LoadCancel> &cancel : std::as_const(m_requested)) {
+        if (cancel)
+            cancel->cancel();
+    }
+}
 
 MessageBubbleDelegate::RowTexts &MessageBubbleDelegate::textsOf(const MessageRow &row) const {
     RowTexts *texts = m_texts.object(row.id);
@@ -414,16 +421,18 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
     }
     *state = Media::loading;
     if (!m_requested.contains(key)) {
-        m_requested.insert(key);
+        const auto cancel = local ? nullptr : std::make_shared<ImageLoader::LoadCancel>();
+        m_requested.insert(key, cancel);
         QPointer<const MessageBubbleDelegate> self(this);
         auto *that = const_cast<MessageBubbleDelegate *>(this);
         const QString path = local ? row.localPath : QString();
         startDetached(
             [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that, QUrl url,
-               QString path, PictureBox box) -> QCoro::Task<> {
+               QString path, PictureBox box,
+               std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
                 ImageLoader &loader = ImageLoader::instance();
                 QCoro::Task<QImage> loading =
-                    path.isEmpty() ? loader.load(url, box) : loader.loadFile(path, box);
+                    path.isEmpty() ? loader.load(url, box, cancel) : loader.loadFile(path, box);
                 const QImage image = co_await std::move(loading);
                 if (!self)
                     co_return;
@@ -431,7 +440,7 @@ QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) cons
                 if (image.isNull())
                     that->m_failed.insert(url.toString());
                 emit that->mediaArrived();
-            }(self, that, url, path, box),
+            }(self, that, url, path, box, cancel),
             QStringLiteral("Chat picture"));
     }
     return {};

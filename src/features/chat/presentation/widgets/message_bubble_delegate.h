@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/image_loader.h"
 #include "features/chat/presentation/widgets/message_row.h"
 
 #include <QCache>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 
 class MessageListModel;
 
@@ -124,6 +126,8 @@ private:
     int m_measuredLast = -1;
     mutable QCache<QString, RowTexts> m_texts; // by message id, its cost the characters laid out
     mutable int m_measures = 0;
-    mutable QSet<QString> m_requested; // addresses (a picked file's too) asked of the image loader
+    // The addresses (a picked file's too) asked of the image loader, each with what lets its download go
+    // when the list goes before the picture came.
+    mutable QHash<QString, std::shared_ptr<ImageLoader::LoadCancel>> m_requested;
     mutable QSet<QString> m_failed;    // addresses that failed
 };
