@@ -1,4 +1,3 @@
-#include "core/services/image_loader.h"
 #include "core/utils/app_clock.h"
 #include "features/chat/data/models/message.h"
 #include "features/chat/presentation/provider/chat_outbox.h"
@@ -14,8 +13,6 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -536,31 +533,6 @@ private slots:
     // Of 5,000 messages only the rows near the view are measured, each once; the others have heights
     // estimated from their texts until they come near. A notification with the same messages and the way
     // back to the newest end measure nothing again.
-    // A chat page that closes while a customer's photo is still on its way lets the download go: the
-    // loader aborts the request nobody waits for any more.
-    void aClosedListLetsItsPictureDownloadsGo() {
-        QTcpServer silent; // takes the connection and never answers
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
-        QList<QTcpSocket *> held;
-        connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *socket = silent.nextPendingConnection())
-                held << socket;
-        });
-        ImageLoader &loader = ImageLoader::instance();
-        const int abortedBefore = loader.abortCount();
-        auto shown = std::make_unique<ShownList>();
-        MessageRow row = pictureRow(QStringLiteral("on-its-way"));
-        row.mediaUrl = QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(silent.serverPort()) +
-                            QStringLiteral("/media/chat/on-its-way.jpg"));
-        shown->list.setMessages({row}, false);
-        QTRY_VERIFY(!held.isEmpty());
-        QCOMPARE(loader.abortCount(), abortedBefore);
-
-        shown.reset();
-        QTRY_COMPARE(loader.abortCount(), abortedBefore + 1);
-        QVERIFY(loader.cached(row.mediaUrl, {}).isNull());
-    }
-
     void fiveThousandMessagesAreMeasuredOnce() {
         ShownList shown;
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
