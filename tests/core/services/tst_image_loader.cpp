@@ -8,7 +8,6 @@
 #include "fixtures/prefs_fixture.h"
 #include "standin/standin_server.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,27 +31,15 @@ QByteArray pngBytes(const QColor &color) {
 
 // A flat 8000 x 6000 JPEG, the size of a phone's photo in its full mode (about 0.7 MiB): decoded whole it
 // would take 183 MiB, past the decoder's allocation limit. Made once per run.
-const QByteArray &phonePhoto() {
-    static const QByteArray bytes = [] {
-        QImage image(8000, 6000, QImage::Format_RGB888);
-        image.fill(QColor(40, 120, 200));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return jpeg;
-    }();
-    return bytes;
-}
-
 QByteArray jpegBytes(QSize size, const QColor &color) {
     QImage image(size, QImage::Format_RGB888);
     image.fill(color);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return jpeg;
+    return imageBytes(image, "JPEG");
+}
+
+const QByteArray &phonePhoto() {
+    static const QByteArray bytes = jpegBytes(QSize(8000, 6000), QColor(40, 120, 200));
+    return bytes;
 }
 
 // An SVG picture that shows the file at `path` of this machine, as a renderer that follows its link would.

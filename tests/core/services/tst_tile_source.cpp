@@ -1,9 +1,9 @@
 #include "fixtures/app_fixture.h"
 #include "core/services/tile_source.h"
 #include "core/widgets/map/tile_map_view.h"
+#include "standin/standin_reply.h"
 #include "zarn_config.h"
 
-#include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -21,11 +21,7 @@ const QByteArray &largeFlatPng() {
     static const QByteArray bytes = [] {
         QImage image(5792, 5792, QImage::Format_RGB32);
         image.fill(QColor(90, 160, 90));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
+        return pngBytes(image);
     }();
     return bytes;
 }

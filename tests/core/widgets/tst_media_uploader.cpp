@@ -14,7 +14,6 @@
 #include "checks/test_input.h"
 #include "checks/test_pictures.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -283,11 +282,7 @@ private slots:
     void serverPhotoRows() {
         QImage image(80, 60, QImage::Format_RGB32);
         image.fill(Qt::darkYellow);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        server->state().media.insert("/media/ok.png", StandinMedia{"image/png", png});
+        server->state().media.insert("/media/ok.png", StandinMedia{"image/png", pngBytes(image)});
         owner.existing = {{{"id", 9}, {"url", "/media/ok.png"}},
                           {{"id", 4}, {"url", "/media/missing.png"}},
                           {{"id", 5}, {"url", "x.png"}}};

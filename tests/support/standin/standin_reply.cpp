@@ -121,10 +121,14 @@ QByteArray drawnOnce(const QString &key, const std::function<QByteArray()> &draw
     return *found;
 }
 
-QByteArray pngBytes(const QImage &image) {
+QByteArray imageBytes(const QImage &image, const char *format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray pngBytes(const QImage &image) {
+    return imageBytes(image, "PNG");
 }

@@ -58,6 +58,8 @@ struct ScriptedReply {
     ScriptedReply &onlyOnce();
 };
 
+// The encoding of a picture in `format` ("PNG", "JPEG", …), as a media host serves it.
+QByteArray imageBytes(const QImage &image, const char *format);
 // The PNG encoding of a picture (demo photos, media replies).
 QByteArray pngBytes(const QImage &image);
 // A drawn demo picture, made by `draw` once per run and kept under `key` (which names everything the
