@@ -4,15 +4,23 @@
 // it, in the bare layout, the form's description box and the chat's composer. A long link in one
 // paragraph breaks anywhere in that paragraph alone: the prose beside it still breaks between words,
 // and the link itself goes back to breaking between words once the box is wide enough for it.
+//
+// The description box and the composer with long texts of every script (family emoji, letters under 20
+// combining marks, Arabic with numbers, CJK, prose): setting or pasting, scrolling to the end and a
+// resize each keep the event loop's turns within a generous bound.
 
 #include "core/widgets/app_input.h"
 #include "core/widgets/text/text_box_layout.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "checks/test_pictures.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -21,6 +29,10 @@
 #include <memory>
 
 namespace {
+
+// The longest turn a step of a long text may take: its cost grows with the text's length here, the
+// bound only tells a cost that grows faster apart (in this build, on a busy machine).
+constexpr qint64 kTurnMs = 20000;
 
 // `count` lines of prose, as a long description pasted line by line.
 QString manyLines(int count) {
@@ -103,6 +115,44 @@ bool breaksBetweenWords(const QTextBlock &block) {
     return layout->lineCount() > 1;
 }
 
+// `unit` repeated to `length` UTF-16 units, never ending inside a character.
+QString repeated(const QString &unit, int length) {
+    QString text;
+    text.reserve(length + unit.size());
+    while (text.size() + unit.size() <= length)
+        text += unit;
+    return text;
+}
+
+// The longest turn of the event loop while it runs: the largest gap between the ticks of a 10 ms timer.
+struct TurnWatch {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    TurnWatch() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = qMax(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+    // Runs `step` as a turn of the event loop, then lets the box paint.
+    void run(const std::function<void()> &step) {
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            step();
+            done = true;
+        });
+        while (!done)
+            QTest::qWait(20);
+        QTest::qWait(100);
+    }
+};
+
 } // namespace
 
 class TestTextBoxLayout : public QObject {
@@ -183,6 +233,70 @@ private slots:
         QVERIFY(!layout->breaksAnywhere(doc->findBlockByNumber(1)));
         QCOMPARE(wrapOf(doc->findBlockByNumber(1)), QTextOption::WrapAtWordBoundaryOrAnywhere);
         QCOMPARE(box.text(), u'a' + prose + u'\n' + link + u'\n' + prose);
+    }
+
+    // A long text of each script, set in the description box and pasted in the composer, then scrolled
+    // to its end and the window resized: no turn of the event loop passes the bound, and the box holds
+    // the text as given. Qt lays a paragraph out whole, at about 40 times the cost of prose for family
+    // emoji (1,000,000 units take minutes), so the emoji rows hold 20,000 units.
+    void longTextsOfEveryScript_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("length");
+        QString marks(u'a');
+        for (int i = 0; i < 20; ++i)
+            marks += QChar(0x0300 + i);
+        marks += u' ';
+        const struct {
+            const char *name;
+            QString unit;
+            int length;
+        } scripts[] = {
+            {"family emoji", QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), 20000},
+            {"20 combining marks", marks, 1000000},
+            {"Arabic with numbers", QString::fromUtf8("مرحبا بالعالم 12345 "), 1000000},
+            {"CJK", QString::fromUtf8("这是一个中文句子，用于测试。"), 1000000},
+            {"prose", QStringLiteral("the quick brown fox jumps over the lazy dog "), 1000000},
+        };
+        for (const char *kind : {"description", "composer"})
+            for (const auto &script : scripts)
+                QTest::addRow("%s, %s", kind, script.name) << QString::fromLatin1(kind) << script.unit << script.length;
+    }
+    void longTextsOfEveryScript() {
+        QFETCH(QString, kind);
+        QFETCH(QString, unit);
+        QFETCH(int, length);
+        const QString value = repeated(unit, length);
+        Box box(kind, 1000);
+        QVERIFY(box.show());
+        TurnWatch watch;
+        qint64 longest = 0;
+        QStringList steps;
+        auto measure = [&](const char *name, const std::function<void()> &step) {
+            watch.longest = 0;
+            watch.last = watch.clock.elapsed();
+            watch.run(step);
+            steps << QString::fromLatin1(name) + QStringLiteral(" ") + QString::number(watch.longest) + " ms";
+            longest = qMax(longest, watch.longest);
+        };
+        if (kind == QLatin1String("description")) {
+            auto *input = box.window->findChild<AppInput *>();
+            measure("set", [&] { input->setText(value); });
+        } else {
+            QApplication::clipboard()->setText(value);
+            box.field->setFocus();
+            measure("paste", [&] { box.field->paste(); });
+        }
+        measure("end", [&] {
+            box.field->moveCursor(QTextCursor::End);
+            box.field->verticalScrollBar()->setValue(box.field->verticalScrollBar()->maximum());
+        });
+        measure("resize", [&] { box.window->resize(700, 600); });
+        qInfo("%s", qPrintable(steps.join(QStringLiteral(", "))));
+        QApplication::clipboard()->clear();
+        QVERIFY2(longest < kTurnMs, qPrintable(steps.join(QStringLiteral(", "))));
+        QCOMPARE(box.text(), value);
+        QVERIFY(box.field->geometry().right() < 700);
     }
 };
 
