@@ -159,6 +159,8 @@ class TestTextBoxLayout : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { QApplication::clipboard()->clear(); } // a pasted text goes with its row
+
     // A key in 250,000 lines costs its paragraph, in the same order as a plain box's key.
     void aKeyCostsItsParagraph_data() {
         QTest::addColumn<QString>("kind");
@@ -293,7 +295,6 @@ private slots:
         });
         measure("resize", [&] { box.window->resize(700, 600); });
         qInfo("%s", qPrintable(steps.join(QStringLiteral(", "))));
-        QApplication::clipboard()->clear();
         QVERIFY2(longest < kTurnMs, qPrintable(steps.join(QStringLiteral(", "))));
         QCOMPARE(box.text(), value);
         QVERIFY(box.field->geometry().right() < 700);
