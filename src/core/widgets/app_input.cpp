@@ -51,14 +51,14 @@ AppInput::AppInput(const QString &label, const QString &hint, int maxLines, Vali
         connect(m_textEdit, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_settingText)
                 onUserEdit();
-            emit textChanged(m_textEdit->toPlainText());
+            emit textChanged();
         });
     } else {
         m_lineEdit = new QLineEdit(this);
         m_lineEdit->setPlaceholderText(hint);
         m_field = m_lineEdit;
         connect(m_lineEdit, &QLineEdit::textEdited, this, [this] { onUserEdit(); });
-        connect(m_lineEdit, &QLineEdit::textChanged, this, &AppInput::textChanged);
+        connect(m_lineEdit, &QLineEdit::textChanged, this, [this] { emit textChanged(); });
     }
     m_field->setObjectName(QStringLiteral("appInputField"));
     m_label->setBuddy(m_field);

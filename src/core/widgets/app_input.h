@@ -51,7 +51,9 @@ public:
     QLabel *errorLabel() const { return m_errorLabel; }
 
 signals:
-    void textChanged(const QString &text);
+    // The text changed (text() reads it). It carries no copy: a key in a long description costs its
+    // paragraph, not a copy of the whole text.
+    void textChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,12 +1,11 @@
 #include "core/widgets/text/text_box_layout.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <limits>
 
@@ -26,75 +25,85 @@ int longestUnbroken(const QString &text) {
 
 } // namespace
 
-TextBoxLayout::TextBoxLayout(QTextDocument *document, QPlainTextEdit *box)
-    : QPlainTextDocumentLayout(document)
-    , m_box(box) {}
+TextBoxLayout::TextBoxLayout(QTextDocument *document)
+    : QPlainTextDocumentLayout(document) {}
 
 TextBoxLayout *TextBoxLayout::install(QPlainTextEdit *box) {
     const QString text = box->toPlainText();
     auto *document = new QTextDocument(box);
     document->setDefaultFont(box->font());
-    auto *layout = new TextBoxLayout(document, box);
+    auto *layout = new TextBoxLayout(document);
     document->setDocumentLayout(layout);
     box->setDocument(document);
-    box->viewport()->installEventFilter(layout);
     if (!text.isEmpty())
         box->setPlainText(text);
     return layout;
 }
 
 int TextBoxLayout::lineChars() const {
-    if (!m_box)
+    // The width Qt lays the paragraphs out for (the frame is as wide as that while lines fit it).
+    const qreal laidOut = frameBoundingRect(nullptr).width();
+    if (laidOut <= 0) // not laid out for a width yet: lines as long as the paragraph
         return std::numeric_limits<int>::max();
+    const QTextDocument *doc = document();
+    const qreal width = laidOut - 2 * doc->documentMargin();
     // Half the font's average width: a run that many characters long cannot fit a line of narrow
     // letters either.
-    const qreal narrow = qMax<qreal>(1, QFontMetricsF(document()->defaultFont()).averageCharWidth() / 2);
-    return int(qMax(1, m_box->viewport()->width()) / narrow) + 1;
+    const qreal narrow = qMax<qreal>(1, QFontMetricsF(doc->defaultFont()).averageCharWidth() / 2);
+    return int(qMax<qreal>(1, width) / narrow) + 1;
 }
 
-bool TextBoxLayout::choose() {
-    const bool anywhere = m_longest > lineChars();
-    if (anywhere == m_anywhere || !m_box)
-        return false;
-    m_anywhere = anywhere;
+int TextBoxLayout::longestRun(const QTextBlock &block) const {
+    if (!block.isValid())
+        return 0;
+    if (block.userState() < 0) // a paragraph no change has reached yet: scanned once, then kept
+        QTextBlock(block).setUserState(longestUnbroken(block.text()));
+    return block.userState();
+}
+
+bool TextBoxLayout::breaksAnywhere(const QTextBlock &block) const {
+    return longestRun(block) > lineChars();
+}
+
+template <class LayOut> void TextBoxLayout::withWrapOf(const QTextBlock &block, LayOut &&layOut) const {
+    // Qt lays each paragraph out with the document's option: for a paragraph that breaks anywhere the
+    // option is swapped for its layout alone, quietly (Qt would take the swap for a change of every
+    // paragraph), and given back at once.
+    QTextDocument *doc = document();
+    const QTextOption kept = doc->defaultTextOption();
+    if (kept.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere || !breaksAnywhere(block)) {
+        layOut();
+        return;
+    }
+    QTextOption anywhere = kept;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
     m_quiet = true;
-    m_box->setWordWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(anywhere);
     m_quiet = false;
-    return true;
+    layOut();
+    m_quiet = true;
+    doc->setDefaultTextOption(kept);
+    m_quiet = false;
+}
+
+QRectF TextBoxLayout::blockBoundingRect(const QTextBlock &block) const {
+    if (!block.isValid() || block.layout()->lineCount() > 0) // laid out already
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    QRectF rect;
+    withWrapOf(block, [&] { rect = QPlainTextDocumentLayout::blockBoundingRect(block); });
+    return rect;
 }
 
 void TextBoxLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     if (m_quiet)
-        return; // the wrap mode set by choose(): the caller lays the text out
+        return; // one paragraph's option swap: nothing changed
     QTextDocument *doc = document();
-    // The paragraphs the change touched get their longest run anew (kept in the paragraph's state); the
-    // others keep theirs.
-    const QTextBlock first = doc->findBlock(from);
-    const int lastNumber = doc->findBlock(from + charsAdded).blockNumber();
-    int longest = 0;
-    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
-        const bool touched = block.blockNumber() >= first.blockNumber() &&
-                             (lastNumber < 0 || block.blockNumber() <= lastNumber);
-        if (touched || block.userState() < 0)
-            block.setUserState(longestUnbroken(block.text()));
-        longest = qMax(longest, block.userState());
-    }
-    m_longest = longest;
-    if (choose()) { // every paragraph is laid out again in the new mode
-        from = 0;
-        charsRemoved = 0;
-        charsAdded = doc->characterCount();
-    }
-    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-}
-
-bool TextBoxLayout::eventFilter(QObject *watched, QEvent *event) {
-    // A new width may hold the longest run, or no longer hold it. The box lays its text out again
-    // after a change of width; the mode only has to be right before that.
-    if (m_box && watched == m_box->viewport() && event->type() == QEvent::Resize) {
-        const auto *resize = static_cast<QResizeEvent *>(event);
-        if (resize->oldSize().width() != resize->size().width())
-            choose();
-    }
-    return QPlainTextDocumentLayout::eventFilter(watched, event);
+    // The paragraphs the change touched get their longest run anew; the others keep theirs.
+    const int end = from + charsAdded;
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= end;
+         block = block.next())
+        block.setUserState(longestUnbroken(block.text()));
+    // Qt lays out again at once a change inside one paragraph; the others it lays out when they show.
+    withWrapOf(doc->findBlock(from),
+               [&] { QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded); });
 }

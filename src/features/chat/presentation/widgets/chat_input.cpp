@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,9 +82,10 @@ void ComposerField::resizeEvent(QResizeEvent *event) {
 }
 
 void ComposerField::fitHeight() {
-    // Lines as laid out (wrapped lines count), between 1 and the limit.
+    // Lines as laid out (wrapped lines count), between 1 and the limit; counting stops past the limit,
+    // so a key in a long text does not visit every paragraph.
     int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = document()->begin(); block.isValid() && lines <= kMaxLines; block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
     m_lines = qBound(1, lines, kMaxLines);
     // Past the limit the text scrolls inside the field.
@@ -230,7 +232,7 @@ QString ChatInput::replyPreview() const {
 }
 
 void ChatInput::onTextChanged() {
-    const bool hasText = !m_field->toPlainText().isEmpty();
+    const bool hasText = !m_field->document()->isEmpty(); // without copying the whole text on every key
     if (hasText == m_hasText)
         return;
     m_hasText = hasText;
