@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "checks/test_input.h"
 #include "core/providers/providers.h"
 #include "core/router/app_router.h"
 #include "core/services/api_service.h"
@@ -6,17 +7,20 @@
 #include "core/services/window_manager.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached.h"
+#include "core/utils/message_helper.h"
 #include "core/widgets/auth_submit_button.h"
 #include "core/widgets/custom_login_input.h"
 #include "core/widgets/custom_register_input.h"
+#include "core/widgets/full_screen_media_viewer.h"
+#include "core/widgets/notices/overlay_dialog.h"
+#include "core/widgets/text/text_dialog.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
 #include "features/auth/presentation/provider/auth_provider.h"
+#include "fixtures/prefs_fixture.h"
 #include "i18n/locale_settings.h"
 #include "main_window.h"
 #include "my_app.h"
-#include "fixtures/prefs_fixture.h"
 #include "standin/standin_server.h"
-#include "checks/test_input.h"
 #include "zarn_config.h"
 
 #include <QApplication>
@@ -188,6 +192,7 @@ private slots:
         QCOMPARE(window.minimumSize(), QSize(1000, 800));
     }
 
+    // The session restored at start ends: the sign-in page, with nothing the session showed above it.
     void sessionEndReturnsToSignIn() {
         auto *store = resetPrefs();
         Q_UNUSED(store);
@@ -195,10 +200,26 @@ private slots:
         QCOMPARE(firstPath(), QStringLiteral("/"));
         context->root->navigator()->go("/dashboard");
         QCOMPARE(firstPath(), QStringLiteral("/dashboard"));
+        // What the restored session shows above its page, in the application's own window.
+        QWidget *page = context->root->navigator()->currentPage();
+        const QList<QPointer<QWidget>> shown{
+            FullScreenMediaViewer::open(page, QUrl("http://127.0.0.1:1/media/chat/photo.png"), "image"),
+            TextDialog::open(page, "note", "Izoh", {{"Mijozning manzili", "noteBody", {}}}, "Yopish"),
+            [page] {
+                MessageHelper::showInfo(page, "Buyurtma qabul qilindi");
+                return MessageHelper::currentNotice(page);
+            }()};
+        for (const QPointer<QWidget> &overlay : shown)
+            QVERIFY(overlay && overlay->parentWidget() == context->window.get());
 
         QCoro::waitFor(NavigationService::navigateToLogin());
         QVERIFY(!context->auth->isAuthenticated());
         QCOMPARE(firstPath(), QStringLiteral("/login"));
+        for (const QPointer<QWidget> &overlay : shown)
+            QVERIFY(!overlay || overlay->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget> &overlay : shown)
+            QVERIFY(!overlay);
         // The role of the previous user stays readable; the stored keys go, the language stays.
         QCOMPARE(context->auth->role(), std::optional<QString>("seller"));
         QTRY_COMPARE(QCoro::waitFor(PrefsService::getToken()), std::nullopt);

@@ -1,5 +1,6 @@
 #include "core/router/app_router.h"
 
+#include "core/widgets/notices/overlay_sweep.h"
 #include "features/auth/presentation/pages/forgot_password/forgot_password_screen.h"
 #include "features/auth/presentation/pages/forgot_password/reset_password_screen.h"
 #include "features/auth/presentation/pages/login/login_screen.h"
@@ -58,7 +59,14 @@ std::unique_ptr<Navigator> AppRouter::createRouter(AuthProvider &auth) {
         return guard(session && session->isAuthenticated(), path);
     });
     Navigator *nav = navigator.get();
-    QObject::connect(&auth, &ChangeNotifier::changed, nav, &Navigator::refresh);
+    QObject::connect(&auth, &ChangeNotifier::changed, nav, [nav, session] {
+        // A signed-out run only ever shows the open pages: a closed page still shown here means the
+        // session has just ended, however it ended. What the window shows above the pages goes first,
+        // so nothing of that account is left over the sign-in page.
+        if (session && !session->isAuthenticated() && !isOpenPath(pathOfLocation(nav->currentPath())))
+            OverlaySweep::closeAll(nav);
+        nav->refresh();
+    });
     rootNavigatorKey = nav;
     nav->go(QString::fromLatin1(initialLocation));
     return navigator;

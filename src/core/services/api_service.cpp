@@ -153,15 +153,22 @@ quint64 ApiService::sessionEpoch() {
 
 void ApiService::endSession() {
     ++g_sessionEpoch;
-    dropServiceCookies({"sessionid", "csrftoken"});
+    dropServiceCookies({});
 }
 
 void ApiService::dropServiceCookies(const QList<QByteArray> &names) {
+    // What the jar would send to any address of the service's host: a cookie of the host itself or of a
+    // domain above it (a leading dot marks one set with a Domain attribute), whatever its path, scheme
+    // or port. Nothing else reaches the jar: its cookies come from the service's replies only.
+    const QString host = m_baseUrl.host().toLower();
+    const auto reachesService = [&host](const QNetworkCookie &cookie) {
+        const QString domain = cookie.domain().toLower();
+        if (!domain.startsWith(u'.'))
+            return domain == host;
+        return host == QStringView(domain).mid(1) || host.endsWith(domain);
+    };
     for (const QNetworkCookie &cookie : m_cookieJar->allCookies()) {
-        if (!names.contains(cookie.name()))
-            continue;
-        const QString domain = cookie.domain().startsWith(u'.') ? cookie.domain().mid(1) : cookie.domain();
-        if (domain.compare(m_baseUrl.host(), Qt::CaseInsensitive) == 0)
+        if ((names.isEmpty() || names.contains(cookie.name())) && reachesService(cookie))
             m_cookieJar->deleteCookie(cookie);
     }
 }

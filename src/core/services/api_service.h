@@ -71,9 +71,9 @@ public:
                                                  std::optional<PickedFile> file, QString fieldName,
                                                  SendProgress onSendProgress);
 
-    // Ends the session on this side: the service's `sessionid` and `csrftoken` cookies leave the jar, and
-    // a reply to a request started before this call stores no cookie (a late reply cannot sign the user
-    // back in).
+    // Ends the session on this side: every cookie the jar would send to the service leaves it (whatever
+    // its name, path or domain attribute), and a reply to a request started before this call stores no
+    // cookie (a late reply cannot sign the user back in).
     void endSession();
     // Advances with every session end, in every client of the run.
     static quint64 sessionEpoch();
@@ -116,7 +116,7 @@ private:
     // A path that does not begin with "/" could change the host the request goes to.
     static std::optional<ApiResult> refusePath(const QString &path);
     static QUrl withoutTrailingSlash(QUrl url);
-    // Removes the jar's cookies of these names for the service's host.
+    // Removes the jar's cookies of these names (of any name when empty) that reach the service's host.
     void dropServiceCookies(const QList<QByteArray> &names);
 
     QUrl m_baseUrl;

@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -17,6 +19,52 @@
 #include <QTimer>
 
 namespace {
+// A proxy on loopback that answers every request itself, one connection each: it keeps the head of every
+// request and sends the reply it holds then. A service under a name of its own (api.example.test) is
+// reached through it, with no name lookup.
+class AnsweringProxy : public QObject {
+public:
+    QTcpServer server;
+    QList<QByteArray> heads;
+    QList<QByteArray> setCookies; // of the next reply
+
+    AnsweringProxy() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                auto received = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                    received->append(socket->readAll());
+                    const qsizetype end = received->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const QByteArray head = received->left(end);
+                    qsizetype length = 0;
+                    for (const QByteArray &line : head.split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    if (received->size() < end + 4 + length)
+                        return; // the body is still on its way
+                    heads.append(head);
+                    received->clear();
+                    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                    for (const QByteArray &line : std::as_const(setCookies))
+                        reply += "Set-Cookie: " + line + "\r\n";
+                    setCookies.clear();
+                    reply += "Content-Length: 2\r\nConnection: close\r\n\r\n{}";
+                    socket->write(reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QNetworkProxy proxy() const {
+        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.serverPort());
+    }
+};
+
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
     QFile f(dir.filePath(QString(name).replace(u'"', u'_')));
     f.open(QIODevice::WriteOnly);
@@ -326,7 +374,8 @@ private slots:
         QVERIFY(jar.contains("sessionid=S2"));
         QVERIFY(jar.contains("csrftoken=C2"));
 
-        // The session's end takes the session cookies out of the jar too: the next request carries none.
+        // The session's end takes the jar's cookies for the service with it, the session's and any other
+        // it set: the next request carries none.
         api->cookieJar()->setCookiesFromUrl({QNetworkCookie("theme", "dark")}, server->baseUrl());
         QCoro::waitFor(PrefsService::clearToken());
         api->endSession();
@@ -335,8 +384,57 @@ private slots:
         const StandinRequest req = server->lastRequest();
         QVERIFY(req.cookieValues("sessionid").isEmpty());
         QVERIFY(req.cookieValues("csrftoken").isEmpty());
-        QCOMPARE(req.cookieValues("theme"), QList<QByteArray>{"dark"}); // other cookies stay
+        QVERIFY(req.cookieValues("theme").isEmpty());
         QVERIFY(!req.hasHeader("x-csrftoken"));
+    }
+
+    // The service at api.example.test sets its cookies for the host, for its parent domain (with or
+    // without the leading dot) or for a path of their own: the session's end drops every one the jar
+    // would send to the service, and the next sign-in carries none of them.
+    void theSessionsEndDropsEveryCookieTheServiceWouldGet_data() {
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::newRow("parent domain")
+            << QByteArrayList{"sessionid=OLDSESSION; Domain=example.test; Path=/; HttpOnly",
+                              "csrftoken=OLDCSRF; Domain=example.test; Path=/"};
+        QTest::newRow("parent domain, leading dot")
+            << QByteArrayList{"sessionid=OLDSESSION; Domain=.example.test; Path=/",
+                              "csrftoken=OLDCSRF; Domain=.example.test; Path=/"};
+        QTest::newRow("a path of their own") << QByteArrayList{
+            "sessionid=OLDSESSION; Path=/auth/", "csrftoken=OLDCSRF; Domain=example.test; Path=/auth"};
+        QTest::newRow("another cookie of the service")
+            << QByteArrayList{"messages=OLDNOTE; Domain=example.test; Path=/"};
+    }
+    void theSessionsEndDropsEveryCookieTheServiceWouldGet() {
+        QFETCH(QByteArrayList, lines);
+        AnsweringProxy proxy;
+        QVERIFY(proxy.server.isListening());
+        QNetworkProxy::setApplicationProxy(proxy.proxy());
+        const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+        ApiService service(QUrl(QStringLiteral("http://api.example.test")));
+        const auto signIn = [&] {
+            return QCoro::waitFor(service.post("/auth/login/", Json{{"phone", "998901234567"}}));
+        };
+        const auto lastHead = [&] { return proxy.heads.isEmpty() ? QByteArray() : proxy.heads.last(); };
+
+        proxy.setCookies = lines;
+        QVERIFY(signIn().success);
+        QVERIFY(signIn().success); // the cookies reach the service: the second call carries them
+        for (const QByteArray &line : std::as_const(lines)) {
+            const QByteArray pair = line.left(line.indexOf(';'));
+            QVERIFY2(lastHead().contains(pair), lastHead().constData());
+        }
+
+        QCoro::waitFor(PrefsService::clearToken()); // as the session-ended callback does
+        service.endSession();
+        const QString origin = QStringLiteral("://api.example.test");
+        for (const QString &address :
+             {QStringLiteral("http") + origin,
+              QStringLiteral("http") + origin + QStringLiteral("/auth/login/"),
+              QStringLiteral("https") + origin + QStringLiteral(":8443/ws/chat/21/")})
+            QVERIFY2(service.cookieJar()->cookiesForUrl(QUrl(address)).isEmpty(), qPrintable(address));
+        QVERIFY(signIn().success);
+        QVERIFY2(!lastHead().contains("OLD"), lastHead().constData());
+        QCOMPARE(proxy.heads.size(), 3);
     }
 
     void lateReplyCannotReviveTheSession() {

@@ -216,15 +216,16 @@ Json StandinChatState::addMessage(StandinChatConversation &conversation, int sen
                                   const QString &type, const Json &fileUrl, const Json &fileMeta,
                                   const std::optional<QString> &replyToId, const QString &createdAt) {
     Json message = Json::object();
-    message["id"] = std::to_string(nextMessageId++);
+    message["id"] = toStd(idPrefix) + std::to_string(nextMessageId++);
     message["sender_id"] = senderId;
     message["content"] = toStd(content);
     message["message_type"] = toStd(type);
     message["file_url"] = fileUrl;
     message["file_meta"] = fileMeta;
     message["status"] = "sent";
-    message["created_at"] =
-        toStd(createdAt.isEmpty() ? standinChatTime(QDateTime::currentDateTimeUtc()) : createdAt);
+    message["created_at"] = toStd(!createdAt.isEmpty()   ? createdAt
+                                  : !fixedTime.isEmpty() ? fixedTime
+                                                         : standinChatTime(QDateTime::currentDateTimeUtc()));
     if (replyToId) {
         Json quoted = findMessage(conversation, *replyToId);
         if (quoted.is_object())

@@ -26,6 +26,8 @@ struct StandinChatState {
 
     std::vector<StandinChatConversation> conversations;
     int nextMessageId = 5001;
+    QString idPrefix;  // put before every new message's number: ids that are not whole numbers
+    QString fixedTime; // when set, the time of every new message
     bool echo = true;             // a send_message frame comes back as new_message with a server id
     bool storeSent = true;        // a send_message frame's message is kept; else the frame is swallowed
     bool closeOnSend = false;     // the socket is closed right after a send_message frame, before any echo

@@ -102,8 +102,10 @@ QCoro::Task<> ChatProvider::loadConversations() {
     }
     if (!self)
         co_return;
+    if (session != m_sessionGeneration)
+        co_return; // signed out meanwhile: the count started again at the session's end
     --m_conversationsLoading;
-    if (loaded && session == m_sessionGeneration)
+    if (loaded)
         m_conversations = std::move(*loaded);
     notifyListeners();
 }
@@ -188,6 +190,7 @@ void ChatProvider::reset() {
     m_messages = {};
     m_replyTo.reset();
     m_currentConversationId.reset();
+    m_conversationsLoading = 0;
     m_historyLoading = false;
     m_lastError.clear();
     m_translationCache.clear();

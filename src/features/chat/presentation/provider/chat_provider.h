@@ -55,9 +55,10 @@ struct ChatProviderDeps {
 //   loadHistory(id)            opens a conversation: its history, its socket, read receipts for it; its
 //                              uploads still running and the drafts of this run that were not sent there
 //                              are shown after the history (in front of the list, as the newest), but for
-//                              those the service stored after all (an own copy stored after the newest
-//                              message the list held when the draft was kept; for media, with the same
-//                              address); a later echo of one takes its place too
+//                              those the service stored after all (an own copy of the same text, for
+//                              media the same address, that the list did not hold when the draft was
+//                              kept and that was stored after all it held); a later echo of one takes
+//                              its place too
 //   closeConversation()        closes the open conversation and its socket
 //   sendMessage(text)          a trimmed, non-empty text to the open conversation, shown at once; when
 //                              there is no open socket to take it, the message is marked not sent

@@ -1,70 +1,44 @@
 #include "features/chat/presentation/provider/unsent_drafts.h"
 
-#include "features/chat/data/models/chat_time.h"
-
 #include <algorithm>
 
-namespace {
-
-std::optional<qlonglong> wholeId(const Message &message) {
-    bool ok = false;
-    const qlonglong id = message.id.toLongLong(&ok);
-    return ok ? std::optional<qlonglong>(id) : std::nullopt;
-}
-
-// The one of `stored` (not empty) whose key is the greatest, the front-most of equals; none when a
-// message has no key.
-template <typename Key> const Message *greatest(const QList<const Message *> &stored, const Key &keyOf) {
-    const Message *best = nullptr;
-    decltype(keyOf(*stored.first())) bestKey;
-    for (const Message *message : stored) {
-        const auto key = keyOf(*message);
-        if (!key)
-            return nullptr;
-        if (!best || *key > *bestKey) {
-            best = message;
-            bestKey = key;
-        }
+HistoryMark HistoryMark::of(const QList<Message> &messages) {
+    HistoryMark mark;
+    for (const Message &message : messages) {
+        if (!message.isOwnDraft() && !message.id.isEmpty())
+            mark.heldIds.insert(message.id);
     }
-    return best;
+    return mark;
 }
 
-// How many messages at the front of a history (newest first) the service stored after the mark. When the
-// history no longer holds the mark (its first page has moved past it), whole-number ids still tell the
-// order: those above the mark's. Otherwise no message counts as newer, and the draft stays listed.
-qsizetype storedAfter(const QList<Message> &history, const HistoryMark &mark) {
-    if (!mark.newestId)
-        return history.size();
+qsizetype HistoryMark::storedAfter(const QList<Message> &history) const {
+    if (heldIds.isEmpty()) {
+        qsizetype named = 0;
+        while (named < history.size() && !history.at(named).id.isEmpty())
+            ++named;
+        return named;
+    }
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (history.at(i).id == *mark.newestId)
+        if (heldIds.contains(history.at(i).id))
             return i;
     }
-    bool whole = false;
-    const qlonglong markId = mark.newestId->toLongLong(&whole);
+    // Past the first page: only whole numbers order what the list held against the history.
+    std::optional<qlonglong> highest;
+    for (const QString &id : heldIds) {
+        bool whole = false;
+        const qlonglong value = id.toLongLong(&whole);
+        if (!whole)
+            return 0;
+        highest = std::max(highest.value_or(value), value);
+    }
     qsizetype newer = 0;
-    while (whole && newer < history.size()) {
-        bool ok = false;
-        if (history.at(newer).id.toLongLong(&ok) <= markId || !ok)
+    while (newer < history.size()) {
+        bool whole = false;
+        if (history.at(newer).id.toLongLong(&whole) <= *highest || !whole)
             break;
         ++newer;
     }
     return newer;
-}
-
-} // namespace
-
-HistoryMark HistoryMark::of(const QList<Message> &messages) {
-    QList<const Message *> stored;
-    for (const Message &message : messages) {
-        if (!message.isOwnDraft())
-            stored.append(&message);
-    }
-    if (stored.isEmpty())
-        return {};
-    const Message *newest = greatest(stored, wholeId);
-    if (!newest)
-        newest = greatest(stored, [](const Message &message) { return ChatTime::parse(message.createdAt); });
-    return HistoryMark{(newest ? newest : stored.first())->id};
 }
 
 bool UnsentDrafts::isStoredCopy(const Message &kept, const Message &stored) {
@@ -105,7 +79,7 @@ QList<Message> UnsentDrafts::settle(const QString &conversationId, const QList<M
     for (auto kept = it->crbegin(); kept != it->crend(); ++kept) {
         qsizetype copy = -1;
         if (kept->mark) {
-            for (qsizetype i = storedAfter(history, *kept->mark) - 1; i >= 0 && copy < 0; --i) {
+            for (qsizetype i = kept->mark->storedAfter(history) - 1; i >= 0 && copy < 0; --i) {
                 const Message &stored = history.at(i);
                 if (!taken.at(i) && isOwn(stored) && isStoredCopy(kept->draft, stored))
                     copy = i;

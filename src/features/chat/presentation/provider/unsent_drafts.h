@@ -4,27 +4,34 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
-// Where the open conversation's list stood when a draft was kept: the id of the newest message the
-// service had stored of those the list held, echoes included; none when it held none.
+// What the open conversation's list held when a draft was kept: the ids of the service's messages in it,
+// echoes included, the console's own drafts not. A message of a later history that is not among them
+// may be the draft's stored copy; one that is was there before the draft.
 struct HistoryMark {
-    std::optional<QString> newestId;
+    QSet<QString> heldIds;
 
-    // The mark of the list as it stands (newest first). The list is in the order things arrived, not the
-    // order the service stored them: an own copy whose echo came after a peer's message sits behind it
-    // although it was stored later. So the newest is the highest whole-number id; when the ids are not
-    // all whole numbers, the latest stored time; failing that, the message in front.
     static HistoryMark of(const QList<Message> &messages);
+
+    // How many messages at the front of a fresh history (newest first, in the order the service stored them)
+    // that the service stored after everything the list held: those in front of the first message the
+    // list held. When the history holds none of them (its first page has moved past them), whole-number
+    // ids above the list's highest still tell; other ids tell nothing, and none counts. A list that held
+    // nothing makes the whole history count; a message without an id never does.
+    qsizetype storedAfter(const QList<Message> &history) const;
 };
 
 // The console's own drafts marked not sent, kept per conversation for the run, so that opening the
 // conversation again (the only way to reconnect) shows them after its fresh history, their text there to
 // copy. A draft a socket took may have been stored by the service with only its echo lost: it carries the
-// mark of when it was kept, and only an own message stored after that mark settles it (for media, one
-// with the same address). A draft no socket took carries no mark and is never settled.
+// mark of what the list held when it was kept, and only an own message of the same text (for media, the
+// same address) that the list did not hold and the service stored after all it held settles it. Where
+// nothing tells, the draft stays: listed twice is the safe side. A draft no socket took carries no mark
+// and is never settled.
 class UnsentDrafts {
 public:
     using IsOwn = std::function<bool(const Message &)>;

@@ -4,6 +4,15 @@
 class TestChatProvider : public QObject, public ChatProviderFixture {
     Q_OBJECT
 
+    // A second seller of the stand-in with one conversation of its own ("30").
+    StandinAccount &anotherSeller() {
+        StandinAccount &other = server->state().addAccount(QStringLiteral("998907777777"),
+                                                           QStringLiteral("x"), QStringLiteral("seller"));
+        StandinChatConversation conversation{QStringLiteral("30"), other.id, 9001, QStringLiteral("Aziz"), 0};
+        standin().conversations.push_back(conversation);
+        return other;
+    }
+
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -243,10 +252,7 @@ private slots:
         QVERIFY(!chat->userId());
         QTRY_COMPARE(server->chatSockets(QStringLiteral("12")).size(), 0);
 
-        StandinAccount &other = server->state().addAccount(QStringLiteral("998907777777"),
-                                                           QStringLiteral("x"), QStringLiteral("seller"));
-        StandinChatConversation conversation{QStringLiteral("30"), other.id, 9001, QStringLiteral("Aziz"), 0};
-        standin().conversations.push_back(conversation);
+        StandinAccount &other = anotherSeller();
         signInAs(other);
         auth->setAuthenticated(true);
         open(QStringLiteral("30"));
@@ -256,6 +262,34 @@ private slots:
         QTRY_COMPARE(chat->messages().first().status, QStringLiteral("sent"));
         QVERIFY(chat->messages().first().isMe);
         QCOMPARE(chat->messages().first().senderId, other.id);
+    }
+
+    // Signed out while the list and a history load: nothing of them is counted for the next account, so
+    // it sees no spinner, neither at once nor when the old answers come; its own load shows one.
+    void signOutWhileLoading() {
+        server->script("GET", QStringLiteral("/api/chat/list/"),
+                       ScriptedReply::json(Json::array()).delayed(400).onlyOnce());
+        server->script("GET", QStringLiteral("/api/chat/12/history/"),
+                       ScriptedReply::json(Json::array()).delayed(400).onlyOnce());
+        auto list = chat->loadConversations();
+        auto history = chat->loadHistory(QStringLiteral("12"));
+        QVERIFY(chat->isLoadingConversations() && chat->isLoadingHistory());
+        auth->setAuthenticated(false);
+        QVERIFY(!chat->isLoading());
+
+        signInAs(anotherSeller());
+        auth->setAuthenticated(true);
+        QVERIFY(!chat->isLoading());
+        QCoro::waitFor(std::move(list));
+        QCoro::waitFor(std::move(history));
+        QVERIFY(!chat->isLoading());
+        QVERIFY(chat->conversations().isEmpty());
+
+        auto fresh = chat->loadConversations();
+        QVERIFY(chat->isLoadingConversations());
+        QCoro::waitFor(std::move(fresh));
+        QVERIFY(!chat->isLoading());
+        QCOMPARE(chat->conversations().size(), 1);
     }
 
     void translationCache() {

@@ -215,33 +215,40 @@ private slots:
     // the user left the conversation: marked not sent, and after reopening listed once, from the history
     // when the service stored it, else still marked, also when the history holds an older own message of
     // the same text or an older own photo, or an own copy of it stored after a customer's message that its
-    // echo came behind. A copy the service stores only after serving the history comes as an echo on the
-    // new socket and takes the draft's place. An upload finishing after its conversation was left and
+    // echo came behind, also when ids are not whole numbers and every message has the same time. A copy
+    // the service stores only after serving the history comes as an echo on the new socket and takes the
+    // draft's place. An upload finishing after its conversation was left and
     // opened again finds no socket: kept the same way, and no success for the page to tell.
     void aMessageTheSocketTookAndThenLostIsKept_data() {
-        QTest::addColumn<QString>("road"); // "text", "photo", "photo without meta" or "upload"
-        QTest::addColumn<bool>("stored");  // the service keeps the message
-        QTest::addColumn<bool>("closes");  // the service closes the socket right after taking it
-        QTest::addColumn<bool>("earlier"); // the history already holds an older own one of its kind
-        QTest::addColumn<bool>("late");    // stored after the history was served, echoed on the new socket
-        QTest::addColumn<bool>("crossed"); // a copy sent before crossed a customer's message, echo behind it
-        QTest::newRow("swallowed, the service closes") << "text" << false << true << false << false << false;
-        QTest::newRow("stored, the service closes") << "text" << true << true << false << false << false;
-        QTest::newRow("swallowed, the user leaves") << "text" << false << false << false << false << false;
+        QTest::addColumn<QString>("road");  // "text", "photo", "photo without meta" or "upload"
+        QTest::addColumn<bool>("stored");   // the service keeps the message
+        QTest::addColumn<bool>("closes");   // the service closes the socket right after taking it
+        QTest::addColumn<bool>("earlier");  // the history already holds an older own one of its kind
+        QTest::addColumn<bool>("late");     // stored after the history was served, echoed on the new socket
+        QTest::addColumn<bool>("crossed");  // a copy sent before crossed a customer's message, echo behind it
+        QTest::addColumn<bool>("otherIds"); // ids that are not whole numbers, every message of one time
+        QTest::newRow("swallowed, the service closes")
+            << "text" << false << true << false << false << false << false;
+        QTest::newRow("stored, the service closes")
+            << "text" << true << true << false << false << false << false;
+        QTest::newRow("swallowed, the user leaves")
+            << "text" << false << false << false << false << false << false;
         QTest::newRow("stored, the user leaves before the echo")
-            << "text" << true << false << false << false << false;
+            << "text" << true << false << false << false << false << false;
         QTest::newRow("swallowed beside an earlier own Salom")
-            << "text" << false << true << true << false << false;
+            << "text" << false << true << true << false << false << false;
         QTest::newRow("stored after the history, echoed on the new socket")
-            << "text" << false << true << false << true << false;
+            << "text" << false << true << false << true << false << false;
         QTest::newRow("swallowed after a copy that crossed a customer's message")
-            << "text" << false << true << false << false << true;
+            << "text" << false << true << false << false << true << false;
+        QTest::newRow("swallowed after a copy that crossed a customer's copy, other ids, one time")
+            << "text" << false << true << false << false << true << true;
         QTest::newRow("photo stored, the service closes")
-            << "photo" << true << true << false << false << false;
+            << "photo" << true << true << false << false << false << false;
         QTest::newRow("photo without meta swallowed beside an earlier own photo")
-            << "photo without meta" << false << true << true << false << false;
+            << "photo without meta" << false << true << true << false << false << false;
         QTest::newRow("upload ending after a reopening, no socket")
-            << "upload" << false << false << false << false << false;
+            << "upload" << false << false << false << false << false << false;
     }
     void aMessageTheSocketTookAndThenLostIsKept() {
         QFETCH(QString, road);
@@ -250,10 +257,20 @@ private slots:
         QFETCH(bool, earlier);
         QFETCH(bool, late);
         QFETCH(bool, crossed);
+        QFETCH(bool, otherIds);
         const QString id = QStringLiteral("21");
         const bool text = road == QLatin1String("text");
+        StandinChatConversation &conversation = *standin().find(id);
+        if (otherIds) {
+            const QString time = standinChatTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC));
+            standin().idPrefix = QStringLiteral("m-");
+            standin().fixedTime = time;
+            for (Json &message : conversation.messages) {
+                message["id"] = "m-" + message["id"].get<std::string>();
+                message["created_at"] = time.toStdString();
+            }
+        }
         if (earlier) {
-            StandinChatConversation &conversation = *standin().find(id);
             if (text)
                 standin().addMessage(conversation, int(seller->id), QStringLiteral("Salom"));
             else
@@ -268,9 +285,10 @@ private slots:
             standin().storeSent = false;
             chat->sendMessage(QStringLiteral("Salom"));
             QTRY_COMPARE(sendFramesTo(id).size(), 1);
-            StandinChatConversation &conversation = *standin().find(id);
+            // With other ids the customer writes the same text: only the user's own copy may settle.
             const Json answer =
-                standin().addMessage(conversation, conversation.customerId, QStringLiteral("Yo'q"));
+                standin().addMessage(conversation, conversation.customerId,
+                                     otherIds ? QStringLiteral("Salom") : QStringLiteral("Yo'q"));
             server->sendToChat(id, standinChatFrame("new_message", answer));
             const Json copy = standin().addMessage(conversation, int(seller->id), QStringLiteral("Salom"));
             server->sendToChat(id, standinChatFrame("new_message", copy));
@@ -317,6 +335,8 @@ private slots:
         const auto listed = [&] {
             QList<Message> out;
             for (const Message &message : chat->messages()) {
+                if (message.senderId == conversation.customerId)
+                    continue;
                 if (text ? message.content == QStringLiteral("Salom")
                          : message.messageType == QLatin1String("image"))
                     out.append(message);
@@ -338,13 +358,15 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
-    // Which message of a fresh history (newest first) settles a kept "ok": only an own "ok" that the
-    // service stored after the mark; past the history's first page, by whole-number ids.
+    // Which message of a fresh history (newest first, as the service stored them) settles a kept "ok":
+    // only an own "ok" that the list did not hold when the draft was kept, stored after all it held;
+    // past the history's first page, by whole-number ids; where nothing tells, none.
     void whatSettlesAKeptDraft_data() {
         QTest::addColumn<QStringList>("history"); // "id sender text", newest first; sender 7 is the user
-        QTest::addColumn<QString>("mark"); // the newest id when the draft was kept; "" none; "-" no socket
+        QTest::addColumn<QString>("held"); // the ids the list held when the draft was kept; "-" no socket
         QTest::addColumn<bool>("settled");
         QTest::newRow("an own ok after the mark") << QStringList{"12 7 ok", "11 9 salom"} << "11" << true;
+        QTest::newRow("an own ok the list held") << QStringList{"12 7 ok", "11 9 salom"} << "12 11" << false;
         QTest::newRow("an own ok before the mark") << QStringList{"12 9 salom", "11 7 ok"} << "11" << false;
         QTest::newRow("the peer's ok after the mark")
             << QStringList{"12 9 ok", "11 9 salom"} << "11" << false;
@@ -353,10 +375,16 @@ private slots:
         QTest::newRow("the mark past the first page") << QStringList{"40 7 ok", "39 9 salom"} << "11" << true;
         QTest::newRow("the mark past the first page, other ids")
             << QStringList{"b 7 ok", "a 9 salom"} << "m" << false;
+        QTest::newRow("other ids, an own ok held, stored after a peer's ok it crossed")
+            << QStringList{"a 7 ok", "x 9 ok"} << "x a" << false;
+        QTest::newRow("other ids, a new own ok in front of what was held")
+            << QStringList{"n 7 ok", "a 7 ok", "x 9 salom"} << "x a" << true;
+        QTest::newRow("other ids, an own ok never held, stored before what was")
+            << QStringList{"c 9 salom", "q 7 ok", "b 9 hi"} << "c b" << false;
     }
     void whatSettlesAKeptDraft() {
         QFETCH(QStringList, history);
-        QFETCH(QString, mark);
+        QFETCH(QString, held);
         QFETCH(bool, settled);
         ChatOutbox outbox([this] { return frozen; });
         ChatOutbox::Draft draft;
@@ -365,8 +393,10 @@ private slots:
         draft.content = QStringLiteral("ok");
         UnsentDrafts drafts;
         std::optional<HistoryMark> kept;
-        if (mark != QLatin1String("-"))
-            kept = HistoryMark{mark.isEmpty() ? std::nullopt : std::optional<QString>(mark)};
+        if (held != QLatin1String("-")) {
+            const QStringList ids = held.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            kept = HistoryMark{QSet<QString>(ids.cbegin(), ids.cend())};
+        }
         drafts.keep(QStringLiteral("21"), ChatOutbox::notSent(outbox.pending(draft)), kept);
         QList<Message> stored;
         for (const QString &line : history) {
@@ -381,39 +411,21 @@ private slots:
         QCOMPARE(drafts.settle(QStringLiteral("21"), stored, own).isEmpty(), settled);
     }
 
-    // The mark of a list (newest first, in the order things arrived) is the newest message the service
-    // stored: by whole-number id, else by stored time, else the front; the console's drafts never count.
-    void theMarkIsTheNewestStored_data() {
-        QTest::addColumn<QStringList>("list"); // "id time", newest first; "draft" a pending own draft
-        QTest::addColumn<QString>("mark");     // "" none
-        QTest::newRow("an echo behind a peer's message")
-            << QStringList{"draft", "5003 -", "5004 -", "5001 -"} << "5004";
-        QTest::newRow("other ids, by stored time")
-            << QStringList{"b 2026-12-14T10:00:00Z", "a 2026-12-14T10:00:01Z", "c 2026-12-14T09:00:00Z"}
-            << "a";
-        QTest::newRow("other ids, a time missing") << QStringList{"b -", "a 2026-12-14T10:00:01Z"} << "b";
-        QTest::newRow("drafts only") << QStringList{"draft"} << "";
-    }
-    void theMarkIsTheNewestStored() {
-        QFETCH(QStringList, list);
-        QFETCH(QString, mark);
+    // The mark of a list is the ids of the service's messages in it, echoes and the peer's alike; the
+    // console's drafts never count.
+    void theMarkHoldsWhatTheListHeld() {
         ChatOutbox outbox([this] { return frozen; });
-        QList<Message> messages;
-        for (const QString &line : list) {
-            if (line == QLatin1String("draft")) {
-                ChatOutbox::Draft draft;
-                draft.id = outbox.nextTemporaryId(); // a larger number than any stored id
-                draft.content = QStringLiteral("ok");
-                messages.append(outbox.pending(draft));
-                continue;
-            }
-            const QStringList parts = line.split(QLatin1Char(' '));
+        ChatOutbox::Draft draft;
+        draft.id = outbox.nextTemporaryId();
+        draft.content = QStringLiteral("ok");
+        QList<Message> messages{outbox.pending(draft)};
+        QCOMPARE(HistoryMark::of(messages).heldIds, QSet<QString>());
+        for (const char *id : {"5003", "b"}) {
             Message message;
-            message.id = parts.at(0);
-            message.createdAt = parts.at(1) == QLatin1String("-") ? QString() : parts.at(1);
+            message.id = QString::fromLatin1(id);
             messages.append(message);
         }
-        QCOMPARE(HistoryMark::of(messages).newestId.value_or(QString()), mark);
+        QCOMPARE(HistoryMark::of(messages).heldIds, (QSet<QString>{"5003", "b"}));
     }
 
     // The socket's host takes the connection and answers the upgrade as the row says, while a text and a
