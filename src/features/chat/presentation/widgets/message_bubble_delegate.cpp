@@ -29,6 +29,13 @@ struct MessageBubbleDelegate::RowTexts {
     TextLayout quote;
 };
 
+struct MessageBubbleDelegate::Estimates {
+    size_t signature;
+    TextEstimate body;
+    TextEstimate translated;
+    TextEstimate quote;
+};
+
 namespace {
 // The characters the kept rows may lay out together, a row's own layouts counting as some more; the
 // rows painted longest ago go first.
@@ -91,10 +98,7 @@ QString MessageBubbleDelegate::percentText(double fraction) {
 }
 
 void MessageBubbleDelegate::setWindowWidth(int width) {
-    if (width != m_windowWidth) {
-        m_windowWidth = width;
-        m_heights.clear();
-    }
+    m_windowWidth = width; // the heights are kept by the bubble's width, which follows
 }
 
 void MessageBubbleDelegate::setSwipe(const QString &messageId, int offset) {
@@ -139,7 +143,7 @@ BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const 
         g.chip = QRect(rowRect.left() + (rowRect.width() - width) / 2, y, width, chipHeight());
         y += chipHeight() + kChipGap;
     }
-    const int maxBubble = qMax(120, qMin(int(m_windowWidth * 0.7), right - left));
+    const int maxBubble = bubbleWidth(rowRect.width());
     const int inner = maxBubble - 2 * kPadX;
     g.textWidth = inner;
     // A text bubble's quote is laid out in the widest bubble, a medium's in the medium's width.
@@ -210,72 +214,69 @@ int MessageBubbleDelegate::rowWidth(const QStyleOptionViewItem *option) const {
     return option && option->rect.width() > 0 ? option->rect.width() : 600;
 }
 
+int MessageBubbleDelegate::bubbleWidth(int rowWidth) const {
+    // As the row lays it out: the row less its space at both sides.
+    return qMax(120, qMin(int(m_windowWidth * 0.7), rowWidth - 1 - 2 * kSide));
+}
+
 int MessageBubbleDelegate::estimatedHeight(const MessageRow &row, int width) const {
     const bool underTranslation = row.translation == MessageRow::Translation::stale ||
                                   row.translation == MessageRow::Translation::done;
     const QFont &bodyFont = underTranslation ? originalFont() : textFont();
+    std::shared_ptr<const Estimates> &known = m_estimates[row.id];
+    if (!known || known->signature != row.measureKey)
+        known = std::make_shared<const Estimates>(Estimates{row.measureKey, TextEstimate(row.text, bodyFont),
+                                                            TextEstimate(row.translatedText, translatedFont()),
+                                                            TextEstimate(row.replyText, quoteFont())});
+    const Estimates &e = *known;
     const qreal bodyLine = lineHeight(bodyFont, underTranslation ? 1.3 : 1.4);
     const SizeOf sizeOf = [&](Part part, int partWidth) {
         switch (part) {
         case Part::body:
-            return estimatedSize(row.text, bodyFont, bodyLine, partWidth);
+            return e.body.size(bodyLine, partWidth);
         case Part::translated:
-            return estimatedSize(row.translatedText, translatedFont(), lineHeight(translatedFont(), 1.4),
-                                 partWidth);
+            return e.translated.size(lineHeight(translatedFont(), 1.4), partWidth);
         case Part::mark:
-            return estimatedSize(t().chat.translating, markFont(), lineHeight(markFont(), 1.3), partWidth);
+            return TextEstimate(t().chat.translating, markFont()).size(lineHeight(markFont(), 1.3), partWidth);
         case Part::quote:
             break;
         }
-        return estimatedSize(row.replyText, quoteFont(), lineHeight(quoteFont(), 1.3), partWidth, 2);
+        return e.quote.size(lineHeight(quoteFont(), 1.3), partWidth, 2);
     };
     return geometryWith(row, QRect(0, 0, width, 1), sizeOf).height;
-}
-
-void MessageBubbleDelegate::setMeasuredRows(int first, int last) {
-    m_measuredFirst = first;
-    m_measuredLast = last;
 }
 
 bool MessageBubbleDelegate::isEstimated(const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
     const auto it = m_heights.constFind(row.id);
-    return it == m_heights.constEnd() || it->estimated || it->width != rowWidth(nullptr) ||
-           it->signature != signatureOf(row);
+    return it == m_heights.constEnd() || it->estimated || it->width != bubbleWidth(rowWidth(nullptr)) ||
+           it->signature != row.measureKey;
 }
 
 int MessageBubbleDelegate::measure(const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
     const int width = rowWidth(nullptr);
-    const size_t signature = signatureOf(row);
+    const int key = bubbleWidth(width);
     const auto it = m_heights.constFind(row.id);
-    const bool known = it != m_heights.constEnd() && it->width == width && it->signature == signature;
+    const bool known = it != m_heights.constEnd() && it->width == key && it->signature == row.measureKey;
     if (known && !it->estimated)
         return 0;
     const int before = known ? it->height : -1;
     const int height = geometry(row, QRect(0, 0, width, 1)).height;
     ++m_measures;
-    m_heights.insert(row.id, Height{width, signature, height, false});
+    m_heights.insert(row.id, Height{key, row.measureKey, height, false});
     return before < 0 ? height : height - before;
 }
 
 QSize MessageBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
     const int width = rowWidth(&option);
-    const size_t signature = signatureOf(row);
-    const bool near = index.row() >= m_measuredFirst && index.row() <= m_measuredLast;
+    const int key = bubbleWidth(width);
     const auto it = m_heights.constFind(row.id);
-    if (it != m_heights.constEnd() && it->width == width && it->signature == signature &&
-        (!it->estimated || !near))
+    if (it != m_heights.constEnd() && it->width == key && it->signature == row.measureKey)
         return QSize(width, it->height);
-    if (!near) {
-        const int height = estimatedHeight(row, width);
-        m_heights.insert(row.id, Height{width, signature, height, true});
-        return QSize(width, height);
-    }
-    const int height = geometry(row, QRect(0, 0, width, 1)).height;
-    ++m_measures;
-    m_heights.insert(row.id, Height{width, signature, height, false});
+    const int height = estimatedHeight(row, width);
+    m_heights.insert(row.id, Height{key, row.measureKey, height, true});
     return QSize(width, height);
 }
 

@@ -127,29 +127,18 @@ size_t signatureOf(const MessageRow &row) {
                       row.dateChip, row.chipText, row.kind, row.isMe, row.timeText);
 }
 
-// The size a text may take in lines of `width`, from its characters alone (nothing is shaped): each
-// character at the font's average width, a wide one (emoji, CJK) at twice that, the marks and joiners of
-// a sequence at none, a line break starting a line; lines wrap where they fill.
-QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int width, int maxLines) {
+TextEstimate::TextEstimate(const QString &text, const QFont &f) {
     const qreal average = QFontMetricsF(f).averageCharWidth();
-    const qreal lineWidth = qMax<qreal>(1, width);
     const QStringView shown = QStringView(text).left(TextLayout::kMaxShownChars);
-    int lines = 0;
     qreal line = 0;
-    qreal widest = 0;
-    auto endLine = [&] {
-        const int wrapped = qMax(1, int(std::ceil(line / lineWidth)));
-        lines += wrapped;
-        widest = qMax(widest, wrapped > 1 ? lineWidth : line);
-        line = 0;
-    };
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown.at(i);
         char32_t code = c.unicode();
         if (c.isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate())
             code = QChar::surrogateToUcs4(c, shown.at(++i));
         if (code == u'\n' || code == 0x2028 || code == 0x2029) {
-            endLine();
+            m_paragraphs.append(line);
+            line = 0;
             continue;
         }
         const QChar::Category category = QChar::category(code);
@@ -159,7 +148,21 @@ QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int w
             continue; // joined into the character before it
         line += code >= 0x2E80 ? 2 * average : average;
     }
-    endLine();
+    m_paragraphs.append(line);
+}
+
+QSize TextEstimate::size(qreal lineHeight, int width, int maxLines) const {
+    const qreal lineWidth = qMax<qreal>(1, width);
+    int lines = 0;
+    qreal widest = 0;
+    for (const qreal paragraph : m_paragraphs) {
+        const int wrapped = qMax(1, int(std::ceil(paragraph / lineWidth)));
+        lines += wrapped;
+        widest = qMax(widest, wrapped > 1 ? lineWidth : paragraph);
+        if (maxLines > 0 && lines >= maxLines)
+            break;
+    }
+    lines = qMax(1, lines);
     if (maxLines > 0)
         lines = qMin(lines, maxLines);
     return QSize(int(std::ceil(widest)), int(std::ceil(lines * lineHeight)));

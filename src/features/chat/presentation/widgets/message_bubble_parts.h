@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSize>
@@ -49,8 +50,18 @@ int footerWidth(const MessageRow &row);
 // What a row's measured size depends on.
 size_t signatureOf(const MessageRow &row);
 
-// The size a text may take in lines of `width`, from its characters alone (nothing is shaped): each
-// character at the font's average width, a wide one (emoji, CJK) at twice that, the marks and joiners of
-// a sequence at none, a line break starting a line; lines wrap where they fill.
-QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int width, int maxLines = 0);
+// The room a text may take, from its characters alone (nothing is shaped), worked out once per text and
+// then had for any width at the cost of its paragraphs: each character at the font's average width, a
+// wide one (emoji, CJK) at twice that, the marks and joiners of a sequence at none; a line break starts a
+// paragraph, and a paragraph wraps where it fills a line.
+class TextEstimate {
+public:
+    TextEstimate() = default;
+    TextEstimate(const QString &text, const QFont &f);
+    // The size in lines of `width`, at most `maxLines` of them (0: no limit).
+    QSize size(qreal lineHeight, int width, int maxLines = 0) const;
+
+private:
+    QList<qreal> m_paragraphs; // the advance of each paragraph on one line
+};
 } // namespace BubbleParts
