@@ -29,11 +29,25 @@ struct MessageBubbleDelegate::RowTexts {
     TextLayout quote;
 };
 
+// What the estimates of a row's texts need, each read again only when its own text changes (whole-chat
+// translation on or off changes the row, not its text).
 struct MessageBubbleDelegate::Estimates {
-    size_t signature;
-    TextEstimate body;
-    TextEstimate translated;
-    TextEstimate quote;
+    struct Part {
+        size_t text = 0; // the text's hash
+        TextEstimate estimate;
+        const TextEstimate &of(const QString &value) {
+            const size_t key = qHash(value);
+            if (key != text) {
+                text = key;
+                estimate = TextEstimate(value);
+            }
+            return estimate;
+        }
+    };
+    size_t signature = 0;
+    Part body;
+    Part translated;
+    Part quote;
 };
 
 namespace {
@@ -47,7 +61,20 @@ static_assert(3 * TextLayout::kMaxShownChars + kRowCost < kKeptTextChars);
 MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
-    , m_texts(kKeptTextChars) {}
+    , m_texts(kKeptTextChars) {
+    // Another conversation: what was kept of the rows that went goes too.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const qsizetype rows = m_model->messageCount();
+        if (m_heights.size() <= 2 * rows + 256 && m_estimates.size() <= 2 * rows + 256)
+            return;
+        QSet<QString> shown;
+        shown.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            shown.insert(m_model->message(i).id);
+        m_heights.removeIf([&](const auto &it) { return !shown.contains(it.key()); });
+        m_estimates.removeIf([&](const auto &it) { return !shown.contains(it.key()); });
+    });
+}
 
 MessageBubbleDelegate::~MessageBubbleDelegate() {
     // A list that goes (its page closed) lets the downloads of pictures still on their way go: a request
@@ -223,25 +250,29 @@ int MessageBubbleDelegate::estimatedHeight(const MessageRow &row, int width) con
     const bool underTranslation = row.translation == MessageRow::Translation::stale ||
                                   row.translation == MessageRow::Translation::done;
     const QFont &bodyFont = underTranslation ? originalFont() : textFont();
-    std::shared_ptr<const Estimates> &known = m_estimates[row.id];
-    if (!known || known->signature != row.measureKey)
-        known = std::make_shared<const Estimates>(Estimates{row.measureKey, TextEstimate(row.text, bodyFont),
-                                                            TextEstimate(row.translatedText, translatedFont()),
-                                                            TextEstimate(row.replyText, quoteFont())});
-    const Estimates &e = *known;
+    std::shared_ptr<Estimates> &known = m_estimates[row.id];
+    if (!known)
+        known = std::make_shared<Estimates>();
+    Estimates &e = *known;
+    if (e.signature != row.measureKey) {
+        e.signature = row.measureKey;
+        e.body.of(row.text);
+        e.translated.of(row.translatedText);
+        e.quote.of(row.replyText);
+    }
     const qreal bodyLine = lineHeight(bodyFont, underTranslation ? 1.3 : 1.4);
     const SizeOf sizeOf = [&](Part part, int partWidth) {
         switch (part) {
         case Part::body:
-            return e.body.size(bodyLine, partWidth);
+            return e.body.estimate.size(bodyFont, bodyLine, partWidth);
         case Part::translated:
-            return e.translated.size(lineHeight(translatedFont(), 1.4), partWidth);
+            return e.translated.estimate.size(translatedFont(), lineHeight(translatedFont(), 1.4), partWidth);
         case Part::mark:
-            return TextEstimate(t().chat.translating, markFont()).size(lineHeight(markFont(), 1.3), partWidth);
+            return TextEstimate(t().chat.translating).size(markFont(), lineHeight(markFont(), 1.3), partWidth);
         case Part::quote:
             break;
         }
-        return e.quote.size(lineHeight(quoteFont(), 1.3), partWidth, 2);
+        return e.quote.estimate.size(quoteFont(), lineHeight(quoteFont(), 1.3), partWidth, 2);
     };
     return geometryWith(row, QRect(0, 0, width, 1), sizeOf).height;
 }

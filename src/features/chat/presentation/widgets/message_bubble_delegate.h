@@ -126,7 +126,7 @@ private:
     mutable QHash<QString, Height> m_heights;
     // What the estimates of a row's texts need, read once per contents.
     struct Estimates;
-    mutable QHash<QString, std::shared_ptr<const Estimates>> m_estimates;
+    mutable QHash<QString, std::shared_ptr<Estimates>> m_estimates;
     mutable QCache<QString, RowTexts> m_texts; // by message id, its cost the characters laid out
     mutable int m_measures = 0;
     // The addresses (a picked file's too) asked of the image loader, each with what lets its download go

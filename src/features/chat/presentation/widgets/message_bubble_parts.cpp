@@ -127,18 +127,30 @@ size_t signatureOf(const MessageRow &row) {
                       row.dateChip, row.chipText, row.kind, row.isMe, row.timeText);
 }
 
-TextEstimate::TextEstimate(const QString &text, const QFont &f) {
-    const qreal average = QFontMetricsF(f).averageCharWidth();
+namespace {
+// A paragraph of at most this many average characters fits on one line of the narrowest bubble.
+constexpr float kShortParagraph = 8;
+} // namespace
+
+TextEstimate::TextEstimate(const QString &text) {
     const QStringView shown = QStringView(text).left(TextLayout::kMaxShownChars);
-    qreal line = 0;
+    float line = 0;
+    const auto endParagraph = [&] {
+        if (line <= kShortParagraph) {
+            ++m_short;
+            m_shortWidest = qMax(m_shortWidest, line);
+        } else {
+            m_long.append(line);
+        }
+        line = 0;
+    };
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown.at(i);
         char32_t code = c.unicode();
         if (c.isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate())
             code = QChar::surrogateToUcs4(c, shown.at(++i));
         if (code == u'\n' || code == 0x2028 || code == 0x2029) {
-            m_paragraphs.append(line);
-            line = 0;
+            endParagraph();
             continue;
         }
         const QChar::Category category = QChar::category(code);
@@ -146,21 +158,25 @@ TextEstimate::TextEstimate(const QString &text, const QFont &f) {
             category == QChar::Other_Format || (code >= 0x1F3FB && code <= 0x1F3FF) ||
             (code >= 0xE0020 && code <= 0xE007F))
             continue; // joined into the character before it
-        line += code >= 0x2E80 ? 2 * average : average;
+        line += code >= 0x2E80 ? 2 : 1;
     }
-    m_paragraphs.append(line);
+    endParagraph();
 }
 
-QSize TextEstimate::size(qreal lineHeight, int width, int maxLines) const {
+QSize TextEstimate::size(const QFont &f, qreal lineHeight, int width, int maxLines) const {
+    const qreal average = QFontMetricsF(f).averageCharWidth();
     const qreal lineWidth = qMax<qreal>(1, width);
-    int lines = 0;
-    qreal widest = 0;
-    for (const qreal paragraph : m_paragraphs) {
-        const int wrapped = qMax(1, int(std::ceil(paragraph / lineWidth)));
-        lines += wrapped;
-        widest = qMax(widest, wrapped > 1 ? lineWidth : paragraph);
+    const auto linesOf = [&](qreal advance) { return qMax(1, int(std::ceil(advance / lineWidth))); };
+    const qreal shortAdvance = m_shortWidest * average;
+    int lines = m_short * linesOf(shortAdvance); // one each, but in a bubble narrower than any
+    qreal widest = linesOf(shortAdvance) > 1 ? lineWidth : shortAdvance;
+    for (const float paragraph : m_long) {
         if (maxLines > 0 && lines >= maxLines)
             break;
+        const qreal advance = paragraph * average;
+        const int wrapped = linesOf(advance);
+        lines += wrapped;
+        widest = qMax(widest, wrapped > 1 ? lineWidth : advance);
     }
     lines = qMax(1, lines);
     if (maxLines > 0)

@@ -50,18 +50,22 @@ int footerWidth(const MessageRow &row);
 // What a row's measured size depends on.
 size_t signatureOf(const MessageRow &row);
 
-// The room a text may take, from its characters alone (nothing is shaped), worked out once per text and
-// then had for any width at the cost of its paragraphs: each character at the font's average width, a
-// wide one (emoji, CJK) at twice that, the marks and joiners of a sequence at none; a line break starts a
-// paragraph, and a paragraph wraps where it fills a line.
+// The room a text may take, from its characters alone (nothing is shaped), read once per text and then
+// had for any width and font at the cost of its long paragraphs: each character at the font's average
+// width, a wide one (emoji, CJK) at twice that, the marks and joiners of a sequence at none; a line break
+// starts a paragraph, and a paragraph wraps where it fills a line.
 class TextEstimate {
 public:
     TextEstimate() = default;
-    TextEstimate(const QString &text, const QFont &f);
-    // The size in lines of `width`, at most `maxLines` of them (0: no limit).
-    QSize size(qreal lineHeight, int width, int maxLines = 0) const;
+    explicit TextEstimate(const QString &text);
+    // The size in lines of `width` in font `f`, at most `maxLines` of them (0: no limit).
+    QSize size(const QFont &f, qreal lineHeight, int width, int maxLines = 0) const;
 
 private:
-    QList<qreal> m_paragraphs; // the advance of each paragraph on one line
+    // Paragraphs in average characters: the short ones (which a bubble never wraps) only counted, so a
+    // text of many lines keeps little.
+    QList<float> m_long;
+    int m_short = 0;
+    float m_shortWidest = 0;
 };
 } // namespace BubbleParts
