@@ -297,7 +297,8 @@ void MessageList::settle(bool layOut) {
     if (m_model->rowCount() > 0) {
         m_ahead.start();
         reportVisible();
-        translateVisible();
+        if (!m_scrollEnd.isActive()) // a scroll under way asks for the rows it shows once it settles
+            translateVisible();
     }
 }
 
