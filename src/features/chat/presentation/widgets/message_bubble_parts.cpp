@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <cmath>
+#include <utility>
 
 namespace BubbleParts {
 QFont font(int points, int weight, bool italic) {
@@ -135,6 +136,8 @@ constexpr float kShortParagraph = 8;
 TextEstimate::TextEstimate(const QString &text) {
     const QStringView shown = QStringView(text).left(TextLayout::kMaxShownChars);
     float line = 0;
+    bool joined = false;   // the character before was a zero-width joiner
+    bool flagOpen = false; // the first of a flag's pair of regional indicators was counted
     const auto endParagraph = [&] {
         if (line <= kShortParagraph) {
             ++m_short;
@@ -143,6 +146,7 @@ TextEstimate::TextEstimate(const QString &text) {
             m_long.append(line);
         }
         line = 0;
+        joined = flagOpen = false;
     };
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown.at(i);
@@ -153,8 +157,16 @@ TextEstimate::TextEstimate(const QString &text) {
             endParagraph();
             continue;
         }
+        // A character joined to the one before it (after a zero-width joiner, the second of a flag's
+        // pair) takes no room of its own.
+        const bool afterJoiner = std::exchange(joined, code == 0x200D);
+        const bool flagHalf = code >= 0x1F1E6 && code <= 0x1F1FF;
+        if (flagHalf && std::exchange(flagOpen, !flagOpen))
+            continue;
+        if (!flagHalf)
+            flagOpen = false;
         const QChar::Category category = QChar::category(code);
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+        if (afterJoiner || category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
             category == QChar::Other_Format || (code >= 0x1F3FB && code <= 0x1F3FF) ||
             (code >= 0xE0020 && code <= 0xE007F))
             continue; // joined into the character before it

@@ -220,6 +220,33 @@ private slots:
         QCOMPARE(shown.list.model()->message(before.message).translation, MessageRow::Translation::done);
     }
 
+    // A row's estimated height is near what it measures, whatever its script, so rows that come into
+    // view (measured then) hardly move the scroll bar's range.
+    void estimatesAreNearTheMeasuredHeights_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("prose") << QStringLiteral("Assalomu alaykum, mahsulot hali bormi? ").repeated(60);
+        QTest::newRow("family emoji") << ListPlace::kFamily.repeated(300);
+        QTest::newRow("flags") << QStringLiteral("\U0001F1FA\U0001F1FF\U0001F1E9\U0001F1EA").repeated(300);
+        QTest::newRow("CJK") << QStringLiteral("\u4F60\u597D\u4E16\u754C").repeated(300);
+        QTest::newRow("many short lines") << QStringLiteral("ha\n").repeated(80);
+    }
+    void estimatesAreNearTheMeasuredHeights() {
+        QFETCH(QString, text);
+        MessageListModel model;
+        model.setMessages({ListPlace::textRow(1, text, 0)});
+        MessageBubbleDelegate delegate(&model);
+        delegate.setWindowWidth(1000);
+        delegate.setViewWidth(700);
+        const QModelIndex index = model.index(0);
+        QVERIFY(delegate.isEstimated(index));
+        const int estimated = delegate.sizeHint(QStyleOptionViewItem(), index).height();
+        const int measured = estimated + delegate.measure(index);
+        QVERIFY(!delegate.isEstimated(index));
+        QVERIFY2(estimated * 2 <= measured * 3 && measured * 2 <= estimated * 3,
+                 qPrintable(QString::number(estimated) + QStringLiteral(" estimated, ") +
+                            QString::number(measured) + QStringLiteral(" measured")));
+    }
+
     // Rows of 4,000 units of family emoji cost much more to lay out than prose: a width change and a drag
     // of the scroll bar still lay out only the rows in view in their turn.
     void resizingAndDraggingLongEmojiRowsKeepTurnsShort() {
