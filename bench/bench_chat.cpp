@@ -5,6 +5,11 @@
 // upload (from the report to the repainted window) with 5,000 messages on the chat page, against its
 // floor, repainting the uploading bubble alone (goal: within 0.5 ms; the line after the table). The page
 // runs offscreen against the stand-in marketplace, in stores of a temporary folder.
+//
+// BM_ListResizeEmoji2000 and BM_ListDragEmoji2000: a message list of 2,000 rows of 4,000 units of family
+// emoji, one width step of the list (or one jump of the scroll bar) and its paint, against the same list
+// of prose rows (goal: within 3x, and within 200 ms a step). The rows the list leaves to later turns
+// (those near the view) are not part of a step.
 #include "core/providers/providers.h"
 #include "core/services/api_service.h"
 #include "core/services/picked_file.h"
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -184,11 +190,74 @@ void BM_UploadProgressWith5000(benchmark::State &state) {
     state.counters["goal_ms"] = 0.5;
 }
 
+// A message list of 2,000 rows of one text, shown in a window of its own.
+struct ShownRows {
+    QWidget window;
+    MessageList *list = new MessageList(&window);
+    explicit ShownRows(const QString &text) {
+        QList<MessageRow> rows;
+        for (int i = 0; i < 2000; ++i) {
+            MessageRow row;
+            row.id = QString::number(i);
+            row.isMe = i % 3 == 0;
+            row.text = text;
+            row.timeText = QStringLiteral("10:15");
+            rows << row;
+        }
+        window.resize(1400, 800); // the bubbles follow the list's width, not the window's
+        list->setGeometry(0, 0, 900, 800);
+        window.show();
+        list->setMessages(rows, false);
+        waitUntil([] { return false; }, 300);
+    }
+};
+
+QString emojiText() {
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    return family.repeated(363); // 3,993 units
+}
+QString proseText() {
+    return QStringLiteral("Assalomu alaykum, mahsulot hali bormi? Narxi qancha bo'ladi? ").repeated(66).left(3993);
+}
+
+// A step as the user makes it: the change, then what the list does in its turn and the paint, and no
+// later turn (the near rows' measuring is left pending).
+void BM_ListResizeEmoji2000(benchmark::State &state) {
+    ShownRows prose(proseText());
+    ShownRows emoji(emojiText());
+    int step = 0, floorStep = 0;
+    const auto resize = [](ShownRows &shown, int &i) {
+        ++i;
+        shown.list->resize(700 + (i * 37) % 200, 800);
+        QCoreApplication::sendPostedEvents();
+    };
+    FloorRatio::measureAgainstFloor(
+        state, 3.0, [&] { resize(prose, floorStep); }, [&] { resize(emoji, step); });
+    state.counters["goal_ms"] = 200;
+}
+
+void BM_ListDragEmoji2000(benchmark::State &state) {
+    ShownRows prose(proseText());
+    ShownRows emoji(emojiText());
+    int step = 0, floorStep = 0;
+    const auto drag = [](ShownRows &shown, int &i) {
+        ++i;
+        QScrollBar *bar = shown.list->view()->verticalScrollBar();
+        bar->setValue(int(qint64(bar->maximum()) * ((i * 7919) % 1000) / 1000));
+        QCoreApplication::sendPostedEvents();
+    };
+    FloorRatio::measureAgainstFloor(
+        state, 3.0, [&] { drag(prose, floorStep); }, [&] { drag(emoji, step); });
+    state.counters["goal_ms"] = 200;
+}
+
 } // namespace
 
 BENCHMARK(BM_MergeNewMessageInto5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadHistoryOf5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadProgressWith5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListResizeEmoji2000)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ListDragEmoji2000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv) {
     // Settings, credentials and caches of a folder of this run only.

@@ -29,6 +29,27 @@ struct MessageBubbleDelegate::RowTexts {
     TextLayout quote;
 };
 
+// What the estimates of a row's texts need, each read again only when its own text changes (whole-chat
+// translation on or off changes the row, not its text).
+struct MessageBubbleDelegate::Estimates {
+    struct Part {
+        size_t text = 0; // the text's hash
+        TextEstimate estimate;
+        const TextEstimate &of(const QString &value) {
+            const size_t key = qHash(value);
+            if (key != text) {
+                text = key;
+                estimate = TextEstimate(value);
+            }
+            return estimate;
+        }
+    };
+    size_t signature = 0;
+    Part body;
+    Part translated;
+    Part quote;
+};
+
 namespace {
 // The characters the kept rows may lay out together, a row's own layouts counting as some more; the
 // rows painted longest ago go first.
@@ -40,7 +61,20 @@ static_assert(3 * TextLayout::kMaxShownChars + kRowCost < kKeptTextChars);
 MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
-    , m_texts(kKeptTextChars) {}
+    , m_texts(kKeptTextChars) {
+    // Another conversation: what was kept of the rows that went goes too.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const qsizetype rows = m_model->messageCount();
+        if (m_heights.size() <= 2 * rows + 256 && m_estimates.size() <= 2 * rows + 256)
+            return;
+        QSet<QString> shown;
+        shown.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            shown.insert(m_model->message(i).id);
+        m_heights.removeIf([&](const auto &it) { return !shown.contains(it.key()); });
+        m_estimates.removeIf([&](const auto &it) { return !shown.contains(it.key()); });
+    });
+}
 
 MessageBubbleDelegate::~MessageBubbleDelegate() {
     // A list that goes (its page closed) lets the downloads of pictures still on their way go: a request
@@ -91,10 +125,7 @@ QString MessageBubbleDelegate::percentText(double fraction) {
 }
 
 void MessageBubbleDelegate::setWindowWidth(int width) {
-    if (width != m_windowWidth) {
-        m_windowWidth = width;
-        m_heights.clear();
-    }
+    m_windowWidth = width; // the heights are kept by the bubble's width, which follows
 }
 
 void MessageBubbleDelegate::setSwipe(const QString &messageId, int offset) {
@@ -139,7 +170,7 @@ BubbleGeometry MessageBubbleDelegate::geometryWith(const MessageRow &row, const 
         g.chip = QRect(rowRect.left() + (rowRect.width() - width) / 2, y, width, chipHeight());
         y += chipHeight() + kChipGap;
     }
-    const int maxBubble = qMax(120, qMin(int(m_windowWidth * 0.7), right - left));
+    const int maxBubble = bubbleWidth(rowRect.width());
     const int inner = maxBubble - 2 * kPadX;
     g.textWidth = inner;
     // A text bubble's quote is laid out in the widest bubble, a medium's in the medium's width.
@@ -210,72 +241,73 @@ int MessageBubbleDelegate::rowWidth(const QStyleOptionViewItem *option) const {
     return option && option->rect.width() > 0 ? option->rect.width() : 600;
 }
 
+int MessageBubbleDelegate::bubbleWidth(int rowWidth) const {
+    // As the row lays it out: the row less its space at both sides.
+    return qMax(120, qMin(int(m_windowWidth * 0.7), rowWidth - 1 - 2 * kSide));
+}
+
 int MessageBubbleDelegate::estimatedHeight(const MessageRow &row, int width) const {
     const bool underTranslation = row.translation == MessageRow::Translation::stale ||
                                   row.translation == MessageRow::Translation::done;
     const QFont &bodyFont = underTranslation ? originalFont() : textFont();
+    std::shared_ptr<Estimates> &known = m_estimates[row.id];
+    if (!known)
+        known = std::make_shared<Estimates>();
+    Estimates &e = *known;
+    if (e.signature != row.measureKey) {
+        e.signature = row.measureKey;
+        e.body.of(row.text);
+        e.translated.of(row.translatedText);
+        e.quote.of(row.replyText);
+    }
     const qreal bodyLine = lineHeight(bodyFont, underTranslation ? 1.3 : 1.4);
     const SizeOf sizeOf = [&](Part part, int partWidth) {
         switch (part) {
         case Part::body:
-            return estimatedSize(row.text, bodyFont, bodyLine, partWidth);
+            return e.body.estimate.size(bodyFont, bodyLine, partWidth);
         case Part::translated:
-            return estimatedSize(row.translatedText, translatedFont(), lineHeight(translatedFont(), 1.4),
-                                 partWidth);
+            return e.translated.estimate.size(translatedFont(), lineHeight(translatedFont(), 1.4), partWidth);
         case Part::mark:
-            return estimatedSize(t().chat.translating, markFont(), lineHeight(markFont(), 1.3), partWidth);
+            return TextEstimate(t().chat.translating).size(markFont(), lineHeight(markFont(), 1.3), partWidth);
         case Part::quote:
             break;
         }
-        return estimatedSize(row.replyText, quoteFont(), lineHeight(quoteFont(), 1.3), partWidth, 2);
+        return e.quote.estimate.size(quoteFont(), lineHeight(quoteFont(), 1.3), partWidth, 2);
     };
     return geometryWith(row, QRect(0, 0, width, 1), sizeOf).height;
-}
-
-void MessageBubbleDelegate::setMeasuredRows(int first, int last) {
-    m_measuredFirst = first;
-    m_measuredLast = last;
 }
 
 bool MessageBubbleDelegate::isEstimated(const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
     const auto it = m_heights.constFind(row.id);
-    return it == m_heights.constEnd() || it->estimated || it->width != rowWidth(nullptr) ||
-           it->signature != signatureOf(row);
+    return it == m_heights.constEnd() || it->estimated || it->width != bubbleWidth(rowWidth(nullptr)) ||
+           it->signature != row.measureKey;
 }
 
 int MessageBubbleDelegate::measure(const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
     const int width = rowWidth(nullptr);
-    const size_t signature = signatureOf(row);
+    const int key = bubbleWidth(width);
     const auto it = m_heights.constFind(row.id);
-    const bool known = it != m_heights.constEnd() && it->width == width && it->signature == signature;
+    const bool known = it != m_heights.constEnd() && it->width == key && it->signature == row.measureKey;
     if (known && !it->estimated)
         return 0;
     const int before = known ? it->height : -1;
     const int height = geometry(row, QRect(0, 0, width, 1)).height;
     ++m_measures;
-    m_heights.insert(row.id, Height{width, signature, height, false});
+    m_heights.insert(row.id, Height{key, row.measureKey, height, false});
     return before < 0 ? height : height - before;
 }
 
 QSize MessageBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const MessageRow &row = m_model->rowAt(index.row());
     const int width = rowWidth(&option);
-    const size_t signature = signatureOf(row);
-    const bool near = index.row() >= m_measuredFirst && index.row() <= m_measuredLast;
+    const int key = bubbleWidth(width);
     const auto it = m_heights.constFind(row.id);
-    if (it != m_heights.constEnd() && it->width == width && it->signature == signature &&
-        (!it->estimated || !near))
+    if (it != m_heights.constEnd() && it->width == key && it->signature == row.measureKey)
         return QSize(width, it->height);
-    if (!near) {
-        const int height = estimatedHeight(row, width);
-        m_heights.insert(row.id, Height{width, signature, height, true});
-        return QSize(width, height);
-    }
-    const int height = geometry(row, QRect(0, 0, width, 1)).height;
-    ++m_measures;
-    m_heights.insert(row.id, Height{width, signature, height, false});
+    const int height = estimatedHeight(row, width);
+    m_heights.insert(row.id, Height{key, row.measureKey, height, true});
     return QSize(width, height);
 }
 

@@ -35,9 +35,10 @@ struct BubbleGeometry {
 // or a mouse move lays out nothing again, and a text of any length is laid out in time in proportion to
 // its length (TextLayout), its start shown with an ellipsis when it is long.
 //
-// Laying out a text costs its shaping (emoji sequences a great deal), so only the rows the list names as
-// near its view are measured; the others get a height estimated from their texts' lengths, without
-// shaping, until the list names them.
+// Laying out a text costs its shaping (emoji sequences a great deal), so a row is measured only when the
+// list asks (the rows in and near its view); the others get a height estimated from their texts'
+// characters, without shaping. What an estimate needs of a text is read once, so a width change
+// estimates every row again at the cost of a few sums each.
 class MessageBubbleDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -61,6 +62,8 @@ public:
     void setWindowWidth(int width);
     // The width of the view's rows, which the heights are measured for.
     void setViewWidth(int width) { m_viewWidth = width; }
+    // The widest a bubble may be now, which the heights follow.
+    int bubbleWidth() const { return bubbleWidth(rowWidth(nullptr)); }
     // The row being dragged sideways to reply, and how far.
     void setSwipe(const QString &messageId, int offset);
     // The shimmer's phase (0 to 1) of the placeholders; where placeholders and turning rings were
@@ -68,11 +71,8 @@ public:
     void setShimmerPhase(double phase) { m_shimmer = phase; }
     QRegion takeShimmerRegion() const;
     void setSpinPhase(double phase) { m_spin = phase; }
-    // The view rows that are measured when asked for their size; the others are estimated unless they were
-    // measured before (last < first: none).
-    void setMeasuredRows(int first, int last);
     // Measures a row whose height is an estimate; gives how much its height changed (0 when it was
-    // measured already).
+    // measured already). A size query never measures: it gives the measured height, else an estimate.
     int measure(const QModelIndex &index) const;
     bool isEstimated(const QModelIndex &index) const;
     // Rows measured so far, each time one had to be laid out again (tests, benchmarks).
@@ -87,7 +87,7 @@ signals:
 
 private:
     struct Height {
-        int width;
+        int width; // the widest bubble's, which is what the height depends on
         size_t signature;
         int height;
         bool estimated;
@@ -102,6 +102,8 @@ private:
     BubbleGeometry geometryWith(const MessageRow &row, const QRect &rowRect, RowTexts &texts) const;
     BubbleGeometry geometryWith(const MessageRow &row, const QRect &rowRect, const SizeOf &sizeOf) const;
     int rowWidth(const QStyleOptionViewItem *option) const;
+    // The widest a bubble may be in a row of `rowWidth`.
+    int bubbleWidth(int rowWidth) const;
     int estimatedHeight(const MessageRow &row, int width) const;
     QImage mediaFor(const MessageRow &row, Media *state) const;
     void paintChip(QPainter &p, const QRect &chip, const QString &text) const;
@@ -122,8 +124,9 @@ private:
     double m_spin = 0;
     mutable QRegion m_shimmerRegion;
     mutable QHash<QString, Height> m_heights;
-    int m_measuredFirst = 0;
-    int m_measuredLast = -1;
+    // What the estimates of a row's texts need, read once per contents.
+    struct Estimates;
+    mutable QHash<QString, std::shared_ptr<Estimates>> m_estimates;
     mutable QCache<QString, RowTexts> m_texts; // by message id, its cost the characters laid out
     mutable int m_measures = 0;
     // The addresses (a picked file's too) asked of the image loader, each with what lets its download go

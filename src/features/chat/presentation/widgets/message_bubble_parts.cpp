@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <cmath>
+#include <utility>
 
 namespace BubbleParts {
 QFont font(int points, int weight, bool italic) {
@@ -127,21 +128,25 @@ size_t signatureOf(const MessageRow &row) {
                       row.dateChip, row.chipText, row.kind, row.isMe, row.timeText);
 }
 
-// The size a text may take in lines of `width`, from its characters alone (nothing is shaped): each
-// character at the font's average width, a wide one (emoji, CJK) at twice that, the marks and joiners of
-// a sequence at none, a line break starting a line; lines wrap where they fill.
-QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int width, int maxLines) {
-    const qreal average = QFontMetricsF(f).averageCharWidth();
-    const qreal lineWidth = qMax<qreal>(1, width);
+namespace {
+// A paragraph of at most this many average characters fits on one line of the narrowest bubble.
+constexpr float kShortParagraph = 8;
+} // namespace
+
+TextEstimate::TextEstimate(const QString &text) {
     const QStringView shown = QStringView(text).left(TextLayout::kMaxShownChars);
-    int lines = 0;
-    qreal line = 0;
-    qreal widest = 0;
-    auto endLine = [&] {
-        const int wrapped = qMax(1, int(std::ceil(line / lineWidth)));
-        lines += wrapped;
-        widest = qMax(widest, wrapped > 1 ? lineWidth : line);
+    float line = 0;
+    bool joined = false;   // the character before was a zero-width joiner
+    bool flagOpen = false; // the first of a flag's pair of regional indicators was counted
+    const auto endParagraph = [&] {
+        if (line <= kShortParagraph) {
+            ++m_short;
+            m_shortWidest = qMax(m_shortWidest, line);
+        } else {
+            m_long.append(line);
+        }
         line = 0;
+        joined = flagOpen = false;
     };
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown.at(i);
@@ -149,17 +154,43 @@ QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int w
         if (c.isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate())
             code = QChar::surrogateToUcs4(c, shown.at(++i));
         if (code == u'\n' || code == 0x2028 || code == 0x2029) {
-            endLine();
+            endParagraph();
             continue;
         }
+        // A character joined to the one before it (after a zero-width joiner, the second of a flag's
+        // pair) takes no room of its own.
+        const bool afterJoiner = std::exchange(joined, code == 0x200D);
+        const bool flagHalf = code >= 0x1F1E6 && code <= 0x1F1FF;
+        if (flagHalf && std::exchange(flagOpen, !flagOpen))
+            continue;
+        if (!flagHalf)
+            flagOpen = false;
         const QChar::Category category = QChar::category(code);
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+        if (afterJoiner || category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
             category == QChar::Other_Format || (code >= 0x1F3FB && code <= 0x1F3FF) ||
             (code >= 0xE0020 && code <= 0xE007F))
             continue; // joined into the character before it
-        line += code >= 0x2E80 ? 2 * average : average;
+        line += code >= 0x2E80 ? 2 : 1;
     }
-    endLine();
+    endParagraph();
+}
+
+QSize TextEstimate::size(const QFont &f, qreal lineHeight, int width, int maxLines) const {
+    const qreal average = QFontMetricsF(f).averageCharWidth();
+    const qreal lineWidth = qMax<qreal>(1, width);
+    const auto linesOf = [&](qreal advance) { return qMax(1, int(std::ceil(advance / lineWidth))); };
+    const qreal shortAdvance = m_shortWidest * average;
+    int lines = m_short * linesOf(shortAdvance); // one each, but in a bubble narrower than any
+    qreal widest = linesOf(shortAdvance) > 1 ? lineWidth : shortAdvance;
+    for (const float paragraph : m_long) {
+        if (maxLines > 0 && lines >= maxLines)
+            break;
+        const qreal advance = paragraph * average;
+        const int wrapped = linesOf(advance);
+        lines += wrapped;
+        widest = qMax(widest, wrapped > 1 ? lineWidth : advance);
+    }
+    lines = qMax(1, lines);
     if (maxLines > 0)
         lines = qMin(lines, maxLines);
     return QSize(int(std::ceil(widest)), int(std::ceil(lines * lineHeight)));

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSize>
@@ -49,8 +50,22 @@ int footerWidth(const MessageRow &row);
 // What a row's measured size depends on.
 size_t signatureOf(const MessageRow &row);
 
-// The size a text may take in lines of `width`, from its characters alone (nothing is shaped): each
-// character at the font's average width, a wide one (emoji, CJK) at twice that, the marks and joiners of
-// a sequence at none, a line break starting a line; lines wrap where they fill.
-QSize estimatedSize(const QString &text, const QFont &f, qreal lineHeight, int width, int maxLines = 0);
+// The room a text may take, from its characters alone (nothing is shaped), read once per text and then
+// had for any width and font at the cost of its long paragraphs: each character at the font's average
+// width, a wide one (emoji, CJK) at twice that, the marks and joiners of a sequence at none; a line break
+// starts a paragraph, and a paragraph wraps where it fills a line.
+class TextEstimate {
+public:
+    TextEstimate() = default;
+    explicit TextEstimate(const QString &text);
+    // The size in lines of `width` in font `f`, at most `maxLines` of them (0: no limit).
+    QSize size(const QFont &f, qreal lineHeight, int width, int maxLines = 0) const;
+
+private:
+    // Paragraphs in average characters: the short ones (which a bubble never wraps) only counted, so a
+    // text of many lines keeps little.
+    QList<float> m_long;
+    int m_short = 0;
+    float m_shortWidest = 0;
+};
 } // namespace BubbleParts

@@ -17,9 +17,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
 #include <utility>
 
 namespace {
+constexpr int kSettlePasses = 4; // measuring the rows in view brings others in view, a few times at most
 constexpr auto kLongPress = std::chrono::milliseconds(500);
 constexpr auto kScrollSettles = std::chrono::milliseconds(150);
 constexpr int kSwipeLimit = 100;
@@ -32,6 +34,15 @@ constexpr int kSpace = 20; // round the list, on all four sides (the bubbles kee
 class _MessageView : public QListView {
 public:
     using QListView::QListView;
+
+    // Called after every layout of the rows, whoever asked for it (the list, the model's changes, Qt).
+    std::function<void()> laidOut;
+
+    void doItemsLayout() override {
+        QListView::doItemsLayout();
+        if (laidOut)
+            laidOut();
+    }
 
 protected:
     void updateGeometries() override {
@@ -75,6 +86,18 @@ MessageList::MessageList(QWidget *parent)
     // Rows keep their width whether the scroll bar shows or not, so their heights stay measured.
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_view);
+    // A relayout the list did not start still keeps the place and measures the rows in view.
+    static_cast<_MessageView *>(m_view)->laidOut = [this] {
+        if (!m_settling)
+            settle(false);
+    };
+    // A change of what rows show (a translation, whole-chat translation on or off) changes their heights;
+    // an upload's fraction only repaints its ring.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles != QList<int>{Qt::DecorationRole})
+                    settle(true);
+            });
 
     m_floating->setObjectName(QStringLiteral("floatingDate"));
     m_floating->setTextFormat(Qt::PlainText);
@@ -101,13 +124,8 @@ MessageList::MessageList(QWidget *parent)
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         reportVisible();
         AppClock::start(m_scrollEnd, kScrollSettles);
-        if (m_placing)
-            return; // the list keeps its anchor: no scroll of the user's
-        m_atNewest = value >= m_view->verticalScrollBar()->maximum() - kNewestSlack;
-        m_userValue = value;
-        m_userScrolled = true;
-        emit scrollActivity();
-        measureNear();
+        if (!m_placing) // else the list keeps its anchor: no scroll of the user's
+            userScrolled(value);
     });
     // The list's height changed (the reply banner, the composer's lines, the emoji panel, the window) or
     // rows were laid out: the anchor holds.
@@ -116,7 +134,7 @@ MessageList::MessageList(QWidget *parent)
     // The near rows beyond the view, a row a turn.
     m_ahead.setSingleShot(true);
     m_ahead.setInterval(0);
-    connect(&m_ahead, &QTimer::timeout, this, [this] { measureNear(1); });
+    connect(&m_ahead, &QTimer::timeout, this, &MessageList::measureNext);
 
     m_longPress.setSingleShot(true);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -148,31 +166,21 @@ void MessageList::setMessages(const QList<MessageRow> &newestFirst, bool isLoadi
     // Another conversation (the list empties first) starts at its newest message; so does a view that
     // shows the foot of the list, wherever the user left it.
     if (m_model->messageCount() == 0 || newestFirst.isEmpty() ||
-        bar->value() >= bar->maximum() - kNewestSlack)
+        bar->value() >= bar->maximum() - kNewestSlack) {
         m_atNewest = true;
-    const bool placing = std::exchange(m_placing, true);
+        m_anchorId.clear();
+    }
     m_delegate->setWindowWidth(window() ? window()->width() : width());
     m_delegate->setViewWidth(m_view->viewport()->width());
-    m_laidOutWidth = m_view->viewport()->width();
-    // Which rows are near is known once they are laid out: all are estimated first.
-    m_delegate->setMeasuredRows(0, -1);
+    m_laidOutWidth = m_delegate->bubbleWidth();
     m_model->setMessages(newestFirst);
     m_visible.clear();
     m_spinner->setVisible(isLoading && newestFirst.isEmpty());
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-    m_view->doItemsLayout();
-    m_placing = placing;
-    keepPlace();
-    measureNear();
+    settle(true);
     // The press goes on with its message; a message that is gone ends it.
     if (!m_pressedId.isEmpty() && m_model->indexOf(m_pressedId) < 0)
         clearPress();
-    QTimer::singleShot(0, this, [self = QPointer<MessageList>(this)] {
-        if (self) {
-            self->reportVisible();
-            self->translateVisible();
-        }
-    });
 }
 
 void MessageList::setTranslation(bool on, const QString &code) {
@@ -214,98 +222,139 @@ void MessageList::resizeEvent(QResizeEvent *event) {
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_delegate->setWindowWidth(window() ? window()->width() : width());
     m_delegate->setViewWidth(m_view->viewport()->width());
-    // The bubbles' heights follow the width: the rows are laid out again, and the anchor holds.
-    if (m_view->viewport()->width() != m_laidOutWidth && m_model->messageCount() > 0) {
-        m_laidOutWidth = m_view->viewport()->width();
-        relayout();
-    }
-    measureNear(); // a taller view shows more rows
+    // The bubbles' heights follow their width: the rows are laid out again (estimated, but for the rows in
+    // view), and the place holds. A taller view shows more rows.
+    const bool widthChanged = m_delegate->bubbleWidth() != m_laidOutWidth;
+    m_laidOutWidth = m_delegate->bubbleWidth();
+    settle(widthChanged && m_model->messageCount() > 0);
 }
 
-void MessageList::relayout() {
-    const bool placing = std::exchange(m_placing, true);
-    m_view->doItemsLayout();
-    m_placing = placing;
-    keepPlace();
+void MessageList::userScrolled(int value) {
+    m_atNewest = value >= m_view->verticalScrollBar()->maximum() - kNewestSlack;
+    m_userScrolled = true;
+    emit scrollActivity();
+    // What was measured stays where the scroll put it while the rows that came into view are measured;
+    // the place kept from then on is the top of the view.
+    takeAnchor(true);
+    settle(false);
+    takeAnchor(false);
 }
 
-int MessageList::rowHeight(int row) const {
-    return m_delegate->sizeHint(QStyleOptionViewItem(), m_model->index(row)).height();
-}
-
-void MessageList::measureNear(int ahead) {
-    const int rows = m_model->rowCount();
-    if (m_measuring || rows == 0)
+void MessageList::takeAnchor(bool measured) {
+    const QRect area = m_view->viewport()->rect();
+    const QModelIndex top = m_view->indexAt(QPoint(area.width() / 2, 1));
+    if (!top.isValid())
         return;
-    m_measuring = true;
-    const int viewHeight = m_view->viewport()->height();
-    const int reach = viewHeight + viewHeight / 2; // half a view beyond the view
-    bool changed = false;
-    bool waiting = false; // rows near the view are left for the next turns
-    // Measures a row; one beyond the view only while `ahead` allows. Whether it was measured.
-    const auto measure = [&](int row, bool inView, int *change = nullptr) {
-        const QModelIndex index = m_model->index(row);
-        if (!inView && m_delegate->isEstimated(index)) {
-            if (ahead == 0) {
-                waiting = true;
-                return false;
+    int row = top.row();
+    if (measured) {
+        for (int below = row; below < m_model->rowCount(); ++below) {
+            const QModelIndex index = m_model->index(below);
+            if (m_view->visualRect(index).top() > area.bottom())
+                break;
+            if (!m_delegate->isEstimated(index)) {
+                row = below;
+                break;
             }
-            --ahead;
-        }
-        const int grown = m_delegate->measure(index);
-        changed = changed || grown != 0;
-        if (change)
-            *change += grown;
-        return true;
-    };
-    // Outwards from the row that keeps its place, by the rows' heights once measured: the rows in view
-    // now, the rest of the near ones a row a turn.
-    int first = 0;
-    int last = rows - 1;
-    int above = 0; // how much the rows above the view's top row grew: the view keeps that row
-    if (m_atNewest) {
-        // The foot stays: from the newest message up.
-        int covered = 0;
-        for (first = rows; first > 0 && covered < reach;) {
-            if (!measure(first - 1, covered < viewHeight))
-                break;
-            --first;
-            covered += rowHeight(first);
-        }
-    } else {
-        const QModelIndex top = m_view->indexAt(QPoint(m_view->viewport()->width() / 2, 0));
-        const int topRow = top.isValid() ? top.row() : 0;
-        int covered = m_view->visualRect(m_model->index(topRow)).top();
-        for (last = topRow - 1; last < rows - 1 && covered < reach;) {
-            if (!measure(last + 1, covered < viewHeight))
-                break;
-            ++last;
-            covered += rowHeight(last);
-        }
-        covered = 0;
-        for (first = topRow; first > 0 && covered < reach - viewHeight;) {
-            if (!measure(first - 1, false, &above))
-                break;
-            --first;
-            covered += rowHeight(first);
         }
     }
-    m_delegate->setMeasuredRows(first, last);
-    if (changed) {
-        if (!m_atNewest)
-            m_userValue += above;
-        relayout();
-    }
-    m_measuring = false;
-    if (waiting)
-        m_ahead.start();
+    m_anchorId = m_model->rowAt(row).id;
+    m_anchorOffset = m_view->visualRect(m_model->index(row)).top();
 }
 
 void MessageList::keepPlace() {
     QScrollBar *bar = m_view->verticalScrollBar();
     const bool placing = std::exchange(m_placing, true);
-    bar->setValue(m_atNewest ? bar->maximum() : m_userValue);
+    const int message = m_atNewest ? -1 : m_model->indexOf(m_anchorId);
+    if (m_atNewest) {
+        bar->setValue(bar->maximum());
+    } else if (message >= 0) {
+        const QRect row = m_view->visualRect(m_model->index(m_model->viewRowOf(message)));
+        if (row.isValid())
+            bar->setValue(bar->value() + row.top() - m_anchorOffset);
+    } else {
+        takeAnchor(false); // its message is gone: the view stays, and keeps to what it shows now
+    }
     m_placing = placing;
+}
+
+void MessageList::settle(bool layOut) {
+    if (m_settling)
+        return;
+    m_settling = true;
+    const bool placing = std::exchange(m_placing, true);
+    if (layOut)
+        m_view->doItemsLayout();
+    if (m_model->rowCount() > 0) {
+        keepPlace();
+        // Only what is in view is laid out in this turn; each row it measures may bring another in.
+        for (int pass = 0; pass < kSettlePasses && measureInView(); ++pass) {
+            m_view->doItemsLayout();
+            keepPlace();
+        }
+    }
+    m_placing = placing;
+    m_settling = false;
+    if (m_model->rowCount() > 0) {
+        m_ahead.start();
+        reportVisible();
+        if (!m_scrollEnd.isActive()) // a scroll under way asks for the rows it shows once it settles
+            translateVisible();
+    }
+}
+
+bool MessageList::measureInView() {
+    const QRect area = m_view->viewport()->rect();
+    const QModelIndex top = m_view->indexAt(QPoint(area.width() / 2, 0));
+    bool changed = false;
+    for (int row = top.isValid() ? top.row() : 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        const QRect rect = m_view->visualRect(index);
+        if (rect.top() > area.bottom())
+            break;
+        if (rect.bottom() >= area.top())
+            changed = m_delegate->measure(index) != 0 || changed;
+    }
+    return changed;
+}
+
+int MessageList::nextNearRow() const {
+    const QRect area = m_view->viewport()->rect();
+    const int reach = area.height() / 2;
+    const QModelIndex top = m_view->indexAt(QPoint(area.width() / 2, 0));
+    const QModelIndex bottom = m_view->indexAt(QPoint(area.width() / 2, area.bottom()));
+    const int rows = m_model->rowCount();
+    int up = top.isValid() ? top.row() - 1 : -1;
+    int down = bottom.isValid() ? bottom.row() + 1 : rows;
+    // Outwards from the view, a row on each side in turn.
+    while (up >= 0 || down < rows) {
+        if (down < rows) {
+            const QModelIndex index = m_model->index(down);
+            if (m_view->visualRect(index).top() > area.bottom() + reach)
+                down = rows;
+            else if (m_delegate->isEstimated(index))
+                return down;
+            else
+                ++down;
+        }
+        if (up >= 0) {
+            const QModelIndex index = m_model->index(up);
+            if (m_view->visualRect(index).bottom() < area.top() - reach)
+                up = -1;
+            else if (m_delegate->isEstimated(index))
+                return up;
+            else
+                --up;
+        }
+    }
+    return -1;
+}
+
+void MessageList::measureNext() {
+    const int row = nextNearRow();
+    if (row < 0)
+        return;
+    // The rows above the view grow above it: the place holds.
+    settle(m_delegate->measure(m_model->index(row)) != 0);
 }
 
 int MessageList::topVisibleIndex() const {
@@ -315,13 +364,18 @@ int MessageList::topVisibleIndex() const {
 
 void MessageList::scrollToNewest() {
     m_atNewest = true;
-    keepPlace();
+    settle(false);
 }
 
 void MessageList::scrollToMessage(int messageIndex) {
     if (messageIndex < 0 || messageIndex >= m_model->messageCount())
         return;
     m_view->scrollTo(m_model->index(m_model->viewRowOf(messageIndex)), QAbstractItemView::PositionAtTop);
+    if (m_atNewest)
+        return; // the message is among the newest: the view follows the newest end
+    m_anchorId = m_model->message(messageIndex).id;
+    m_anchorOffset = 0;
+    settle(false);
 }
 
 QRect MessageList::bubbleRect(int messageIndex) const {

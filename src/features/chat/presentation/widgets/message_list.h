@@ -38,8 +38,10 @@ public:
 
     // The messages, newest first. The view is anchored at the newest end: while the user is there, new
     // messages and every change of the list's own size keep the newest message in view; scrolled up to
-    // read older ones, the view stays where the user left it. A press under way goes on with its
-    // message, wherever that moved; it ends when the message is gone.
+    // read older ones, the view stays where the user left it: the message of the topmost row in view
+    // keeps its row's top where it was, through every relayout (new messages, translations, date chips,
+    // a width change). A press under way goes on with its message, wherever that moved; it ends when the
+    // message is gone.
     void setMessages(const QList<MessageRow> &newestFirst, bool isLoading);
     void setTranslation(bool on, const QString &code);
     void setTranslator(Translator translator) { m_translator = std::move(translator); }
@@ -85,15 +87,22 @@ private:
     void endSwipe(bool reply);
     void clearPress();
     int pressedIndex() const;
-    // Puts the view at the newest end (following it) or at the place the user scrolled to.
+    // The user scrolled to `value`.
+    void userScrolled(int value);
+    // Notes the place to keep: the topmost row in view and its top, or with `measured`, the topmost row
+    // in view whose height is measured already (what the user sees where the scroll put it).
+    void takeAnchor(bool measured);
+    // Puts the view at the newest end (following it) or at the place kept.
     void keepPlace();
-    // Lays the rows out again; the view keeps its place.
-    void relayout();
-    // The height a view row has now (measured or estimated).
-    int rowHeight(int row) const;
-    // Measures the rows in the view whose heights are estimates, and `ahead` more of those within half
-    // a view of it (the others keep theirs; the rest follow in the next turns); the view keeps its place.
-    void measureNear(int ahead = 0);
+    // After a relayout (laid out first with `layOut`): the view keeps its place, the rows in view are
+    // measured before they are painted, the near ones follow in the next turns, and the rows in view are
+    // reported and translated.
+    void settle(bool layOut);
+    // Measures the rows in view whose heights are estimates; whether a height changed.
+    bool measureInView();
+    // One row near the view (within half a view of it) whose height is an estimate, nearest first, or -1.
+    int nextNearRow() const;
+    void measureNext();
 
     MessageListModel *m_model;
     MessageBubbleDelegate *m_delegate;
@@ -109,13 +118,15 @@ private:
     QTimer m_shimmer;
     double m_phase = 0;
 
-    // The view's anchor: the newest end, else the place the user scrolled to (the top of the view).
+    // The view's anchor: the newest end, else the place the user scrolled to: a message, and where its
+    // row's top is in the viewport.
     bool m_atNewest = true;
-    int m_userValue = 0;
+    QString m_anchorId;
+    int m_anchorOffset = 0;
     bool m_placing = false; // the view is moved by the list, not by the user
     bool m_userScrolled = false;
-    bool m_measuring = false;
-    int m_laidOutWidth = -1;
+    bool m_settling = false;
+    int m_laidOutWidth = -1; // the widest bubble's width the rows were laid out for
 
     // The press under way: on which message (by id) and where.
     bool m_pressing = false;

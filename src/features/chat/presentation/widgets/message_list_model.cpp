@@ -1,6 +1,7 @@
 #include "features/chat/presentation/widgets/message_list_model.h"
 
 #include "features/chat/data/models/chat_time.h"
+#include "features/chat/presentation/widgets/message_bubble_parts.h"
 
 MessageListModel::MessageListModel(QObject *parent)
     : QAbstractListModel(parent) {}
@@ -44,6 +45,11 @@ void MessageListModel::setMessages(const QList<MessageRow> &newestFirst) {
 }
 
 void MessageListModel::decorate(int i) {
+    decorateShown(i);
+    m_rows[i].measureKey = BubbleParts::signatureOf(m_rows[i]);
+}
+
+void MessageListModel::decorateShown(int i) {
     MessageRow &row = m_rows[i];
     // The chip goes above the oldest message of each local day; an older neighbour without a readable
     // time shows none.

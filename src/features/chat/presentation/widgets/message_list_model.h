@@ -63,7 +63,9 @@ private:
         QString code;
         std::optional<QString> translation;
     };
+    // Works out the chip, the translation and the measuring key of a row.
     void decorate(int messageIndex);
+    void decorateShown(int messageIndex);
 
     QList<MessageRow> m_rows; // newest first
     QHash<QString, int> m_indexById;

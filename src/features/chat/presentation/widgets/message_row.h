@@ -34,6 +34,7 @@ struct MessageRow {
     QString chipText;
     Translation translation = Translation::off;
     QString translatedText;
+    size_t measureKey = 0; // what the bubble's height depends on, hashed
 
     // Whether the bubble of `other` looks the same: every field the page fills in is compared.
     bool showsSameAs(const MessageRow &other) const {
