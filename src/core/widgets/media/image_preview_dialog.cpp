@@ -94,6 +94,13 @@ PictureBox PanZoomView::neededBox() const {
     return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(this), PictureBox::Fit::inside, m_zoom);
 }
 
+bool PanZoomView::event(QEvent *event) {
+    // Moved to a screen of another ratio: more device pixels for the same size.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        wantLarger();
+    return QGraphicsView::event(event);
+}
+
 void PanZoomView::wantLarger() {
     if (m_upgrade)
         m_upgrade->want(neededBox());

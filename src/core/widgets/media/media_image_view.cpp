@@ -45,6 +45,13 @@ PictureBox MediaImageView::neededBox() const {
     return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(this), PictureBox::Fit::inside, m_zoom);
 }
 
+bool MediaImageView::event(QEvent *event) {
+    // Moved to a screen of another ratio: more device pixels for the same size.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        wantLarger();
+    return QGraphicsView::event(event);
+}
+
 void MediaImageView::wantLarger() {
     if (m_upgrade && m_item)
         m_upgrade->want(neededBox());
