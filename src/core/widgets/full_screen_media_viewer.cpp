@@ -8,6 +8,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/media/media_icons.h"
 #include "core/widgets/media/media_image_view.h"
+#include "core/widgets/media/picture_need.h"
 #include "core/widgets/notices/overlay_dialog.h"
 #include "core/widgets/looks/progress_ring.h"
 #include "core/widgets/text/wrap_label.h"
@@ -309,13 +310,14 @@ QWidget *FullScreenMediaViewer::buildImageViewer() {
 
 QCoro::Task<> FullScreenMediaViewer::loadImage() {
     QPointer<FullScreenMediaViewer> self(this);
-    // Decoded for the screen the viewer is on, in device pixels.
-    const QScreen *shownOn = m_host ? m_host->screen() : screen();
-    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
-                         PictureBox::Fit::cover};
+    // Fitted whole into the window the viewer covers, in its device pixels; zoomed, it asks for more.
+    const QWidget *shownOver = m_host ? m_host.data() : static_cast<QWidget *>(this);
+    const PictureBox box = PictureNeed::boxFor(QSizeF(shownOver->size()), PictureNeed::ratioOf(shownOver),
+                                               PictureBox::Fit::inside);
     const QImage known = ImageLoader::instance().cached(m_url, box);
     if (!known.isNull()) {
         m_imageView->setImage(known);
+        m_imageView->setSource(m_url, box);
         m_imageStack->setCurrentWidget(m_imageView);
         co_return;
     }
@@ -344,6 +346,7 @@ QCoro::Task<> FullScreenMediaViewer::loadImage() {
     m_picture = image;
     update();
     m_imageView->setImage(image);
+    m_imageView->setSource(url, box);
     m_imageStack->setCurrentWidget(m_imageView);
 }
 

@@ -272,31 +272,28 @@ void MediaUploader::_openVideo(const QString &address) {
 QCoro::Task<> MediaUploader::previewServerPhoto(QUrl url, QString title) {
     QPointer<MediaUploader> self(this);
     // No conditional around the wait: GCC 12 destroys the result of a conditional co_await twice.
-    // The preview is never larger than the screen: the photo is decoded at the size that covers it.
-    const QScreen *shownOn = screen();
-    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
-                         PictureBox::Fit::cover};
+    // Decoded first to fit the window whole; zoomed in, the preview asks for more.
+    const PictureBox box = ImagePreviewDialog::firstBox(this);
     QImage image;
     if (url.isValid())
         image = co_await ImageLoader::instance().load(url, box);
     if (!self)
         co_return;
-    _showImagePreview(image, title);
+    _showImagePreview(image, title, url, box);
 }
 
 QCoro::Task<> MediaUploader::previewPickedPhoto(PickedFile file) {
     QPointer<MediaUploader> self(this);
-    // The preview is never larger than the screen: the photo is decoded at the size that covers it.
-    const QScreen *shownOn = screen();
-    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
-                         PictureBox::Fit::cover};
+    // Decoded first to fit the window whole, as above.
+    const PictureBox box = ImagePreviewDialog::firstBox(this);
     auto loading = ImageLoader::instance().loadFile(file.path, box); // named first, as above
     const QImage image = co_await std::move(loading);
     if (!self)
         co_return;
-    _showImagePreview(image, file.name);
+    _showImagePreview(image, file.name, QUrl::fromLocalFile(file.path), box);
 }
 
-void MediaUploader::_showImagePreview(const QImage &image, const QString &title) {
-    ImagePreviewDialog::open(this, image, title);
+void MediaUploader::_showImagePreview(const QImage &image, const QString &title, const QUrl &source,
+                                      const PictureBox &box) {
+    ImagePreviewDialog::open(this, image, title, source, box);
 }

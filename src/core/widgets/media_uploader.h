@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/picked_file.h"
+#include "core/services/picture_decoder.h"
 
 #include <QList>
 #include <QString>
@@ -58,7 +59,8 @@ public:
     void _removeFile(const PickedFile &file);
     void _removeVideo();
     void _openVideo(const QString &address);
-    void _showImagePreview(const QImage &image, const QString &title);
+    void _showImagePreview(const QImage &image, const QString &title, const QUrl &source = {},
+                           const PictureBox &box = {});
 
     QList<PickedFile> newPhotos() const { return m_newPhotos; }
     QList<QVariantMap> existingPhotos() const { return m_existingPhotos; }

@@ -2,9 +2,11 @@
 #include "core/utils/app_clock.h"
 #include "core/widgets/full_screen_media_viewer.h"
 #include "core/widgets/media/media_image_view.h"
+#include "core/widgets/media/picture_upgrade.h"
 #include "fakes/fake_video_player.h"
 #include "i18n/translations.h"
 #include "standin/standin_media.h"
+#include "standin/standin_reply.h"
 #include "standin/standin_server.h"
 #include "checks/test_pictures.h"
 
@@ -42,6 +44,36 @@ private slots:
     void cleanup() {
         window.reset();
         server.reset();
+    }
+
+    // A 3000 x 2000 photo: decoded first to fit the window whole, then, zoomed in, again at the size it
+    // is shown, once for a zoom that rests, up to the whole photo; zoomed out, nothing more is asked.
+    void aZoomedPictureIsAskedForAtItsZoom() {
+        QImage photo(3000, 2000, QImage::Format_RGB32);
+        photo.fill(QColor(0x15, 0x65, 0xc0));
+        server->state().media.insert(QStringLiteral("/media/chat/large.jpg"),
+                                     StandinMedia{"image/jpeg", imageBytes(photo, "JPG")});
+        auto *viewer = FullScreenMediaViewer::open(window.get(), address("/media/chat/large.jpg"), "image");
+        auto *view = viewer->findChild<MediaImageView *>();
+        QTRY_VERIFY(view->isVisible() && view->hasImage());
+        QVERIFY(view->picture().width() <= window->width() * view->devicePixelRatioF());
+        QVERIFY(view->upgrade());
+        QTest::qWait(PictureUpgrade::kRestMs * 2);
+        QCOMPARE(view->upgrade()->need().asks(), 1); // the first copy's
+
+        view->setZoom(1.6);
+        view->setZoom(2.0); // within the rest: one ask for both
+        QTRY_VERIFY(view->picture().width() >= view->neededBox().size.width() - 1);
+        QTRY_VERIFY(!view->upgrade()->isAsking());
+        QCOMPARE(view->upgrade()->need().asks(), 2);
+        view->setZoom(MediaImageView::kMaxZoom);
+        QTRY_COMPARE(view->picture().size(), QSize(3000, 2000)); // the whole photo: no more to have
+        QTest::qWait(PictureUpgrade::kRestMs * 2);
+        QCOMPARE(view->upgrade()->need().asks(), 3);
+        view->setZoom(1.0);
+        QTest::qWait(PictureUpgrade::kRestMs * 2);
+        QCOMPARE(view->upgrade()->need().asks(), 3);
+        QCOMPARE(view->picture().size(), QSize(3000, 2000));
     }
 
     void aPictureFitsAndZoomsWithinItsLimits() {

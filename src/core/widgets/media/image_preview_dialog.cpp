@@ -4,6 +4,7 @@
 #include "core/utils/detached.h"
 #include "core/widgets/assets/app_icons.h"
 #include "core/widgets/media/network_image_view.h"
+#include "core/widgets/media/picture_upgrade.h"
 #include "core/widgets/notices/overlay_dialog.h"
 #include "core/widgets/looks/progress_ring.h"
 #include "core/widgets/text/elided_label.h"
@@ -62,14 +63,15 @@ protected:
 
 PanZoomView::PanZoomView(const QImage &image, qreal cornerRadius, QWidget *parent, qreal maxZoom)
     : QGraphicsView(parent)
+    , m_picture(image)
+    , m_cornerRadius(cornerRadius)
     , m_maxZoom(qMax(kMinZoom, maxZoom)) {
     setObjectName(QStringLiteral("previewView"));
     auto *scene = new QGraphicsScene(this);
-    const qreal radius = cornerRadius;
-    auto *item = scene->addPixmap(roundedPixmap(image, radius));
-    item->setTransformationMode(Qt::SmoothTransformation);
+    m_item = scene->addPixmap(roundedPixmap(image, cornerRadius));
+    m_item->setTransformationMode(Qt::SmoothTransformation);
     setScene(scene);
-    setSceneRect(item->boundingRect());
+    setSceneRect(m_item->boundingRect());
     setDragMode(QGraphicsView::ScrollHandDrag);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,6 +80,41 @@ PanZoomView::PanZoomView(const QImage &image, qreal cornerRadius, QWidget *paren
     setStyleSheet(QStringLiteral("background: transparent;"));
     setRenderHint(QPainter::SmoothPixmapTransform);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void PanZoomView::setSource(const QUrl &source, const PictureBox &held) {
+    delete m_upgrade;
+    m_upgrade = new PictureUpgrade(source, held, this);
+    connect(m_upgrade, &PictureUpgrade::arrived, this, &PanZoomView::showLarger);
+    wantLarger();
+}
+
+PictureBox PanZoomView::neededBox() const {
+    const QSizeF fitted = sceneRect().size().scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio);
+    return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(this), PictureBox::Fit::inside, m_zoom);
+}
+
+bool PanZoomView::event(QEvent *event) {
+    // Moved to a screen of another ratio: more device pixels for the same size.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        wantLarger();
+    return QGraphicsView::event(event);
+}
+
+void PanZoomView::wantLarger() {
+    if (m_upgrade)
+        m_upgrade->want(neededBox());
+}
+
+// A larger copy takes the place of the one shown, in the same place of the scene: the view's zoom and
+// pan stay as they are.
+void PanZoomView::showLarger(const QImage &image) {
+    if (image.isNull() || image.width() <= m_picture.width() || m_picture.isNull())
+        return;
+    const qreal scale = sceneRect().width() / image.width();
+    m_picture = image;
+    m_item->setPixmap(roundedPixmap(image, m_cornerRadius / scale));
+    m_item->setScale(scale);
 }
 
 void PanZoomView::fitWhole() {
@@ -93,6 +130,7 @@ void PanZoomView::zoomBy(qreal factor) {
     scale(next / m_zoom, next / m_zoom);
     m_zoom = next;
     m_userZoomed = true;
+    wantLarger();
 }
 
 void PanZoomView::wheelEvent(QWheelEvent *event) {
@@ -115,6 +153,7 @@ void PanZoomView::resizeEvent(QResizeEvent *event) {
     QGraphicsView::resizeEvent(event);
     if (!m_userZoomed)
         fitWhole();
+    wantLarger();
 }
 
 RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &failureText, QWidget *parent)
@@ -124,11 +163,11 @@ RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &
     setObjectName(QStringLiteral("remotePhoto"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    m_url = url;
+    // Fitted whole into the window it opens over, in its device pixels; zoomed, it asks for more.
+    m_box = ImagePreviewDialog::firstBox(parent);
     // A picture the run already holds is shown at once, without a ring turning for a moment.
-    const QScreen *shownOn = screen();
-    const PictureBox box{shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(),
-                         PictureBox::Fit::cover};
-    const QImage held = ImageLoader::instance().cached(url, box);
+    const QImage held = ImageLoader::instance().cached(url, m_box);
     if (!held.isNull()) {
         present(held);
         return;
@@ -140,7 +179,7 @@ RemotePhotoView::RemotePhotoView(const QUrl &url, qreal maxZoom, const QString &
     m_ring->setAccessibleName(t().core.loading);
     column->addWidget(m_ring, 0, Qt::AlignCenter);
     m_wait = std::make_shared<ImageLoader::LoadCancel>();
-    startDetached(load(url, box), QStringLiteral("Photo load"));
+    startDetached(load(url, m_box), QStringLiteral("Photo load"));
 }
 
 RemotePhotoView::~RemotePhotoView() {
@@ -188,12 +227,24 @@ void RemotePhotoView::present(const QImage &image) {
         m_view = new PanZoomView(image, 0, this, m_maxZoom);
         layout()->addWidget(m_view);
         m_view->show();
+        m_view->setSource(m_url, m_box);
         m_state = State::loaded;
     }
     emit stateChanged(m_state);
 }
 
-void ImagePreviewDialog::open(QWidget *context, const QImage &image, const QString &title) {
+PictureBox ImagePreviewDialog::firstBox(const QWidget *context) {
+    const QWidget *window = context ? context->window() : nullptr;
+    if (!window)
+        return PictureBox{QSize(), PictureBox::Fit::inside};
+    // A view not yet placed in its window (a dialog's card being built) takes its screen's room.
+    const QScreen *screen = window->screen();
+    const QSize room = window->isVisible() || !screen ? window->size() : screen->availableSize();
+    return PictureNeed::boxFor(QSizeF(room), PictureNeed::ratioOf(window), PictureBox::Fit::inside);
+}
+
+void ImagePreviewDialog::open(QWidget *context, const QImage &image, const QString &title, const QUrl &source,
+                              const PictureBox &held) {
     QWidget *host = OverlayDialog::hostFor(context);
     if (!host)
         return;
@@ -243,6 +294,8 @@ void ImagePreviewDialog::open(QWidget *context, const QImage &image, const QStri
         const QSize shown = image.size().scaled(box, Qt::KeepAspectRatio);
         auto *view = new PanZoomView(image, 8.0 * image.width() / qMax(1, shown.width()), card);
         view->setFixedSize(shown);
+        if (source.isValid())
+            view->setSource(source, held);
         picture = view;
     }
     header->setFixedWidth(qMax(picture->width(), 240));

@@ -1,5 +1,7 @@
 #include "core/widgets/media/media_image_view.h"
 
+#include "core/widgets/media/picture_upgrade.h"
+
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QWheelEvent>
@@ -20,7 +22,10 @@ MediaImageView::MediaImageView(QWidget *parent)
 }
 
 void MediaImageView::setImage(const QImage &image) {
+    delete m_upgrade;
+    m_upgrade = nullptr;
     scene()->clear();
+    m_picture = image;
     m_item = scene()->addPixmap(QPixmap::fromImage(image));
     m_item->setTransformationMode(Qt::SmoothTransformation);
     scene()->setSceneRect(m_item->boundingRect());
@@ -28,15 +33,50 @@ void MediaImageView::setImage(const QImage &image) {
     applyScale();
 }
 
+void MediaImageView::setSource(const QUrl &source, const PictureBox &held) {
+    delete m_upgrade;
+    m_upgrade = new PictureUpgrade(source, held, this);
+    connect(m_upgrade, &PictureUpgrade::arrived, this, &MediaImageView::showLarger);
+    wantLarger();
+}
+
+PictureBox MediaImageView::neededBox() const {
+    const QSizeF fitted = sceneRect().size().scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio);
+    return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(this), PictureBox::Fit::inside, m_zoom);
+}
+
+bool MediaImageView::event(QEvent *event) {
+    // Moved to a screen of another ratio: more device pixels for the same size.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        wantLarger();
+    return QGraphicsView::event(event);
+}
+
+void MediaImageView::wantLarger() {
+    if (m_upgrade && m_item)
+        m_upgrade->want(neededBox());
+}
+
+// A larger copy takes the place of the one shown, in the same place of the scene: zoom and pan stay.
+void MediaImageView::showLarger(const QImage &image) {
+    if (!m_item || image.isNull() || image.width() <= m_picture.width())
+        return;
+    const qreal scale = sceneRect().width() / image.width();
+    m_picture = image;
+    m_item->setPixmap(QPixmap::fromImage(image));
+    m_item->setScale(scale);
+}
+
 void MediaImageView::setZoom(double zoom) {
     m_zoom = qBound(kMinZoom, zoom, kMaxZoom);
     applyScale();
+    wantLarger();
 }
 
 void MediaImageView::applyScale() {
     if (!m_item)
         return;
-    const QRectF bounds = m_item->boundingRect();
+    const QRectF bounds = sceneRect();
     if (bounds.isEmpty() || viewport()->width() <= 0 || viewport()->height() <= 0)
         return;
     const double fit = qMin(viewport()->width() / bounds.width(), viewport()->height() / bounds.height());
@@ -55,6 +95,7 @@ void MediaImageView::wheelEvent(QWheelEvent *event) {
 void MediaImageView::resizeEvent(QResizeEvent *event) {
     QGraphicsView::resizeEvent(event);
     applyScale();
+    wantLarger();
 }
 
 void MediaImageView::mouseDoubleClickEvent(QMouseEvent *event) {

@@ -69,12 +69,21 @@ NetworkImageView::~NetworkImageView() {
     ImageLoader::viewGone();
 }
 
-PictureBox NetworkImageView::pictureBox() const {
-    if (!m_box.isValid())
+PictureBox NetworkImageView::neededBox() const {
+    if (!m_box.isValid() && !isVisible())
         return PictureBox();
-    const qreal scale = qMax<qreal>(2, devicePixelRatioF());
-    return PictureBox{QSize(qCeil(m_box.width() * scale), qCeil(m_box.height() * scale)),
-                      m_fit == Fit::cover ? PictureBox::Fit::cover : PictureBox::Fit::inside};
+    // Shown, the view's own size; before that, the size its page gave for it.
+    const QSize drawn = isVisible() && !size().isEmpty() ? size() : m_box;
+    return PictureNeed::boxFor(QSizeF(drawn), PictureNeed::ratioOf(this),
+                               m_fit == Fit::cover ? PictureBox::Fit::cover : PictureBox::Fit::inside);
+}
+
+PictureBox NetworkImageView::pictureBox() const {
+    if (m_heldBox.size.isValid())
+        return m_heldBox;
+    if (m_askBox.size.isValid())
+        return m_askBox;
+    return neededBox();
 }
 
 void NetworkImageView::setInView(bool inView) {
@@ -86,16 +95,20 @@ void NetworkImageView::setInView(bool inView) {
         dropRequest();
     else if (m_state == State::loading && m_request == Request::none)
         request();
+    else if (m_state == State::loaded && !m_url.isEmpty())
+        reconsiderSoon(); // it may have grown while out of sight
 }
 
 void NetworkImageView::request() {
+    const PictureBox box = neededBox();
     // A picture that arrived for another view meanwhile needs no request.
-    const QImage cached = ImageLoader::instance().cached(m_url, pictureBox());
+    const QImage cached = ImageLoader::instance().cached(m_url, box);
     if (!cached.isNull()) {
-        m_image = cached;
-        setState(State::loaded);
+        m_need.asking(box);
+        arrived(cached, box);
         return;
     }
+    m_askBox = box;
     SightTurns &turns = SightTurns::instance();
     m_request = Request::waiting;
     turns.waiting.append(this);
@@ -107,6 +120,7 @@ void NetworkImageView::startRequest() {
     ++turns.running;
     m_request = Request::running;
     m_cancel = std::make_shared<ImageLoader::LoadCancel>();
+    m_need.asking(m_askBox);
     auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box, quint64 generation,
                    std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
         const QImage image = co_await ImageLoader::instance().load(url, box, cancel);
@@ -115,12 +129,11 @@ void NetworkImageView::startRequest() {
         if (self && self->m_generation == generation) {
             self->m_request = Request::none;
             self->m_cancel.reset();
-            self->m_image = image;
-            self->setState(image.isNull() ? State::failed : State::loaded);
+            self->arrived(image, box);
         }
         turns.next();
     };
-    startDetached(task(QPointer<NetworkImageView>(this), m_url, pictureBox(), m_generation, m_cancel),
+    startDetached(task(QPointer<NetworkImageView>(this), m_url, m_askBox, m_generation, m_cancel),
                   QStringLiteral("image load"));
 }
 
@@ -139,6 +152,78 @@ void NetworkImageView::dropRequest() {
         ++m_generation; // what it brings is not waited for
     letRunningGo();
     m_request = Request::none;
+    m_askBox = PictureBox();
+}
+
+void NetworkImageView::load(const PictureBox &box) {
+    m_askBox = box;
+    m_need.asking(box);
+    m_cancel = std::make_shared<ImageLoader::LoadCancel>();
+    const bool local = m_url.isLocalFile();
+    auto task = [](QPointer<NetworkImageView> self, QUrl url, bool local, PictureBox box, quint64 generation,
+                   std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
+        ImageLoader &loader = ImageLoader::instance();
+        // Named first: GCC 12 destroys the result of a conditional co_await twice.
+        QCoro::Task<QImage> loading = local ? loader.loadFile(url.toLocalFile(), box) : loader.load(url, box, cancel);
+        const QImage image = co_await std::move(loading);
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->m_cancel.reset();
+        self->arrived(image, box);
+    };
+    startDetached(task(QPointer<NetworkImageView>(this), m_url, local, box, m_generation, m_cancel),
+                  local ? QStringLiteral("picked picture load") : QStringLiteral("image load"));
+}
+
+void NetworkImageView::arrived(const QImage &image, const PictureBox &box) {
+    m_need.received(image, box);
+    m_askBox = PictureBox();
+    if (image.isNull()) {
+        // A larger copy that could not be had: the one held stays.
+        setState(m_image.isNull() ? State::failed : State::loaded);
+        return;
+    }
+    m_image = image;
+    m_heldBox = box;
+    setState(State::loaded);
+}
+
+void NetworkImageView::reconsiderSoon() {
+    // Once the layout pass that resized the view is over, and once for all its steps.
+    if (m_reconsidering)
+        return;
+    m_reconsidering = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_reconsidering = false;
+        reconsider();
+    }, Qt::QueuedConnection);
+}
+
+void NetworkImageView::reconsider() {
+    if (m_url.isEmpty() || m_state == State::failed || m_state == State::empty)
+        return;
+    const PictureBox box = neededBox();
+    if (!m_need.needs(box))
+        return;
+    // A request for a box the view has outgrown is let go only once the new one waits for the address,
+    // so the download both need goes on.
+    std::shared_ptr<ImageLoader::LoadCancel> outgrown = std::exchange(m_cancel, nullptr);
+    if (m_request == Request::waiting)
+        SightTurns::instance().waiting.removeAll(this);
+    m_request = Request::none;
+    m_askBox = PictureBox();
+    ++m_generation; // what an outgrown request brings is not waited for
+    if (m_waitsForSight) {
+        if (m_inView)
+            request();
+    } else if (const QImage cached = ImageLoader::instance().cached(m_url, box); !cached.isNull()) {
+        m_need.asking(box);
+        arrived(cached, box);
+    } else {
+        load(box);
+    }
+    if (outgrown)
+        outgrown->cancel();
 }
 
 void NetworkImageView::setUrl(const QUrl &url, QSize box) {
@@ -146,15 +231,18 @@ void NetworkImageView::setUrl(const QUrl &url, QSize box) {
     m_url = url;
     m_box = box;
     m_image = QImage();
-    const quint64 generation = ++m_generation;
+    m_heldBox = m_askBox = PictureBox();
+    m_need.reset();
+    ++m_generation;
     if (!ImageLoader::isLoadable(url)) {
         setState(url.isEmpty() ? State::empty : State::failed);
         return;
     }
-    const QImage cached = ImageLoader::instance().cached(url, pictureBox());
+    const PictureBox needed = neededBox();
+    const QImage cached = ImageLoader::instance().cached(url, needed);
     if (!cached.isNull()) {
-        m_image = cached;
-        setState(State::loaded);
+        m_need.asking(needed);
+        arrived(cached, needed);
         return;
     }
     setState(State::loading);
@@ -164,47 +252,31 @@ void NetworkImageView::setUrl(const QUrl &url, QSize box) {
             request();
         return;
     }
-    m_cancel = std::make_shared<ImageLoader::LoadCancel>();
-    QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QUrl url, PictureBox box, quint64 generation,
-                   std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().load(url, box, cancel);
-        if (!self || self->m_generation != generation)
-            co_return;
-        self->m_cancel.reset();
-        self->m_image = image;
-        self->setState(image.isNull() ? State::failed : State::loaded);
-    };
-    startDetached(task(self, url, pictureBox(), generation, m_cancel), QStringLiteral("image load"));
+    load(needed);
 }
 
 void NetworkImageView::setLocalFile(const QString &path, QSize box) {
     dropRequest();
-    m_url = QUrl::fromLocalFile(path);
+    m_url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
     m_box = box;
     m_image = QImage();
-    const quint64 generation = ++m_generation;
+    m_heldBox = m_askBox = PictureBox();
+    m_need.reset();
+    ++m_generation;
     if (path.isEmpty()) {
         setState(State::failed);
         return;
     }
     setState(State::loading);
-    QPointer<NetworkImageView> self(this);
-    auto task = [](QPointer<NetworkImageView> self, QString path, PictureBox box,
-                   quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ImageLoader::instance().loadFile(path, box);
-        if (!self || self->m_generation != generation)
-            co_return;
-        self->m_image = image;
-        self->setState(image.isNull() ? State::failed : State::loaded);
-    };
-    startDetached(task(self, path, pictureBox(), generation), QStringLiteral("picked picture load"));
+    load(neededBox());
 }
 
 void NetworkImageView::setImage(const QImage &image) {
     dropRequest();
     ++m_generation;
     m_url = QUrl();
+    m_need.reset();
+    m_heldBox = m_askBox = PictureBox();
     m_image = image;
     setState(image.isNull() ? State::failed : State::loaded);
 }
@@ -212,6 +284,24 @@ void NetworkImageView::setImage(const QImage &image) {
 void NetworkImageView::setFit(Fit fit) {
     m_fit = fit;
     update();
+    reconsiderSoon();
+}
+
+void NetworkImageView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    reconsiderSoon();
+}
+
+void NetworkImageView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    reconsiderSoon();
+}
+
+bool NetworkImageView::event(QEvent *event) {
+    // The window moved to another screen: its ratio of device pixels may differ.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        reconsiderSoon();
+    return QWidget::event(event);
 }
 
 void NetworkImageView::setCornerRadius(int radius) {
@@ -234,6 +324,12 @@ void NetworkImageView::setState(State state) {
 
 void NetworkImageView::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    // The ratio a screen draws with can change without the window moving (the screen's scale was set).
+    const qreal ratio = p.device()->devicePixelRatioF();
+    if (ratio != m_paintedRatio) {
+        m_paintedRatio = ratio;
+        reconsiderSoon();
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame = QRectF(rect());

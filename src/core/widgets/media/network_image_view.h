@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/image_loader.h"
+#include "core/widgets/media/picture_need.h"
 
 #include <QImage>
 #include <QUrl>
@@ -19,10 +20,10 @@ public:
     explicit NetworkImageView(QWidget *parent = nullptr);
     ~NetworkImageView() override;
 
-    // Starts loading the picture for a box of `box` points (the size it is shown at: the largest it gets
-    // for a view whose size follows its page); it is decoded for twice that many pixels, or the screen's
-    // own density when it is higher, so it is sharp and never larger than it needs. An empty or refused
-    // address shows the failed look at once. A view inside a card of a long list (WindowedGrid) asks for
+    // Starts loading the picture. It is decoded for the size the view is drawn at, in device pixels
+    // (PictureNeed); `box`, in points, stands in for that size while the view is not shown yet. A view
+    // that grows (its page widens, its window moves to a denser screen) asks again for its larger box and
+    // shows what it holds meanwhile. An empty or refused address shows the failed look at once. A view inside a card of a long list (WindowedGrid) asks for
     // its picture only while its card is in sight (setInView); a picture already in memory shows at once.
     void setUrl(const QUrl &url, QSize box);
     // Told by the list that holds the view whether its card is in sight. In sight, the picture is asked
@@ -32,14 +33,19 @@ public:
     // view. A view that goes lets its request go the same way.
     void setInView(bool inView);
     bool isInView() const { return m_inView; }
-    // Whether the view's picture is asked for now (waiting its turn or running).
-    bool isRequested() const { return m_request != Request::none; }
+    // Whether the view's picture is asked for now (waiting its turn or running), a larger copy too.
+    bool isRequested() const { return m_request != Request::none || m_askBox.size.isValid(); }
     QUrl url() const { return m_url; }
     // Starts loading a file the user picked, through the loader's road for local files (read and decoded
     // off the interface thread, a plain file only, size checked), for a box of `box` points as above.
     void setLocalFile(const QString &path, QSize box);
-    // The box the view's picture is decoded for, in pixels.
+    // The box the view's picture is decoded for, in pixels: that of the picture it holds, else the one
+    // it asked for last, else the one it needs now.
     PictureBox pictureBox() const;
+    // The box the view needs for the size it is drawn at now.
+    PictureBox neededBox() const;
+    // What the view asked for since its picture was set (tests read how often).
+    const PictureNeed &need() const { return m_need; }
     // Shows a picture that is already at hand (a local file's preview), without loading.
     void setImage(const QImage &image);
     QImage image() const { return m_image; }
@@ -56,6 +62,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void setState(State state);
@@ -66,11 +75,24 @@ private:
     void dropRequest();
     // Lets the running request go: its wait to the loader, its turn to the next view once it has ended.
     void letRunningGo();
+    // A load of the picture for `box` now, outside the turns of the views that wait for sight.
+    void load(const PictureBox &box);
+    // What a load brought for `box`: the picture, or, when it failed, the failed look unless a picture is
+    // held already.
+    void arrived(const QImage &image, const PictureBox &box);
+    // After the view grew or moved to another screen: asks for its larger box when it needs one.
+    void reconsiderSoon();
+    void reconsider();
     friend struct SightTurns;
 
     QUrl m_url;
     QSize m_box; // in points
     QImage m_image;
+    PictureBox m_heldBox; // of m_image
+    PictureBox m_askBox;  // of the request waiting or running
+    PictureNeed m_need;
+    bool m_reconsidering = false;
+    qreal m_paintedRatio = 0;
     State m_state = State::empty;
     Fit m_fit = Fit::cover;
     int m_radius = 8;

@@ -55,13 +55,16 @@ namespace {
 // rows painted longest ago go first.
 constexpr qsizetype kKeptTextChars = 400000;
 constexpr qsizetype kRowCost = 200;
+// The pictures the bubbles keep, in kibibytes: a few screens of bubbles on a dense screen.
+constexpr int kHeldMediaKiB = 32 * 1024;
 static_assert(3 * TextLayout::kMaxShownChars + kRowCost < kKeptTextChars);
 } // namespace
 
 MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
-    , m_texts(kKeptTextChars) {
+    , m_texts(kKeptTextChars)
+    , m_held(kHeldMediaKiB) {
     // Another conversation: what was kept of the rows that went goes too.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         const qsizetype rows = m_model->messageCount();
@@ -434,48 +437,105 @@ void MessageBubbleDelegate::paintShimmer(QPainter &p, const QRect &box) const {
     m_shimmerRegion += box;
 }
 
-QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state) const {
+namespace {
+// The part of a picture that a box of `box`'s shape shows when the picture fills it, centred.
+QImage cutToBubble(const QImage &picture, const QSize &box) {
+    if (picture.isNull() || box.isEmpty())
+        return picture;
+    const QSize shown = box.scaled(picture.size(), Qt::KeepAspectRatio);
+    if (shown == picture.size())
+        return picture;
+    return picture.copy((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
+                        shown.width(), shown.height());
+}
+int heldCost(const QImage &image) {
+    return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
+}
+} // namespace
+
+int MessageBubbleDelegate::mediaAskCount(const QUrl &url) const {
+    const HeldMedia *held = m_held.object(url.toString());
+    return held ? held->need.asks() : -1;
+}
+
+QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state, qreal ratio) const {
     // The picked file of an upload on its way, or the medium's address: both through the image loader,
     // which reads, checks and decodes them on a worker. Painting never opens a file.
     const bool local = !row.localPath.isEmpty();
     const QUrl url = local ? QUrl::fromLocalFile(row.localPath) : row.mediaUrl;
     const QString key = url.toString();
-    // Decoded for the bubble's box on a screen of up to two device pixels a point.
-    const PictureBox box{QSize(kMediaWidth * 2, kMediaHeight * 2), PictureBox::Fit::cover};
-    const QImage known = ImageLoader::instance().cached(url, box);
-    if (!known.isNull()) {
+    // Decoded for the bubble's box in the device pixels it is painted with.
+    const PictureBox box =
+        PictureNeed::boxFor(QSizeF(kMediaWidth, kMediaHeight), ratio, PictureBox::Fit::cover);
+    if (HeldMedia *held = m_held.object(key); held && !held->image.isNull()) {
         *state = Media::loaded;
-        return known;
+        if (held->need.needs(box) && !m_requested.contains(key))
+            askMedia(row, url, box); // a denser screen: the copy held shows meanwhile
+        return held->image;
+    }
+    if (const QImage known = ImageLoader::instance().cached(url, box); !known.isNull()) {
+        auto *held = new HeldMedia;
+        held->need.asking(box);
+        held->need.received(known, box);
+        held->image = cutToBubble(known, box.size);
+        const QImage shown = held->image;
+        m_held.insert(key, held, heldCost(shown));
+        *state = Media::loaded;
+        return shown;
     }
     if (m_failed.contains(key)) {
         *state = Media::failed;
         return {};
     }
     *state = Media::loading;
-    if (!m_requested.contains(key)) {
-        const auto cancel = local ? nullptr : std::make_shared<ImageLoader::LoadCancel>();
-        m_requested.insert(key, cancel);
-        QPointer<const MessageBubbleDelegate> self(this);
-        auto *that = const_cast<MessageBubbleDelegate *>(this);
-        const QString path = local ? row.localPath : QString();
-        startDetached(
-            [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that, QUrl url,
-               QString path, PictureBox box,
-               std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
-                ImageLoader &loader = ImageLoader::instance();
-                QCoro::Task<QImage> loading =
-                    path.isEmpty() ? loader.load(url, box, cancel) : loader.loadFile(path, box);
-                const QImage image = co_await std::move(loading);
-                if (!self)
-                    co_return;
-                that->m_requested.remove(url.toString());
-                if (image.isNull())
-                    that->m_failed.insert(url.toString());
-                emit that->mediaArrived();
-            }(self, that, url, path, box, cancel),
-            QStringLiteral("Chat picture"));
-    }
+    if (!m_requested.contains(key))
+        askMedia(row, url, box);
     return {};
+}
+
+void MessageBubbleDelegate::askMedia(const MessageRow &row, const QUrl &url, const PictureBox &box) const {
+    const QString key = url.toString();
+    HeldMedia *held = m_held.object(key);
+    if (!held) {
+        held = new HeldMedia;
+        if (!m_held.insert(key, held, 1))
+            return;
+    }
+    held->need.asking(box);
+    const bool local = !row.localPath.isEmpty();
+    const auto cancel = local ? nullptr : std::make_shared<ImageLoader::LoadCancel>();
+    m_requested.insert(key, cancel);
+    QPointer<const MessageBubbleDelegate> self(this);
+    auto *that = const_cast<MessageBubbleDelegate *>(this);
+    const QString path = local ? row.localPath : QString();
+    startDetached(
+        [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that, QUrl url, QString path,
+           PictureBox box, std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
+            ImageLoader &loader = ImageLoader::instance();
+            QCoro::Task<QImage> loading =
+                path.isEmpty() ? loader.load(url, box, cancel) : loader.loadFile(path, box);
+            const QImage image = co_await std::move(loading);
+            if (!self)
+                co_return;
+            const QString key = url.toString();
+            that->m_requested.remove(key);
+            // Kept here whether or not the loader's memory took it (a picture too large for it is
+            // shown all the same, and not asked for again at the next paint).
+            HeldMedia *held = that->m_held.take(key);
+            if (!held) { // the entry went meanwhile
+                held = new HeldMedia;
+                held->need.asking(box);
+            }
+            held->need.received(image, box);
+            if (!image.isNull())
+                held->image = cutToBubble(image, box.size);
+            else if (held->image.isNull())
+                that->m_failed.insert(key);
+            const int cost = heldCost(held->image);
+            that->m_held.insert(key, held, cost);
+            emit that->mediaArrived();
+        }(self, that, url, path, box, cancel),
+        QStringLiteral("Chat picture"));
 }
 
 void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g,
@@ -498,7 +558,7 @@ void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
     };
     if (!row.localPath.isEmpty() || (image && row.hasAddress())) {
         Media state = Media::loading;
-        const QImage picture = mediaFor(row, &state);
+        const QImage picture = mediaFor(row, &state, p.device()->devicePixelRatioF());
         if (state == Media::loaded) {
             // Cropped to fill the box.
             const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/image_loader.h"
+#include "core/widgets/media/picture_need.h"
 #include "features/chat/presentation/widgets/message_row.h"
 
 #include <QCache>
@@ -80,6 +81,9 @@ public:
     // How many times the texts of the message with this id were laid out so far; -1 when they are not
     // kept (tests).
     int textLayoutCount(const QString &messageId) const;
+    // How many times the picture at this address (a picked file's too) was asked of the image loader
+    // for the bubbles; -1 when the list keeps nothing of it (tests).
+    int mediaAskCount(const QUrl &url) const;
 
 signals:
     // A picture of a row arrived: the view repaints.
@@ -105,7 +109,9 @@ private:
     // The widest a bubble may be in a row of `rowWidth`.
     int bubbleWidth(int rowWidth) const;
     int estimatedHeight(const MessageRow &row, int width) const;
-    QImage mediaFor(const MessageRow &row, Media *state) const;
+    // The row's picture for a bubble drawn with `ratio` device pixels a point.
+    QImage mediaFor(const MessageRow &row, Media *state, qreal ratio) const;
+    void askMedia(const MessageRow &row, const QUrl &url, const PictureBox &box) const;
     void paintChip(QPainter &p, const QRect &chip, const QString &text) const;
     void paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g, const RowTexts &texts,
                          const QRectF &clip) const;
@@ -133,4 +139,12 @@ private:
     // when the list goes before the picture came.
     mutable QHash<QString, std::shared_ptr<ImageLoader::LoadCancel>> m_requested;
     mutable QSet<QString> m_failed;    // addresses that failed
+    // The pictures the bubbles were given, by address, each cut to the bubble's box: shown from here,
+    // whether or not the loader's memory kept them, so a picture is asked for once and not again at
+    // each paint.
+    struct HeldMedia {
+        PictureNeed need;
+        QImage image;
+    };
+    mutable QCache<QString, HeldMedia> m_held; // its cost in kibibytes of pixels
 };

@@ -1,6 +1,8 @@
 #include "chat_page_fixture.h"
 #include "core/services/file_picker.h"
 #include "core/services/image_loader.h"
+#include "core/widgets/media/picture_need.h"
+#include "features/chat/presentation/widgets/message_bubble_delegate.h"
 #include "fakes/fake_file_picker.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "features/chat/presentation/widgets/message_list.h"
@@ -162,9 +164,11 @@ private slots:
         QCOMPARE(changes.first().at(1).value<QModelIndex>().row(), model->viewRowOf(0));
         chat().reportUploadProgress(id, 0, 0); // no total: nothing to tell
         QCOMPARE(changes.size(), 1);
-        QTRY_VERIFY(!ImageLoader::instance()
-                         .cached(QUrl::fromLocalFile(dir.filePath("photo.png")), PictureBox{QSize(560, 400)})
-                         .isNull());
+        const PictureBox bubble = PictureNeed::boxFor(
+            QSizeF(MessageBubbleDelegate::kMediaWidth, MessageBubbleDelegate::kMediaHeight),
+            PictureNeed::ratioOf(page), PictureBox::Fit::cover);
+        QTRY_VERIFY(
+            !ImageLoader::instance().cached(QUrl::fromLocalFile(dir.filePath("photo.png")), bubble).isNull());
         grabTo(app.window.get(), "chat_upload_progress_25");
     }
 };
