@@ -1,11 +1,10 @@
 #include "features/chat/presentation/widgets/message_bubble_delegate.h"
 
-#include "core/services/image_loader.h"
 #include "core/utils/css_color.h"
-#include "core/utils/detached.h"
 #include "core/widgets/media/media_icons.h"
 #include "core/widgets/looks/progress_ring.h"
 #include "core/widgets/text/text_layout.h"
+#include "features/chat/presentation/widgets/bubble_pictures.h"
 #include "features/chat/presentation/widgets/chat_palette.h"
 #include "features/chat/presentation/widgets/message_bubble_parts.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
@@ -64,7 +63,8 @@ MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *p
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_texts(kKeptTextChars)
-    , m_held(kHeldMediaKiB) {
+    , m_pictures(new BubblePictures(QSizeF(kMediaWidth, kMediaHeight), kHeldMediaKiB, this)) {
+    connect(m_pictures, &BubblePictures::arrived, this, &MessageBubbleDelegate::mediaArrived);
     // Another conversation: what was kept of the rows that went goes too.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         const qsizetype rows = m_model->messageCount();
@@ -79,14 +79,7 @@ MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel *model, QObject *p
     });
 }
 
-MessageBubbleDelegate::~MessageBubbleDelegate() {
-    // A list that goes (its page closed) lets the downloads of pictures still on their way go: a request
-    // nobody else waits for is aborted, and nothing of it is kept.
-    for (const std::shared_ptr<ImageLoader::LoadCancel> &cancel : std::as_const(m_requested)) {
-        if (cancel)
-            cancel->cancel();
-    }
-}
+MessageBubbleDelegate::~MessageBubbleDelegate() = default;
 
 MessageBubbleDelegate::RowTexts &MessageBubbleDelegate::textsOf(const MessageRow &row) const {
     RowTexts *texts = m_texts.object(row.id);
@@ -437,105 +430,8 @@ void MessageBubbleDelegate::paintShimmer(QPainter &p, const QRect &box) const {
     m_shimmerRegion += box;
 }
 
-namespace {
-// The part of a picture that a box of `box`'s shape shows when the picture fills it, centred.
-QImage cutToBubble(const QImage &picture, const QSize &box) {
-    if (picture.isNull() || box.isEmpty())
-        return picture;
-    const QSize shown = box.scaled(picture.size(), Qt::KeepAspectRatio);
-    if (shown == picture.size())
-        return picture;
-    return picture.copy((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
-                        shown.width(), shown.height());
-}
-int heldCost(const QImage &image) {
-    return int(qMax<qint64>(1, image.sizeInBytes() / 1024));
-}
-} // namespace
-
 int MessageBubbleDelegate::mediaAskCount(const QUrl &url) const {
-    const HeldMedia *held = m_held.object(url.toString());
-    return held ? held->need.asks() : -1;
-}
-
-QImage MessageBubbleDelegate::mediaFor(const MessageRow &row, Media *state, qreal ratio) const {
-    // The picked file of an upload on its way, or the medium's address: both through the image loader,
-    // which reads, checks and decodes them on a worker. Painting never opens a file.
-    const bool local = !row.localPath.isEmpty();
-    const QUrl url = local ? QUrl::fromLocalFile(row.localPath) : row.mediaUrl;
-    const QString key = url.toString();
-    // Decoded for the bubble's box in the device pixels it is painted with.
-    const PictureBox box =
-        PictureNeed::boxFor(QSizeF(kMediaWidth, kMediaHeight), ratio, PictureBox::Fit::cover);
-    if (HeldMedia *held = m_held.object(key); held && !held->image.isNull()) {
-        *state = Media::loaded;
-        if (held->need.needs(box) && !m_requested.contains(key))
-            askMedia(row, url, box); // a denser screen: the copy held shows meanwhile
-        return held->image;
-    }
-    if (const QImage known = ImageLoader::instance().cached(url, box); !known.isNull()) {
-        auto *held = new HeldMedia;
-        held->need.asking(box);
-        held->need.received(known, box);
-        held->image = cutToBubble(known, box.size);
-        const QImage shown = held->image;
-        m_held.insert(key, held, heldCost(shown));
-        *state = Media::loaded;
-        return shown;
-    }
-    if (m_failed.contains(key)) {
-        *state = Media::failed;
-        return {};
-    }
-    *state = Media::loading;
-    if (!m_requested.contains(key))
-        askMedia(row, url, box);
-    return {};
-}
-
-void MessageBubbleDelegate::askMedia(const MessageRow &row, const QUrl &url, const PictureBox &box) const {
-    const QString key = url.toString();
-    HeldMedia *held = m_held.object(key);
-    if (!held) {
-        held = new HeldMedia;
-        if (!m_held.insert(key, held, 1))
-            return;
-    }
-    held->need.asking(box);
-    const bool local = !row.localPath.isEmpty();
-    const auto cancel = local ? nullptr : std::make_shared<ImageLoader::LoadCancel>();
-    m_requested.insert(key, cancel);
-    QPointer<const MessageBubbleDelegate> self(this);
-    auto *that = const_cast<MessageBubbleDelegate *>(this);
-    const QString path = local ? row.localPath : QString();
-    startDetached(
-        [](QPointer<const MessageBubbleDelegate> self, MessageBubbleDelegate *that, QUrl url, QString path,
-           PictureBox box, std::shared_ptr<ImageLoader::LoadCancel> cancel) -> QCoro::Task<> {
-            ImageLoader &loader = ImageLoader::instance();
-            QCoro::Task<QImage> loading =
-                path.isEmpty() ? loader.load(url, box, cancel) : loader.loadFile(path, box);
-            const QImage image = co_await std::move(loading);
-            if (!self)
-                co_return;
-            const QString key = url.toString();
-            that->m_requested.remove(key);
-            // Kept here whether or not the loader's memory took it (a picture too large for it is
-            // shown all the same, and not asked for again at the next paint).
-            HeldMedia *held = that->m_held.take(key);
-            if (!held) { // the entry went meanwhile
-                held = new HeldMedia;
-                held->need.asking(box);
-            }
-            held->need.received(image, box);
-            if (!image.isNull())
-                held->image = cutToBubble(image, box.size);
-            else if (held->image.isNull())
-                that->m_failed.insert(key);
-            const int cost = heldCost(held->image);
-            that->m_held.insert(key, held, cost);
-            emit that->mediaArrived();
-        }(self, that, url, path, box, cancel),
-        QStringLiteral("Chat picture"));
+    return m_pictures->askCount(url);
 }
 
 void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g,
@@ -557,9 +453,13 @@ void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
                                         p.device()->devicePixelRatioF()));
     };
     if (!row.localPath.isEmpty() || (image && row.hasAddress())) {
-        Media state = Media::loading;
-        const QImage picture = mediaFor(row, &state, p.device()->devicePixelRatioF());
-        if (state == Media::loaded) {
+        // The picked file of an upload on its way, or the medium's address: both through the image
+        // loader, which reads, checks and decodes them on a worker. Painting never opens a file.
+        const QUrl url = row.localPath.isEmpty() ? row.mediaUrl : QUrl::fromLocalFile(row.localPath);
+        BubblePictures::State state = BubblePictures::State::loading;
+        const QImage picture =
+            m_pictures->pictureFor(url, row.localPath, p.device()->devicePixelRatioF(), &state);
+        if (state == BubblePictures::State::loaded) {
             // Cropped to fill the box.
             const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF source((picture.width() - box.width() * picture.width() / scaled.width()) / 2,
@@ -567,7 +467,7 @@ void MessageBubbleDelegate::paintMediaBubble(QPainter &p, const MessageRow &row,
                                 box.width() * picture.width() / scaled.width(),
                                 box.height() * picture.height() / scaled.height());
             p.drawImage(QRectF(box), picture, source);
-        } else if (state == Media::failed) {
+        } else if (state == BubblePictures::State::failed) {
             broken();
         } else {
             paintShimmer(p, box);

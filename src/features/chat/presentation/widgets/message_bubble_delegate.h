@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/services/image_loader.h"
-#include "core/widgets/media/picture_need.h"
 #include "features/chat/presentation/widgets/message_row.h"
 
 #include <QCache>
@@ -14,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class BubblePictures;
 class MessageListModel;
 
 // Where the parts of one message row go, for painting and for finding what a click hit.
@@ -99,7 +98,6 @@ private:
     // The parts of a row whose text is laid out, and how their sizes are had: laid out, or estimated.
     enum class Part { body, translated, mark, quote };
     using SizeOf = std::function<QSize(Part part, int width)>;
-    enum class Media { loading, loaded, failed };
     struct RowTexts;
     // The laid-out texts of a row, made when its texts change.
     RowTexts &textsOf(const MessageRow &row) const;
@@ -109,9 +107,6 @@ private:
     // The widest a bubble may be in a row of `rowWidth`.
     int bubbleWidth(int rowWidth) const;
     int estimatedHeight(const MessageRow &row, int width) const;
-    // The row's picture for a bubble drawn with `ratio` device pixels a point.
-    QImage mediaFor(const MessageRow &row, Media *state, qreal ratio) const;
-    void askMedia(const MessageRow &row, const QUrl &url, const PictureBox &box) const;
     void paintChip(QPainter &p, const QRect &chip, const QString &text) const;
     void paintTextBubble(QPainter &p, const MessageRow &row, const BubbleGeometry &g, const RowTexts &texts,
                          const QRectF &clip) const;
@@ -135,16 +130,5 @@ private:
     mutable QHash<QString, std::shared_ptr<Estimates>> m_estimates;
     mutable QCache<QString, RowTexts> m_texts; // by message id, its cost the characters laid out
     mutable int m_measures = 0;
-    // The addresses (a picked file's too) asked of the image loader, each with what lets its download go
-    // when the list goes before the picture came.
-    mutable QHash<QString, std::shared_ptr<ImageLoader::LoadCancel>> m_requested;
-    mutable QSet<QString> m_failed;    // addresses that failed
-    // The pictures the bubbles were given, by address, each cut to the bubble's box: shown from here,
-    // whether or not the loader's memory kept them, so a picture is asked for once and not again at
-    // each paint.
-    struct HeldMedia {
-        PictureNeed need;
-        QImage image;
-    };
-    mutable QCache<QString, HeldMedia> m_held; // its cost in kibibytes of pixels
+    BubblePictures *m_pictures; // the media bubbles' pictures, a child
 };
