@@ -41,8 +41,10 @@ struct PictureBox {
 //
 // Time is bounded too: parts that carry no pixels (a PNG's text chunks and large colour profiles, a JPEG's
 // comments and application segments but the few the picture needs) are left out of the copy the decoder
-// reads; a JPEG whose scans would visit more than kMostJpegBlocks blocks is refused; a GIF's frames are
-// counted up to a bound and only its first frame is decoded. A decode ends within about a second.
+// reads; a JPEG whose scans would visit more than kMostJpegBlocks blocks is refused; the other formats
+// decode every stored pixel, and the allocation limit bounds those (about 33 M at Qt's 128 MiB); a GIF's
+// frames are counted up to a bound and only its first frame is decoded. So a decode ends within about a
+// second.
 class PictureDecoder {
 public:
     enum class Formats { pictures, tiles };
