@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -94,6 +95,7 @@ struct Prepared {
     QSize decoded; // what the decoder makes of the clip
     QSize result;  // what comes out
     qint64 work = 0;
+    QRect frame; // a GIF's first frame, decoded alone, on the stored canvas
     bool refused = false; // past the decoder's time or allocation limit, whatever its work
 };
 
@@ -110,8 +112,15 @@ std::unique_ptr<Prepared> prepare(const QByteArray &bytes, const PictureDecoder:
     if (rule.largest.isValid() &&
         (stored.width() > rule.largest.width() || stored.height() > rule.largest.height()))
         return nullptr;
+    const PictureBox &box = rule.box;
+    const bool boxed = box.size.isValid() && !box.size.isEmpty();
+    // A GIF's first frame smaller than its canvas is decoded alone and drawn where it lies: its decoder
+    // would allocate the whole canvas first, however little of it the frame covers.
+    const QRect frame = header.firstFrame();
+    const bool frameAlone = header.format() == PictureHeader::Format::gif && boxed &&
+                            qint64(frame.width()) * frame.height() < qint64(stored.width()) * stored.height();
     prepared->buffer = std::make_unique<QBuffer>();
-    prepared->buffer->setData(header.bytes());
+    prepared->buffer->setData(frameAlone ? header.firstFrameAlone() : header.bytes());
     prepared->buffer->open(QIODevice::ReadOnly);
     // That format's decoder only: no other is asked whether it can read the bytes.
     prepared->reader = std::make_unique<QImageReader>(prepared->buffer.get(), format);
@@ -120,7 +129,6 @@ std::unique_ptr<Prepared> prepare(const QByteArray &bytes, const PictureDecoder:
     if (!reader.canRead())
         return nullptr;
     reader.setAutoTransform(true);
-    const PictureBox &box = rule.box;
     const double limit = pixelLimit();
     if (header.format() == PictureHeader::Format::jpeg) {
         prepared->refused = header.blocksDecoded() > PictureDecoder::kMostJpegBlocks;
@@ -155,6 +163,17 @@ std::unique_ptr<Prepared> prepare(const QByteArray &bytes, const PictureDecoder:
             reader.setScaledSize(cut.size);
         return prepared;
     }
+    if (frameAlone) {
+        const Cut cut = cutFor(stored, box.size, box.fit, 1);
+        prepared->frame = frame;
+        prepared->clip = cut.clip;
+        prepared->decoded = frame.size();
+        prepared->result = cut.size;
+        // The frame, its decoder's copy of it, and the picture it is drawn on.
+        prepared->work = qint64(frame.width()) * frame.height() * 8 + qint64(cut.size.width()) * cut.size.height() * 4;
+        prepared->refused = limit > 0 && double(frame.width()) * frame.height() > limit;
+        return prepared;
+    }
     // The other decoders decode the whole stored picture; it is cut and scaled afterwards.
     prepared->refused = limit > 0 && double(stored.width()) * stored.height() > limit;
     const Cut cut = cutFor(stored, box.size, box.fit, 1);
@@ -163,6 +182,27 @@ std::unique_ptr<Prepared> prepare(const QByteArray &bytes, const PictureDecoder:
     prepared->result = cut.size;
     prepared->work = header.work(cut.clip, cut.clip.size(), cut.size);
     return prepared;
+}
+
+// A GIF's first frame, decoded alone, drawn where it lies on the clip of its canvas that serves the box;
+// the rest of the canvas is clear.
+QImage onCanvas(const QImage &frameImage, const Prepared &prepared) {
+    if (frameImage.isNull())
+        return QImage();
+    QImage canvas(prepared.result, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return QImage();
+    canvas.fill(Qt::transparent);
+    const double across = double(prepared.result.width()) / prepared.clip.width();
+    const double down = double(prepared.result.height()) / prepared.clip.height();
+    const QRect &frame = prepared.frame;
+    const QRectF target((frame.x() - prepared.clip.x()) * across, (frame.y() - prepared.clip.y()) * down,
+                        frameImage.width() * across, frameImage.height() * down);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frameImage);
+    painter.end();
+    return canvas;
 }
 } // namespace decoding
 } // namespace
@@ -221,6 +261,8 @@ QImage PictureDecoder::decode(const QByteArray &bytes, const Rule &rule) {
     if (!prepared || prepared->refused || prepared->work > kWorkBudget)
         return QImage();
     const QImage image = prepared->reader->read();
+    if (prepared->frame.isValid())
+        return onCanvas(image, *prepared);
     // Whatever the decoder made of it, what comes out is within the box.
     return fitted(image, rule.box);
 }

@@ -116,8 +116,10 @@ qint64 PictureHeader::work(QRect clip, QSize decoded, QSize result) const {
         return coefficients + out + strip + scaled + (decoded == result ? 0 : resultBytes);
     }
     qint64 stored = qint64(m_size.width()) * m_size.height() * m_bytesPerPixel;
-    if (m_format == Format::gif) // the frame's own copy, kept for the next frame's disposal
-        stored += qint64(m_firstFrame.width()) * m_firstFrame.height() * 4;
+    if (m_format == Format::gif) { // the frame's own copy, kept for the next frame's disposal
+        const QRect frame = m_firstFrame.intersected(whole);
+        stored += qint64(frame.width()) * frame.height() * 4;
+    }
     if (m_format == Format::webp && m_animated) // the frames are composed on a canvas of their own
         stored += qint64(m_size.width()) * m_size.height() * 4;
     if (clip == whole && result == m_size)
@@ -375,20 +377,24 @@ bool PictureHeader::readGif(const QByteArray &bytes) {
             const QRect frame(int(le16(data + pos + 1)), int(le16(data + pos + 3)), int(le16(data + pos + 5)),
                               int(le16(data + pos + 7)));
             const uchar packed = data[pos + 9];
+            const qsizetype at = pos;
             pos += 10;
             if (packed & 0x80)
                 pos += 3 * (qsizetype(2) << (packed & 0x07));
             pos += 1; // the code size
-            if (m_frames == 0)
-                m_firstFrame = frame;
             ++m_frames;
             if (pos > size || !skipBlocks(pos))
                 break;
+            if (m_frames == 1) {
+                m_firstFrame = frame;
+                m_firstFrameAt = at;
+                m_firstFrameEnd = pos;
+            }
         } else {
             break;
         }
     }
-    if (m_frames == 0)
+    if (m_firstFrameEnd == 0 || m_firstFrame.isEmpty())
         return false;
     // A logical screen of no size takes the first frame's, as the decoder does.
     if (width == 0 || height == 0) {
@@ -396,10 +402,25 @@ bool PictureHeader::readGif(const QByteArray &bytes) {
         height = m_firstFrame.height();
     }
     m_size = QSize(width, height);
-    m_firstFrame = m_firstFrame.intersected(QRect(QPoint(0, 0), m_size));
     m_bytes = bytes;
     m_format = Format::gif;
     return true;
+}
+
+QByteArray PictureHeader::firstFrameAlone() const {
+    if (m_format != Format::gif)
+        return QByteArray();
+    QByteArray alone = m_bytes.left(m_firstFrameEnd);
+    const auto put16 = [&alone](qsizetype at, int value) {
+        alone[at] = char(value & 0xff);
+        alone[at + 1] = char((value >> 8) & 0xff);
+    };
+    put16(6, m_firstFrame.width()); // the logical screen: the frame's own size
+    put16(8, m_firstFrame.height());
+    put16(m_firstFrameAt + 1, 0); // the frame at its corner
+    put16(m_firstFrameAt + 3, 0);
+    alone.append(char(0x3b));
+    return alone;
 }
 
 bool PictureHeader::readWebp(const QByteArray &bytes) {

@@ -31,8 +31,11 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
     // The frames a GIF has, counted up to kFramesCounted (1 for the other formats).
     int frames() const { return m_frames; }
-    // A GIF's first frame on its canvas.
+    // A GIF's first frame on its canvas (parts of it may lie outside).
     QRect firstFrame() const { return m_firstFrame; }
+    // A GIF of the first frame alone, on a canvas of its own size at its corner: what the frame shows
+    // without its decoder allocating the whole canvas. Empty for the other formats.
+    QByteArray firstFrameAlone() const;
     // A JPEG whose decoder keeps the coefficients of the whole stored picture (progressive, or its
     // components in scans of their own).
     bool keepsAllCoefficients() const { return m_allCoefficients; }
@@ -69,6 +72,8 @@ private:
     int m_bytesPerPixel = 4; // of the picture the decoder builds
     int m_frames = 1;
     QRect m_firstFrame;
+    qsizetype m_firstFrameAt = 0;  // a GIF's image descriptor of its first frame
+    qsizetype m_firstFrameEnd = 0; // and the end of that frame's data
     bool m_allCoefficients = false;
     bool m_animated = false;
     int m_components = 3;

@@ -39,7 +39,7 @@ private slots:
         QTest::newRow("the same at 4:4:4") << progressiveBomb(true) << bubble << QSize() << 16 << 1000;
         QTest::newRow("baseline JPEG claiming 40,000 x 40,000") << baselineBomb() << bubble << QSize() << 16 << 1000;
         QTest::newRow("GIF of a 5000 x 6000 canvas around a 1 x 1 frame")
-            << canvasGif() << bubble << bubble << 256 << 5000;
+            << canvasGif() << bubble << bubble << 16 << 1000;
         QTest::newRow("GIF of 10,000 frames") << manyFramesGif() << bubble << QSize(16, 16) << 16 << 2000;
         QTest::newRow("PNG with 1,000 compressed text chunks") << textChunksPng() << bubble << QSize(16, 16) << 32 << 2000;
         QTest::newRow("720 x 40,000 PNG for a cover box") << longScreenshot() << bubble << bubble << 256 << 10000;
@@ -80,7 +80,8 @@ private slots:
         QTest::newRow("progressive 4:4:4") << progressiveBomb(true) << 9.6e9 << 9.7e9;
         // Scaled by 8 while decoded: the clip of 5,000 rows, a strip, no coefficients kept.
         QTest::newRow("baseline") << baselineBomb() << 5e6 << 120e6;
-        QTest::newRow("GIF canvas") << canvasGif() << 120e6 << 125e6;
+        // Its 1 x 1 frame decoded alone and drawn on a picture of the box's size.
+        QTest::newRow("GIF canvas") << canvasGif() << 0.8e6 << 1e6;
         QTest::newRow("long screenshot") << longScreenshot() << 115e6 << 120e6;
     }
     void theWorkIsReadFromTheHeader() {
@@ -130,6 +131,18 @@ private slots:
         QCOMPARE(image.size(), expected);
         const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
         QVERIFY2(centre.green() > 200 && centre.red() < 60, qPrintable(centre.name()));
+    }
+
+    // A GIF's first frame is drawn where it lies on its canvas, the rest clear, scaled with the canvas.
+    void aGifsFrameIsDrawnWhereItLiesOnItsCanvas() {
+        const QByteArray gif = HostilePictures::gif(QSize(100, 100), 1); // one red pixel at the corner
+        const QImage image = PictureDecoder::decode(
+            gif, {PictureBox{QSize(50, 50), PictureBox::Fit::inside}, PictureDecoder::Formats::pictures, {}});
+        QCOMPARE(image.size(), QSize(50, 50));
+        QCOMPARE(image.pixelColor(0, 0).red(), 255);
+        QCOMPARE(image.pixelColor(25, 25).alpha(), 0);
+        // A frame that covers its canvas is decoded as it is.
+        QCOMPARE(PictureDecoder::decode(HostilePictures::gif(QSize(1, 1), 1), {}).pixelColor(0, 0), QColor(Qt::red));
     }
 
     // Parts that carry no pixels are left out of what the decoder reads; the pixels stay.
