@@ -138,13 +138,14 @@ inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data) {
     return chunk;
 }
 
-// A 16 x 16 PNG carrying 1,000 compressed text chunks, each of a text of 7 MB (about 7 MB in all).
+// A 16 x 16 PNG carrying 1,000 compressed text chunks, each a text of 256 KB in about 300 bytes. (At 7 MB
+// a chunk, as large as such a chunk can unpack, Qt's reader held 21 GB before the system stopped it.)
 inline QByteArray textChunksPng() {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(QColor(20, 160, 60));
     const QByteArray png = pngBytes(image);
     // qCompress puts the length before the zlib stream.
-    const QByteArray text = qCompress(QByteArray(7 * 1000 * 1000, 'a'), 9).mid(4);
+    const QByteArray text = qCompress(QByteArray(256 * 1024, 'a'), 9).mid(4);
     const QByteArray chunk = pngChunk("zTXt", QByteArray("Comment\0\0", 9) + text);
     // After IHDR (8 + 25 bytes), before the pixels.
     QByteArray bytes = png.left(33);
