@@ -65,9 +65,10 @@ public:
 };
 
 void registerPicture(const char *name, std::function<QByteArray()> make) {
-    benchmark::RegisterBenchmark(name, [name = std::string(name), make](benchmark::State &state) {
-        decodes(state, name, make);
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark(
+        name, [name = std::string(name), make](benchmark::State &state) { decodes(state, name, make); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
 }
 
 } // namespace

@@ -91,11 +91,11 @@ struct Prepared {
     PictureHeader header;
     std::unique_ptr<QBuffer> buffer;
     std::unique_ptr<QImageReader> reader;
-    QRect clip;   // of the stored picture, as it is stored
+    QRect clip;    // of the stored picture, as it is stored
     QSize decoded; // what the decoder makes of the clip
     QSize result;  // what comes out
     qint64 work = 0;
-    QRect frame; // a GIF's first frame, decoded alone, on the stored canvas
+    QRect frame;          // a GIF's first frame, decoded alone, on the stored canvas
     bool refused = false; // past the decoder's time or allocation limit, whatever its work
 };
 
@@ -144,12 +144,13 @@ std::unique_ptr<Prepared> prepare(const QByteArray &bytes, const PictureDecoder:
         // near a large picture's size is served by the next power of two that passes it.
         int divisor = PictureHeader::jpegDivisor(cut.clip.size(), cut.size);
         const auto allocated = [&cut, &divisor] {
-            return std::ceil(double(cut.clip.width()) / divisor) * std::ceil(double(cut.clip.height()) / divisor);
+            return std::ceil(double(cut.clip.width()) / divisor) *
+                   std::ceil(double(cut.clip.height()) / divisor);
         };
         while (limit > 0 && allocated() > limit && divisor < 8) {
             divisor *= 2;
-            cut.size = cut.size.boundedTo(QSize(std::max(1, cut.clip.width() / divisor),
-                                                std::max(1, cut.clip.height() / divisor)));
+            cut.size = cut.size.boundedTo(
+                QSize(std::max(1, cut.clip.width() / divisor), std::max(1, cut.clip.height() / divisor)));
         }
         if (limit > 0 && allocated() > limit)
             prepared->refused = true;
@@ -170,7 +171,8 @@ std::unique_ptr<Prepared> prepare(const QByteArray &bytes, const PictureDecoder:
         prepared->decoded = frame.size();
         prepared->result = cut.size;
         // The frame, its decoder's copy of it, and the picture it is drawn on.
-        prepared->work = qint64(frame.width()) * frame.height() * 8 + qint64(cut.size.width()) * cut.size.height() * 4;
+        prepared->work =
+            qint64(frame.width()) * frame.height() * 8 + qint64(cut.size.width()) * cut.size.height() * 4;
         prepared->refused = limit > 0 && double(frame.width()) * frame.height() > limit;
         return prepared;
     }

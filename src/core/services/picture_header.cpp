@@ -109,10 +109,10 @@ qint64 PictureHeader::work(QRect clip, QSize decoded, QSize result) const {
         // and the reader's own row.
         const qint64 strip = across * m_components * m_largestVertical * 8 * 3 + across * 4;
         const qint64 coefficients = m_allCoefficients ? m_coefficientBlocks * 64 * 2 : 0;
-        const qint64 scaled = decoded == QSize(int(ceilDiv(clip.width(), divisor)),
-                                               int(ceilDiv(clip.height(), divisor)))
-                                  ? 0
-                                  : qint64(decoded.width()) * decoded.height() * 4;
+        const qint64 scaled =
+            decoded == QSize(int(ceilDiv(clip.width(), divisor)), int(ceilDiv(clip.height(), divisor)))
+                ? 0
+                : qint64(decoded.width()) * decoded.height() * 4;
         return coefficients + out + strip + scaled + (decoded == result ? 0 : resultBytes);
     }
     qint64 stored = qint64(m_size.width()) * m_size.height() * m_bytesPerPixel;
@@ -143,8 +143,11 @@ bool PictureHeader::readJpeg(const QByteArray &bytes) {
     QList<Range> profiles;
     qsizetype pos = 2;
     while (pos + 1 < size) {
-        if (data[pos] != 0xff)
-            return false;
+        // Stray bytes between segments are passed over, as the JPEG decoder does, and left out.
+        while (pos < size && data[pos] != 0xff)
+            ++pos;
+        if (pos + 1 >= size)
+            break;
         qsizetype at = pos;
         while (at + 1 < size && data[at + 1] == 0xff) // fill bytes
             ++at;
@@ -174,8 +177,8 @@ bool PictureHeader::readJpeg(const QByteArray &bytes) {
         if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
             // Sequential and progressive frames, Huffman or arithmetic coded: what the decoder reads.
             // Lossless and hierarchical ones it does not.
-            const bool readable = marker == 0xc0 || marker == 0xc1 || marker == 0xc2 || marker == 0xc9 ||
-                                  marker == 0xca;
+            const bool readable =
+                marker == 0xc0 || marker == 0xc1 || marker == 0xc2 || marker == 0xc9 || marker == 0xca;
             if (frame || !readable || payload < 6)
                 return false;
             const int precision = segment[0];
@@ -203,8 +206,9 @@ bool PictureHeader::readJpeg(const QByteArray &bytes) {
             const qint64 mcuDown = ceilDiv(height, 8 * largestV);
             m_coefficientBlocks = 0;
             for (Component &component : components) {
-                component.blocks = count == 1 ? ceilDiv(width, 8) * ceilDiv(height, 8)
-                                              : mcuAcross * component.horizontal * mcuDown * component.vertical;
+                component.blocks = count == 1
+                                       ? ceilDiv(width, 8) * ceilDiv(height, 8)
+                                       : mcuAcross * component.horizontal * mcuDown * component.vertical;
                 m_coefficientBlocks += component.blocks;
             }
             m_size = QSize(width, height);
@@ -329,9 +333,9 @@ bool PictureHeader::readPng(const QByteArray &bytes) {
         const qsizetype end = pos + 12 + qsizetype(length);
         const bool critical = (type.at(0) & 0x20) == 0;
         static const QByteArrayList pixelChunks{"tRNS", "gAMA", "cHRM", "sRGB", "sBIT", "bKGD", "pHYs"};
-        const bool kept_ = critical || pixelChunks.contains(type) ||
-                           (type == "iCCP" && length <= quint32(kLargestProfile));
-        if (kept_)
+        const bool keepChunk =
+            critical || pixelChunks.contains(type) || (type == "iCCP" && length <= quint32(kLargestProfile));
+        if (keepChunk)
             keep(kept, pos, end);
         pos = end;
         if (type == "IEND")

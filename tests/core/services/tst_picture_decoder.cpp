@@ -35,15 +35,20 @@ private slots:
         QTest::addColumn<int>("ms");
         const QSize bubble(560, 400);
         using namespace HostilePictures;
-        QTest::newRow("progressive JPEG claiming 40,000 x 40,000") << progressiveBomb() << bubble << QSize() << 16 << 1000;
+        QTest::newRow("progressive JPEG claiming 40,000 x 40,000")
+            << progressiveBomb() << bubble << QSize() << 16 << 1000;
         QTest::newRow("the same at 4:4:4") << progressiveBomb(true) << bubble << QSize() << 16 << 1000;
-        QTest::newRow("baseline JPEG claiming 40,000 x 40,000") << baselineBomb() << bubble << QSize() << 16 << 1000;
+        QTest::newRow("baseline JPEG claiming 40,000 x 40,000")
+            << baselineBomb() << bubble << QSize() << 16 << 1000;
         QTest::newRow("GIF of a 5000 x 6000 canvas around a 1 x 1 frame")
             << canvasGif() << bubble << bubble << 16 << 1000;
         QTest::newRow("GIF of 10,000 frames") << manyFramesGif() << bubble << QSize(16, 16) << 16 << 2000;
-        QTest::newRow("PNG with 1,000 compressed text chunks") << textChunksPng() << bubble << QSize(16, 16) << 32 << 2000;
-        QTest::newRow("720 x 40,000 PNG for a cover box") << longScreenshot() << bubble << bubble << 256 << 10000;
-        QTest::newRow("a progressive photo of 4000 x 3000") << progressivePhoto() << bubble << bubble << 256 << 5000;
+        QTest::newRow("PNG with 1,000 compressed text chunks")
+            << textChunksPng() << bubble << QSize(16, 16) << 32 << 2000;
+        QTest::newRow("720 x 40,000 PNG for a cover box")
+            << longScreenshot() << bubble << bubble << 256 << 10000;
+        QTest::newRow("a progressive photo of 4000 x 3000")
+            << progressivePhoto() << bubble << bubble << 256 << 5000;
         QTest::newRow("a WebP photo") << webpPhoto() << bubble << bubble << 64 << 3000;
     }
     void aHostilePictureCostsWhatItsBoxCosts() {
@@ -58,7 +63,8 @@ private slots:
         const qint64 before = ProcessMemory::statusBytes("VmRSS");
         QElapsedTimer timer;
         timer.start();
-        const QImage image = PictureDecoder::decode(bytes, {PictureBox{box}, PictureDecoder::Formats::pictures, {}});
+        const QImage image =
+            PictureDecoder::decode(bytes, {PictureBox{box}, PictureDecoder::Formats::pictures, {}});
         const qint64 elapsed = timer.elapsed();
         const qint64 peak = ProcessMemory::statusBytes("VmHWM") - before;
         QVERIFY2(peak < peakMiB * kMiB, qPrintable(QString::number(peak / kMiB) + " MiB"));
@@ -88,8 +94,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(double, least);
         QFETCH(double, most);
-        const qint64 work =
-            PictureDecoder::workOf(bytes, {PictureBox{QSize(560, 400)}, PictureDecoder::Formats::pictures, {}});
+        const qint64 work = PictureDecoder::workOf(
+            bytes, {PictureBox{QSize(560, 400)}, PictureDecoder::Formats::pictures, {}});
         QVERIFY2(work >= least && work <= most, qPrintable(QString::number(work)));
     }
 
@@ -102,11 +108,16 @@ private slots:
         QTest::addColumn<bool>("inside");
         QTest::addColumn<QSize>("expected");
         for (const char *format : {"JPEG", "PNG", "BMP"}) {
-            QTest::addRow("%s, wide for a cover box", format) << QByteArray(format) << QSize(3000, 1000) << QSize(300, 200) << false << QSize(300, 200);
-            QTest::addRow("%s, tall for a cover box", format) << QByteArray(format) << QSize(500, 4000) << QSize(300, 200) << false << QSize(300, 200);
-            QTest::addRow("%s, wide inside a box", format) << QByteArray(format) << QSize(3000, 1000) << QSize(300, 200) << true << QSize(300, 100);
-            QTest::addRow("%s, narrower than its cover box", format) << QByteArray(format) << QSize(200, 900) << QSize(300, 200) << false << QSize(200, 200);
-            QTest::addRow("%s, smaller than its box", format) << QByteArray(format) << QSize(100, 50) << QSize(300, 200) << false << QSize(100, 50);
+            QTest::addRow("%s, wide for a cover box", format)
+                << QByteArray(format) << QSize(3000, 1000) << QSize(300, 200) << false << QSize(300, 200);
+            QTest::addRow("%s, tall for a cover box", format)
+                << QByteArray(format) << QSize(500, 4000) << QSize(300, 200) << false << QSize(300, 200);
+            QTest::addRow("%s, wide inside a box", format)
+                << QByteArray(format) << QSize(3000, 1000) << QSize(300, 200) << true << QSize(300, 100);
+            QTest::addRow("%s, narrower than its cover box", format)
+                << QByteArray(format) << QSize(200, 900) << QSize(300, 200) << false << QSize(200, 200);
+            QTest::addRow("%s, smaller than its box", format)
+                << QByteArray(format) << QSize(100, 50) << QSize(300, 200) << false << QSize(100, 50);
         }
     }
     void theResultNeverPassesItsBox() {
@@ -142,7 +153,8 @@ private slots:
         QCOMPARE(image.pixelColor(0, 0).red(), 255);
         QCOMPARE(image.pixelColor(25, 25).alpha(), 0);
         // A frame that covers its canvas is decoded as it is.
-        QCOMPARE(PictureDecoder::decode(HostilePictures::gif(QSize(1, 1), 1), {}).pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(PictureDecoder::decode(HostilePictures::gif(QSize(1, 1), 1), {}).pixelColor(0, 0),
+                 QColor(Qt::red));
     }
 
     // Parts that carry no pixels are left out of what the decoder reads; the pixels stay.

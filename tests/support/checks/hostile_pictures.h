@@ -6,8 +6,8 @@
 
 #include "standin/standin_reply.h"
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
@@ -86,10 +86,10 @@ inline QByteArray gif(QSize canvas, int frames) {
     appendLe16(bytes, canvas.width());
     appendLe16(bytes, canvas.height());
     bytes.append(char(0x80)).append(char(0)).append(char(0)); // a table of two colours
-    bytes.append(QByteArray::fromHex("ff0000" "0000ff"));
+    bytes.append(QByteArray::fromHex("ff00000000ff"));
     for (int frame = 0; frame < frames; ++frame) {
         if (frames > 1) // a graphic control block: a short delay, as an animation has
-            bytes.append(QByteArray::fromHex("21f90400020000" "00"));
+            bytes.append(QByteArray::fromHex("21f9040002000000"));
         bytes.append(char(0x2c));
         appendLe16(bytes, 0);
         appendLe16(bytes, 0);
@@ -130,7 +130,10 @@ inline quint32 crc32(const QByteArray &bytes) {
 inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data) {
     QByteArray chunk;
     const auto length = quint32(data.size());
-    chunk.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    chunk.append(char(length >> 24))
+        .append(char(length >> 16))
+        .append(char(length >> 8))
+        .append(char(length));
     const QByteArray body = type + data;
     const quint32 crc = crc32(body);
     chunk.append(body);
