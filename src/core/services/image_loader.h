@@ -27,7 +27,9 @@ class QNetworkAccessManager;
 // Every picture is decoded by the one rule of PictureDecoder, on a worker: only from the raster formats
 // the console uses, at the size that serves the box its caller shows it in (PictureBox, in device pixels).
 // Decoded pictures stay in a memory cache keyed by address and box, bounded in decoded bytes, so two views
-// of one picture at different sizes never evict each other. Callers of one address share its request, and
+// of one picture at different sizes never evict each other. A picture for a box is never larger than the
+// box, so it fits; one larger than the cache (only a whole picture, decoded without a box, can be) is
+// handed to every caller waiting for it all the same, and only not kept. Callers of one address share its request, and
 // callers of one address and box share its decoding. A caller that stops waiting (LoadCancel) lets its
 // request go: once no caller waits for the address, the request is aborted. A failure (refused address,
 // network error, a status other than 2xx, too large, not a picture the rule takes, time-out, aborted) gives

@@ -1,4 +1,5 @@
 #include "checks/fifo_guard.h"
+#include "checks/hostile_pictures.h"
 #include "checks/test_pictures.h"
 #include "core/services/api_service.h"
 #include "core/services/image_loader.h"
@@ -200,19 +201,19 @@ private slots:
         QCOMPARE(!image.isNull(), shown);
         QCOMPARE(loader.cached(QUrl::fromLocalFile(path), bubble).isNull(), !shown);
         if (shown) {
-            QCOMPARE(image.size(), QSize(800, 400)); // covers 560 x 400, no larger
+            QCOMPARE(image.size(), QSize(560, 400)); // covers the box, cut to it
             QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
             // A copy for another box (a preview's, the whole picture) is kept beside it: neither evicts
             // the other.
             QCOMPARE(QCoro::waitFor(loader.loadFile(path, {})).size(), QSize(2400, 1200));
-            QCOMPARE(loader.cached(QUrl::fromLocalFile(path), bubble).size(), QSize(800, 400));
+            QCOMPARE(loader.cached(QUrl::fromLocalFile(path), bubble).size(), QSize(560, 400));
             QCOMPARE(loader.largestCached(QUrl::fromLocalFile(path)).size(), QSize(2400, 1200));
         }
         QCOMPARE(loader.requestCount(), 0);
     }
 
-    // A phone's full-size photo is decoded at the size that covers its box (the sides swapped when the
-    // camera turned it), whichever road it comes by, so the uploader's thumbnail, the chat's bubble, the
+    // A phone's full-size photo is decoded to cover its box and cut to it (the picture turned as the
+    // camera noted), whichever road it comes by, so the uploader's thumbnail, the chat's bubble, the
     // viewer and the preview show it; the whole picture, or one for a box near its size, comes out halved,
     // as the decoder can allocate.
     void aPhonesFullSizePhotoShowsAtTheSizeOfItsBox_data() {
@@ -220,19 +221,19 @@ private slots:
         QTest::addColumn<bool>("turned");
         QTest::addColumn<QSize>("cover");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("picked, thumbnail") << "picked" << false << QSize(100, 100) << QSize(133, 100);
+        QTest::newRow("picked, thumbnail") << "picked" << false << QSize(100, 100) << QSize(100, 100);
         QTest::newRow("picked, bubble, turned by the camera")
-            << "picked" << true << QSize(200, 100) << QSize(200, 267);
+            << "picked" << true << QSize(200, 100) << QSize(200, 100);
         QTest::newRow("picked, preview on a 1920 x 1080 screen")
-            << "picked" << false << QSize(1920, 1080) << QSize(1920, 1440);
+            << "picked" << false << QSize(1920, 1080) << QSize(1920, 1080);
         QTest::newRow("picked, preview on a 5K screen")
-            << "picked" << false << QSize(5120, 2880) << QSize(4000, 3000);
+            << "picked" << false << QSize(5120, 2880) << QSize(4000, 2248);
         QTest::newRow("picked, whole picture") << "picked" << false << QSize() << QSize(4000, 3000);
-        QTest::newRow("served, bubble") << "served" << false << QSize(560, 400) << QSize(560, 420);
+        QTest::newRow("served, bubble") << "served" << false << QSize(560, 400) << QSize(560, 400);
         QTest::newRow("served, viewer on a 1920 x 1080 screen")
-            << "served" << false << QSize(1920, 1080) << QSize(1920, 1440);
+            << "served" << false << QSize(1920, 1080) << QSize(1920, 1080);
         QTest::newRow("cached, bubble, turned by the camera")
-            << "cached" << true << QSize(560, 400) << QSize(560, 747);
+            << "cached" << true << QSize(560, 400) << QSize(560, 400);
         QTest::newRow("cached, product card") << "cached" << false << QSize(640, 480) << QSize(640, 480);
     }
     void aPhonesFullSizePhotoShowsAtTheSizeOfItsBox() {
@@ -297,11 +298,31 @@ private slots:
             }
         }
         for (const QUrl &url : urls)
-            QCOMPARE(loader.cached(url, bubble).size(), QSize(560, 420));
+            QCOMPARE(loader.cached(url, bubble).size(), QSize(560, 400));
         QCOMPARE(loader.requestCount(), 2);
         QCOMPARE(server->requestsTo(QStringLiteral("/media/a.jpg")).size(), 1);
         QCOMPARE(server->requestsTo(QStringLiteral("/media/b.jpg")).size(), 1);
         QVERIFY(loader.cachedBytes() < 4 * 1024 * 1024);
+    }
+
+    // A long screenshot in a bubble comes out at the bubble's box, so the memory cache keeps it and the
+    // bubble's next paints find it without asking again.
+    void aLongScreenshotComesOutAtItsBoxAndIsKept() {
+        server->state().media.insert(QStringLiteral("/media/long.png"),
+                                     {"image/png", HostilePictures::longScreenshot()});
+        QTemporaryDir dir;
+        MediaCache cache(dir.path());
+        ImageLoader loader;
+        loader.setDiskCache(&cache);
+        const PictureBox bubble{QSize(560, 400)};
+        const QUrl url = mediaUrl("/media/long.png");
+        for (int paint = 0; paint < 3; ++paint) {
+            if (loader.cached(url, bubble).isNull())
+                QCOMPARE(QCoro::waitFor(loader.load(url, bubble)).size(), QSize(560, 400));
+        }
+        QCOMPARE(loader.cached(url, bubble).size(), QSize(560, 400));
+        QCOMPARE(loader.requestCount(), 1);
+        QCOMPARE(server->requestsTo(QStringLiteral("/media/long.png")).size(), 1);
     }
 
     void viewShowsLoadingThenThePictureOrTheFailedLook() {
