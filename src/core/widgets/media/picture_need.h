@@ -21,9 +21,9 @@ class PictureNeed {
 public:
     // A box grows past what is held when it is this much larger in either direction.
     static constexpr qreal kGrowth = 1.25;
-    // The largest box a view asks for, in pixels: a zoomed view's box stays within what one decode may
-    // make (256 MiB of four-byte pixels).
-    static constexpr qint64 kLargestBoxPixels = 64LL * 1024 * 1024;
+    // The largest box a view asks for, in pixels: a zoomed view's result of four-byte pixels takes at
+    // most a quarter of what one decode may use, which leaves the decoder's own work room within it.
+    static constexpr qint64 kLargestBoxPixels = PictureDecoder::kWorkBudget / 4 / 4;
 
     // The box for a picture drawn `points` large, `zoom` times, on a window of `ratio` device pixels a
     // point; invalid when nothing is drawn.
