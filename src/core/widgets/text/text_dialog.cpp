@@ -39,6 +39,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         verticalScrollBar()->setSingleStep(40);
         viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+        viewport()->setStyleSheet(QStringLiteral("background: transparent;")); // and the texts on it
     }
 
     void addText(WrapLabel *label) {

@@ -468,10 +468,9 @@ qreal TextLayout::pieceHeight(int index, qreal width) const {
     const std::unique_ptr<Piece> &known = m_pieces[std::size_t(index)];
     if (known && known->laidWidth == width)
         return known->height;
-    if (known && known->layout) { // shaped: its lines are broken again from its glyphs
-        lay(index, width);
-        return known->height;
-    }
+    // A piece in view is broken again at a new width from the glyphs it keeps (prepareView, draw);
+    // breaking lines costs in some fonts as much as shaping (a colour emoji's bitmap is read for its
+    // bearings), so a size asked for elsewhere is estimated from the piece's own measures.
     estimateUnits();
     const qreal leading = m_lineHeight > 0 ? 0 : QFontMetricsF(m_font).leading();
     qreal advance = 0;
@@ -643,7 +642,9 @@ bool TextLayout::shapeRange(qreal width, qreal top, qreal bottom, int budget) co
     return true;
 }
 
-qreal TextLayout::prepareView(qreal width, qreal top, qreal bottom, int budget) const {
+qreal TextLayout::prepareView(qreal width, qreal top, qreal bottom, int budget, qreal margin, bool *done) const {
+    if (done)
+        *done = true;
     if (exact()) {
         layExact(width);
         return 0;
@@ -653,8 +654,11 @@ qreal TextLayout::prepareView(qreal width, qreal top, qreal bottom, int budget) 
     const qreal anchorTop = tops(width).at(anchor);
     const qreal anchorHeight = qMax<qreal>(1, pieceHeight(anchor, width));
     const qreal share = qBound<qreal>(0, (top - anchorTop) / anchorHeight, 1);
-    const qreal margin = qMax<qreal>(200, (bottom - top) / 2);
-    shapeRange(width, qMax<qreal>(0, top - margin), bottom + margin, budget);
+    if (margin < 0)
+        margin = qMax<qreal>(100, (bottom - top) / 4);
+    const bool all = shapeRange(width, qMax<qreal>(0, top - margin), bottom + margin, budget);
+    if (done)
+        *done = all;
     const QList<qreal> &now = tops(width);
     const qreal moved = now.at(anchor) + share * pieceHeight(anchor, width) - top;
     return moved;

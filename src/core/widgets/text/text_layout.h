@@ -103,11 +103,13 @@ public:
     // Whether the size of the text in `width` holds estimated heights (a long text not shaped whole).
     bool isEstimated(qreal width) const;
     // Shapes the pieces that show between `top` and `bottom` (the text's coordinates in lines of `width`)
-    // and a margin around them, so that size() and draw() give them their true heights. Gives how far
-    // the text that was at `top` moved by the corrected heights of the pieces above it and its own: a
-    // view adds it to its scroll position to keep what the user reads in place. At most `budget` pieces
-    // are shaped (0: as many as it takes).
-    qreal prepareView(qreal width, qreal top, qreal bottom, int budget = 0) const;
+    // and `margin` pixels around them (-1: a quarter of the view, at least 100), so that size() and draw()
+    // give them their true heights. Gives how far the text that was at `top` moved by the corrected
+    // heights of the pieces above it and its own: a view adds it to its scroll position to keep what the
+    // user reads in place. At most `budget` pieces are shaped (0: as many as it takes); `done` tells
+    // whether all of them are.
+    qreal prepareView(qreal width, qreal top, qreal bottom, int budget = 0, qreal margin = -1,
+                      bool *done = nullptr) const;
     int lineCount(qreal width) const;
     // Whether what is shown in `width` leaves part of the text out: lines past the limit, or the cap.
     bool isElided(qreal width) const;

@@ -181,8 +181,16 @@ void WrapLabel::paintEvent(QPaintEvent *event) {
         shown = (shown.isEmpty() ? event->rect() : shown).intersected(contentsRect());
         const qreal before = layout.size(width).height();
         const qreal top = shown.top() - origin.y() + m_pendingShift;
-        const qreal moved = layout.prepareView(width, top, top + shown.height());
+        // What shows now; the margin around it in the turns after, a few pieces at a time.
+        bool done = true;
+        const qreal moved = layout.prepareView(width, top, top + shown.height(), 0, 0, &done);
         m_pendingShift += moved;
+        m_shownTop = top + moved;
+        m_shownBottom = m_shownTop + shown.height();
+        if (layout.isEstimated(width) && !m_aheadQueued) {
+            m_aheadQueued = true;
+            QTimer::singleShot(0, this, &WrapLabel::shapeAhead);
+        }
         if ((qAbs(m_pendingShift) >= 0.5 || layout.size(width).height() != before) && !m_shiftQueued) {
             m_shiftQueued = true;
             QTimer::singleShot(0, this, &WrapLabel::applyShift);
@@ -190,6 +198,26 @@ void WrapLabel::paintEvent(QPaintEvent *event) {
     }
     origin.ry() -= m_pendingShift;
     layout.draw(&painter, origin, width, selection, clip);
+}
+
+void WrapLabel::shapeAhead() {
+    m_aheadQueued = false;
+    const TextLayout &layout = textLayout();
+    const qreal width = textBox().width();
+    const qreal before = layout.size(width).height();
+    bool done = true;
+    const qreal moved = layout.prepareView(width, m_shownTop, m_shownBottom, 2, -1, &done);
+    m_shownTop += moved;
+    m_shownBottom += moved;
+    m_pendingShift += moved;
+    if ((qAbs(m_pendingShift) >= 0.5 || layout.size(width).height() != before) && !m_shiftQueued) {
+        m_shiftQueued = true;
+        QTimer::singleShot(0, this, &WrapLabel::applyShift);
+    }
+    if (!done && !m_aheadQueued) {
+        m_aheadQueued = true;
+        QTimer::singleShot(0, this, &WrapLabel::shapeAhead);
+    }
 }
 
 void WrapLabel::applyShift() {

@@ -87,6 +87,7 @@ private:
     int extraHeight() const;
     void updateTip();
     void applyShift();
+    void shapeAhead();
 
     int m_maxLines = 0;
     int m_preferredChars = 80;
@@ -96,6 +97,9 @@ private:
     qreal m_viewTop = -1;     // -1: the label shows its whole text
     qreal m_pendingShift = 0; // how far what the user reads moved and the scroll area has still to follow
     bool m_shiftQueued = false;
+    bool m_aheadQueued = false;
+    qreal m_shownTop = 0; // the part of the text last shown, in the text's coordinates
+    qreal m_shownBottom = 0;
     mutable TextLayout m_layout;
     mutable int m_oneLine = -1; // the text's width on one line, for m_oneLineText in m_oneLineFont
     mutable QString m_oneLineText;
