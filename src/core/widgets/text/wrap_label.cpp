@@ -259,9 +259,6 @@ void WrapLabel::setViewTop(qreal top) {
     update();
 }
 
-bool WrapLabel::isEstimated() const {
-    return textLayout().isEstimated(width() - extraWidth());
-}
 
 void WrapLabel::setSelectable(bool selectable) {
     m_selectable = selectable;

@@ -59,8 +59,6 @@ public:
     // Its heightForWidth() stays the height of the whole.
     void setViewTop(qreal top);
     qreal viewTop() const { return m_viewTop; }
-    // Whether the label's height holds estimated heights of parts not yet shaped (tests and checks).
-    bool isEstimated() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
