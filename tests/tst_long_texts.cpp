@@ -588,9 +588,45 @@ private slots:
             app->stop();
     }
 
+    // Scrolled into the middle of a long description whose heights there were estimated, the lines the
+    // moderator reads stay where they first showed while the heights around them are corrected.
+    void correctedHeightsKeepTheReadersPlace() {
+        // Prose, then Chinese and emoji (estimated from the start's measures, so far off), numbered so
+        // that no two lines look alike.
+        QString value = scriptText(QStringLiteral("prose"), 20000);
+        for (int i = 0; value.size() < 1000000; ++i)
+            value += QString::number(i) + QStringLiteral(" \u4F60\u597D\uFF0C\u8FD9\u4E2A\u4EA7\u54C1\u8FD8\u6709\u5417\uFF1F ") +
+                     (i % 3 == 0 ? kFamily : QString());
+        AppFixture app;
+        app.startSignedIn(AppFixture::Role::moderator);
+        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
+        record["description"] = value.toStdString();
+        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
+        app.nav->pushPage(page);
+        QTRY_VERIFY(!page->isLoading());
+        WrapLabel *label = nullptr;
+        QTRY_VERIFY((label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"))) &&
+                    label->isVisible());
+        QScrollArea *scroll = nullptr;
+        for (QWidget *up = label; up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(up);
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTest::qWait(50);
+        bar->setValue(bar->maximum() * 2 / 3);
+        const QImage first = app.window->grab().toImage();
+        QTest::qWait(300); // the margin is shaped and the heights corrected
+        const QImage settled = app.window->grab().toImage();
+        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_readers_place")));
+        // The lines in the viewport, without the scroll bar, whose handle follows the corrected height.
+        const QRect lines(scroll->viewport()->mapTo(app.window.get(), QPoint()), scroll->viewport()->size());
+        QCOMPARE(settled.copy(lines), first.copy(lines));
+        app.stop();
+    }
+
     // No character is drawn broken: the glyphs of a bubble of family emoji (as much as a bubble shows)
-    // and of the whole of 100,000 units of them hold no replacement, where the toolkit's own cut of long
-    // runs fell inside the 364th family.
+    // and of the whole of 100,000 units of them hold no replacement. Laid out in one run, the toolkit's
+    // own cut of long runs fell inside a family.
     void familyEmojiDrawNoReplacement_data() {
         QTest::addColumn<qsizetype>("shown");
         QTest::newRow("a bubble") << TextLayout::kMaxShownChars;
