@@ -1,6 +1,7 @@
 #include "core/widgets/text/text_layout.h"
 
 #include "core/utils/plain_text.h"
+#include "core/widgets/text/text_cuts.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -17,99 +18,10 @@ namespace {
 constexpr QChar kEllipsis(0x2026);
 // How many widths' sizes of a short text are kept: a layout asks for the heights of a few.
 constexpr qsizetype kKeptMeasures = 8;
-// The characters looked at on each side of a cut, so that the boundary rules see its neighbours.
-constexpr int kCutContext = 32;
 // The characters of a long text looked at for the estimate of the pieces not yet shaped, in spots
 // spread over the text.
 constexpr int kSampleSpots = 8;
 constexpr int kSampleChars = 512;
-
-bool isLineBreak(QChar c) {
-    return c == u'\n' || c == QChar::LineSeparator;
-}
-
-// Where a piece ends near `at`: after a line break of the text's own, else at the last place between
-// words, else at the last boundary between two characters as the user sees them, looking back at most
-// TextLayout::kCutWindow characters; past a character longer than that (a letter under hundreds of
-// marks), after it. Only the characters around the cut are looked at.
-int cutNear(const QString &text, int at) {
-    const int size = int(text.size());
-    if (at <= 0)
-        return 0;
-    if (at >= size)
-        return size;
-    const int from = qMax(0, at - TextLayout::kCutWindow - kCutContext);
-    const int to = qMin(size, at + TextLayout::kCutWindow + kCutContext);
-    const QStringView window = QStringView(text).mid(from, to - from);
-    const int rel = at - from;
-    const int low = qMax(from == 0 ? 1 : kCutContext, rel - TextLayout::kCutWindow);
-    for (int i = rel; i >= low; --i) {
-        if (isLineBreak(window.at(i - 1)))
-            return from + i;
-    }
-    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, window);
-    lines.setPosition(rel);
-    qsizetype found = lines.isAtBoundary() ? rel : lines.toPreviousBoundary();
-    if (found >= low)
-        return from + int(found);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, window);
-    graphemes.setPosition(rel);
-    found = graphemes.isAtBoundary() ? rel : graphemes.toPreviousBoundary();
-    if (found >= low)
-        return from + int(found);
-    graphemes.setPosition(rel);
-    found = graphemes.toNextBoundary();
-    const qsizetype high = to == size ? window.size() : window.size() - kCutContext;
-    if (found > rel && found <= high)
-        return from + int(found);
-    return text.at(at - 1).isHighSurrogate() ? at - 1 : at; // at least never half a pair of surrogates
-}
-
-// The width of `text` on one line as the font's measures suggest, without shaping it: a character that
-// joins or marks another adds nothing, an ideograph or an emoji about a line's height, any other the
-// font's average width. Counts the text's own line breaks.
-qreal estimatedAdvance(QStringView text, const QFontMetricsF &metrics, int *breaks) {
-    const qreal narrow = metrics.averageCharWidth();
-    const qreal wide = metrics.height();
-    qreal advance = 0;
-    bool joined = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text.at(i).unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        if (code == u'\n' || code == QChar::LineSeparator) {
-            ++*breaks;
-            joined = false;
-            continue;
-        }
-        if (code == 0x200D) {
-            joined = true;
-            continue;
-        }
-        const QChar::Category category = QChar::category(code);
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
-            category == QChar::Mark_SpacingCombining || category == QChar::Other_Format ||
-            (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0x1F3FB && code <= 0x1F3FF) ||
-            (code >= 0xE0020 && code <= 0xE007F) || QChar::isLowSurrogate(code))
-            continue;
-        if (joined) {
-            joined = false;
-            continue;
-        }
-        if ((code >= 0x1F000 && code < 0x20000) || (code >= 0x2600 && code < 0x27C0))
-            advance += wide;
-        else if ((code >= 0x1100 && code < 0x1200) || (code >= 0x2E80 && code < 0xA4D0) ||
-                 (code >= 0xAC00 && code < 0xD7A4) || (code >= 0xF900 && code < 0xFB00) ||
-                 (code >= 0xFE30 && code < 0xFE50) || (code >= 0xFF00 && code < 0xFF61) ||
-                 (code >= 0x20000 && code < 0x3FFFE))
-            advance += wide * 0.85;
-        else
-            advance += narrow;
-    }
-    return advance;
-}
 
 } // namespace
 
@@ -322,7 +234,7 @@ bool TextLayout::exact() const {
 int TextLayout::cutAt(int index) const {
     int &cut = m_cuts[index];
     if (cut < 0)
-        cut = cutNear(m_shown, index * kPieceChars);
+        cut = TextCuts::cutNear(m_shown, index * kPieceChars, kCutWindow);
     return cut;
 }
 
@@ -346,7 +258,7 @@ void TextLayout::estimateUnits() const {
     for (int i = 0; i < spots; ++i) {
         const qsizetype from = spots == 1 ? 0 : (size - kSampleChars) * i / (spots - 1);
         const QStringView spot = QStringView(m_shown).mid(from, spots == 1 ? size : kSampleChars);
-        advance += estimatedAdvance(spot, metrics, &breaks);
+        advance += TextCuts::estimatedAdvance(spot, metrics, &breaks);
         looked += spot.size();
     }
     m_unitAdvance = looked > 0 ? advance / qreal(looked) : metrics.averageCharWidth();
@@ -362,7 +274,7 @@ void TextLayout::shape(int index) const {
     const int start = cutAt(index);
     const int end = cutAt(index + 1);
     // A piece that ends in a line break of the text's own leaves it out: the next piece starts a line.
-    const int length = end - start - (end > start && isLineBreak(m_shown.at(end - 1)) ? 1 : 0);
+    const int length = end - start - (end > start && TextCuts::isLineBreak(m_shown.at(end - 1)) ? 1 : 0);
     QString text = m_shown.mid(start, length);
     text.replace(u'\n', QChar::LineSeparator); // one paragraph whose line breaks the layout keeps
     piece.breakCount = int(text.count(QChar::LineSeparator));
@@ -629,7 +541,7 @@ bool TextLayout::shapeRange(qreal width, qreal top, qreal bottom, int budget) co
                 continue;
             int breaks = 0;
             measured += known.advance;
-            estimated += estimatedAdvance(known.layout->text(), metrics, &breaks);
+            estimated += TextCuts::estimatedAdvance(known.layout->text(), metrics, &breaks);
             lineHeights += known.lineHeight;
             ++pieces;
         }
