@@ -1,27 +1,43 @@
-// Outside text of any length on the surfaces that show or edit it: a wrapping value label in a column, an
-// eliding value label, a text row of the chat's message list, a notice, the form's description box (set
-// with the value, then one key typed) and the chat's composer (the value pasted, then one key). Each
-// figure is one layout pass and one paint of a fresh surface (as a page that opens with the value)
-// holding a text without a blank, against its floor: the same surface with a text of the same length broken by a blank every 10
-// characters (Qt's own linear case), the two measured alternately in the same run. Goal: within 2x, at
-// 200 and at 1000 pixels. The length is 1,000,000 characters unless ZARN_BENCH_TEXT_CHARS says another.
+// Outside text of any length and script on the surfaces that show it. Two groups of figures:
+//
+// Surfaces by scripts: the review page's description (a wrapping value in the page's scroll area, shown
+// whole up to the free-text cap), the company page's address field, the whole-text dialog, the chat's
+// translation dialog (the message and its translation) and a bubble of the message list, each holding
+// 1,000,000 characters of family emoji, letters under 20 combining marks, Arabic with numbers, Chinese or
+// prose. One figure is the surface opened and painted, scrolled to its end and painted, and resized and
+// painted, against its floor: the same surface holding 10,000 characters of prose, the two measured
+// alternately in the same run. Goal: within 3x.
+//
+// Surfaces by words: a wrapping value in a column, an eliding value, a text row of the chat's message
+// list, a notice, the form's description box (set with the value, then one key typed) and the chat's
+// composer (the value pasted, then one key), each holding a text without a blank against the same
+// surface with a text of the same length broken by a blank every 10 characters (Qt's own linear case).
+// Goal: within 2x, at 200 and at 1000 pixels.
+//
+// The length is 1,000,000 characters unless ZARN_BENCH_TEXT_CHARS says another.
 // Run offscreen: bench_text_layout --benchmark_repetitions=3 for medians.
 #include "core/utils/message_helper.h"
 #include "core/widgets/app_input.h"
-#include "core/widgets/text/wrap_label.h"
+#include "core/widgets/notices/overlay_dialog.h"
 #include "core/widgets/text/elided_label.h"
+#include "core/widgets/text/text_dialog.h"
+#include "core/widgets/text/text_layout.h"
+#include "core/widgets/text/wrap_label.h"
+#include "features/chat/presentation/widgets/chat_dialogs.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "features/chat/presentation/widgets/message_list.h"
 #include "floor_ratio.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -56,12 +72,159 @@ const QString &text(bool floor) {
     return floor ? blanks : plain;
 }
 
+// `unit` again and again, `length` characters, never ending inside a repetition.
+QString repeated(const QString &unit, qsizetype length) {
+    QString text = unit.repeated(length / unit.size());
+    text.reserve(length);
+    return text;
+}
+
+enum class Script { emoji, marks, arabic, chinese, prose };
+
+QString scriptText(Script script, qsizetype length) {
+    switch (script) {
+    case Script::emoji: // a man, a woman, a girl and a boy joined: 11 units each
+        return repeated(QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), length);
+    case Script::marks: {
+        QString letter(1, u'a');
+        for (char16_t mark = 0x0300; mark < 0x0314; ++mark)
+            letter += QChar(mark);
+        return repeated(letter.repeated(5) + u' ', length);
+    }
+    case Script::arabic:
+        return repeated(QStringLiteral("\u0645\u0631\u062D\u0628\u0627 123 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+                                       "4567 \u0627\u0644\u0633\u0639\u0631 89.50 "),
+                        length);
+    case Script::chinese:
+        return repeated(QStringLiteral("\u4F60\u597D\uFF0C\u8FD9\u4E2A\u4EA7\u54C1\u8FD8\u6709\u5417\uFF1F"
+                                       "\u4EF7\u683C\u662F\u591A\u5C11\uFF1F"),
+                        length);
+    case Script::prose:
+        return repeated(QStringLiteral("Assalomu alaykum, mahsulot hali bormi? Narxi qancha bo'ladi? "
+                                       "Yetkazib berish bormi va qancha vaqt oladi? "),
+                        length);
+    }
+    return {};
+}
+
+const QString &scriptValue(Script script, bool floor) {
+    static QHash<int, QString> texts;
+    const int key = int(script) * 2 + (floor ? 1 : 0);
+    if (!texts.contains(key))
+        texts.insert(key, floor ? scriptText(Script::prose, 10000) : scriptText(script, textLength()));
+    return texts[key];
+}
+
 // What a window of 800 pixels shows of the widget, painted once.
 void paintTop(QWidget &widget) {
-    QImage image(widget.width(), 800, QImage::Format_ARGB32_Premultiplied);
+    QImage image(widget.width(), qMin(800, qMax(1, widget.height())), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
     widget.render(&painter, QPoint(), QRegion(0, 0, widget.width(), 800));
+}
+
+// The scroll bar of the longest scroll in `widget`.
+QScrollBar *longestScroll(QWidget *widget) {
+    QScrollBar *longest = nullptr;
+    for (QScrollBar *bar : widget->findChildren<QScrollBar *>()) {
+        if (bar->orientation() == Qt::Vertical && (!longest || bar->maximum() > longest->maximum()))
+            longest = bar;
+    }
+    return longest;
+}
+
+// Opened and painted, scrolled to the end and painted, resized and painted.
+void openScrollResize(QWidget &window) {
+    window.show();
+    QApplication::processEvents();
+    paintTop(window);
+    if (QScrollBar *bar = longestScroll(&window)) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        paintTop(window);
+    }
+    window.resize(window.width() - 200, window.height());
+    QApplication::processEvents();
+    paintTop(window);
+}
+
+// A free text in a page's scroll area, as the review page and the company page show it.
+void pageText(const QString &value, bool field) {
+    QWidget window;
+    window.resize(1000, 800);
+    auto *frame = new QVBoxLayout(&window);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    frame->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("Tavsif:")));
+    auto *label = new WrapLabel(value);
+    label->setSelectable(true);
+    label->setStyleSheet(field ? QStringLiteral("QLabel { font-size: 13pt; padding: 10px 12px; "
+                                                "border: 1px solid gray; }")
+                               : QStringLiteral("color: white; font-size: 16pt;"));
+    column->addWidget(TextDialog::wholeText(label, QStringLiteral("Tavsif")));
+    column->addStretch();
+    scroll->setWidget(content);
+    openScrollResize(window);
+}
+
+void wholeTextDialog(const QString &value) {
+    QWidget window;
+    window.resize(1000, 800);
+    TextDialog::open(&window, QStringLiteral("wholeText"), QStringLiteral("Tavsif"),
+                     {{value, QStringLiteral("wholeTextValue"), QStringLiteral("color: white; font-size: 14pt;")}},
+                     QStringLiteral("Yopish"));
+    openScrollResize(window);
+}
+
+void translationDialog(const QString &value) {
+    QWidget window;
+    window.resize(1000, 800);
+    ChatDialogs::openTranslationResult(&window, QStringLiteral("Rus"), value, value);
+    openScrollResize(window);
+}
+
+void bubble(const QString &value) {
+    MessageList list;
+    list.resize(1000, 800);
+    MessageRow row;
+    row.id = QStringLiteral("m1");
+    row.text = value;
+    row.timeText = QStringLiteral("12:30");
+    list.setMessages({row}, false);
+    openScrollResize(list);
+}
+
+using ScriptSurface = void (*)(const QString &value);
+
+void scriptAgainstFloor(benchmark::State &state, ScriptSurface surface) {
+    const auto script = Script(state.range(0));
+    FloorRatio::measureAgainstFloor(
+        state, 3.0, [&] { surface(scriptValue(script, true)); }, [&] { surface(scriptValue(script, false)); });
+}
+
+void BM_ReviewDescription(benchmark::State &state) {
+    scriptAgainstFloor(state, [](const QString &value) { pageText(value, false); });
+}
+void BM_CompanyAddress(benchmark::State &state) {
+    scriptAgainstFloor(state, [](const QString &value) { pageText(value, true); });
+}
+void BM_WholeTextDialog(benchmark::State &state) {
+    scriptAgainstFloor(state, wholeTextDialog);
+}
+void BM_TranslationDialog(benchmark::State &state) {
+    scriptAgainstFloor(state, translationDialog);
+}
+void BM_Bubble(benchmark::State &state) {
+    scriptAgainstFloor(state, bubble);
+}
+
+void scriptArgs(benchmark::internal::Benchmark *bench) {
+    bench->ArgName("script");
+    for (Script script : {Script::emoji, Script::marks, Script::arabic, Script::chinese, Script::prose})
+        bench->Arg(int(script));
 }
 
 // A caption over the value, in a column of the given width.
@@ -165,6 +328,11 @@ void BM_Composer(benchmark::State &state) {
 
 } // namespace
 
+BENCHMARK(BM_ReviewDescription)->Apply(scriptArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CompanyAddress)->Apply(scriptArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_WholeTextDialog)->Apply(scriptArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_TranslationDialog)->Apply(scriptArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Bubble)->Apply(scriptArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WrapLabelInColumn)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ElidedLabel)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_MessageListTextRow)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);

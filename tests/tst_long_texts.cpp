@@ -13,6 +13,13 @@
 // Free text that a page shows whole: a product's description of 10,000 letters on the moderator's review
 // page is laid out to its end; one of 200,000 shows its start, and the whole text is a click away.
 //
+// Surfaces by scripts: the review page's description, the company page's description and address, the
+// whole-text dialog, the chat's translation dialog and a bubble, each with family emoji, letters under 20
+// combining marks, Arabic with numbers, Chinese and prose of 1,000,000 characters (the whole-text dialog
+// also with prose as long as the largest reply): no turn of the event loop while the surface opens,
+// scrolls to its end and back and is resized passes the bound. A bubble of family emoji and the whole
+// of 100,000 units of them draw no replacement glyph, and the profile review's address shows whole.
+//
 // Then as a customer and a seller would try it, with the stand-in marketplace: a message, a company's
 // fields and a pending profile's name of 400,000 letters without a blank. The chat, the company's page
 // and the moderator's list open, and the next step (the next message, another page) comes in the usual
@@ -42,6 +49,10 @@
 #include "features/stats/presentation/widgets/company_card.h"
 #include "features/stats/presentation/widgets/region_button.h"
 #include "core/router/navigator.h"
+#include "core/services/api_service.h"
+#include "core/widgets/text/text_dialog.h"
+#include "features/chat/presentation/widgets/chat_dialogs.h"
+#include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 #include "standin/standin_chat.h"
 #include "standin/standin_companies.h"
 #include "standin/standin_state.h"
@@ -58,6 +69,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRawFont>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QRegularExpression>
@@ -83,6 +96,81 @@ QString unbroken(int length) {
     for (int i = 0; i < length; ++i)
         text.append(QChar(u'a' + i % 26));
     return text;
+}
+
+// `unit` again and again, `length` characters at most, never ending inside a repetition.
+QString repeated(const QString &unit, qsizetype length) {
+    return unit.repeated(length / unit.size());
+}
+
+// A man, a woman, a girl and a boy joined: 11 UTF-16 units.
+const QString kFamily = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+
+QString scriptText(const QString &script, qsizetype length) {
+    if (script == QLatin1String("emoji"))
+        return repeated(kFamily, length);
+    if (script == QLatin1String("marks")) {
+        QString letter(1, u'a');
+        for (char16_t mark = 0x0300; mark < 0x0314; ++mark)
+            letter += QChar(mark);
+        return repeated(letter.repeated(5) + u' ', length);
+    }
+    if (script == QLatin1String("arabic"))
+        return repeated(QStringLiteral("\u0645\u0631\u062D\u0628\u0627 123 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+                                       "4567 \u0627\u0644\u0633\u0639\u0631 89.50 "),
+                        length);
+    if (script == QLatin1String("chinese"))
+        return repeated(QStringLiteral("\u4F60\u597D\uFF0C\u8FD9\u4E2A\u4EA7\u54C1\u8FD8\u6709\u5417\uFF1F"
+                                       "\u4EF7\u683C\u662F\u591A\u5C11\uFF1F"),
+                        length);
+    return repeated(QStringLiteral("Assalomu alaykum, mahsulot hali bormi? Narxi qancha bo'ladi? "
+                                   "Yetkazib berish bormi va qancha vaqt oladi?\n"),
+                    length);
+}
+
+// The longest turn of the event loop while it runs: a 10 ms timer notes the largest gap between its
+// ticks.
+struct TurnProbe {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 most = 0;
+    TurnProbe() {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            most = qMax(most, now - last);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+    qint64 longest() const { return qMax(most, clock.elapsed() - last); }
+};
+
+// The scroll bar of the longest scroll in `widget`.
+QScrollBar *longestScroll(QWidget *widget) {
+    QScrollBar *longest = nullptr;
+    for (QScrollBar *bar : widget->findChildren<QScrollBar *>()) {
+        if (bar->orientation() == Qt::Vertical && bar->isVisible() &&
+            (!longest || bar->maximum() > longest->maximum()))
+            longest = bar;
+    }
+    return longest;
+}
+
+// Whether a glyph of `runs` is the font's mark of a character it cannot draw (glyph 0) or the
+// replacement character.
+bool drawsAReplacement(const QList<QGlyphRun> &runs) {
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> replacement = run.rawFont().glyphIndexesForString(QString(QChar(0xFFFD)));
+        for (quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0 || (!replacement.isEmpty() && replacement.first() != 0 && glyph == replacement.first()))
+                return true;
+        }
+    }
+    return false;
 }
 
 struct Window {
@@ -379,6 +467,232 @@ private slots:
             QVERIFY(close);
             close->click();
             QTRY_VERIFY(!app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue")));
+        }
+        app.stop();
+    }
+
+    // Each surface with each script: opening it, scrolling to its end and back, and resizing it keep
+    // every turn of the event loop short, however long the text and whatever its script.
+    void everyScriptKeepsEveryTurnShort_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<qsizetype>("length");
+        for (const char *surface :
+             {"review description", "company description", "company address", "whole text", "translation", "bubble"})
+            for (const char *script : {"emoji", "marks", "arabic", "chinese", "prose"})
+                QTest::addRow("%s, %s", surface, script)
+                    << QString::fromLatin1(surface) << QString::fromLatin1(script) << qsizetype(1000000);
+        // As long as the largest reply the service may send.
+        QTest::newRow("whole text, prose of the reply cap")
+            << QStringLiteral("whole text") << QStringLiteral("prose") << qsizetype(ApiService::kReplyLimit);
+    }
+    void everyScriptKeepsEveryTurnShort() {
+        QFETCH(QString, surface);
+        QFETCH(QString, script);
+        QFETCH(qsizetype, length);
+        // What one turn may take at most in this build on a busy machine: about 1 s in a release build;
+        // the text laid out whole takes tens of seconds to minutes.
+        constexpr qint64 kLongestTurnMs = 6000;
+        const QString value = scriptText(script, length);
+        QString picture = QStringLiteral("long_script_") + QString::fromLatin1(QTest::currentDataTag());
+        picture.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+
+        std::unique_ptr<AppFixture> app;
+        std::unique_ptr<Window> window;
+        QWidget *top = nullptr;
+        std::unique_ptr<TurnProbe> probe;
+        if (surface.startsWith(QLatin1String("company"))) {
+            app = std::make_unique<AppFixture>();
+            int profileId = 0;
+            const char *key = surface.endsWith(QLatin1String("address")) ? "address" : "description";
+            app->prepareRecords = [&](StandinState &state) {
+                StandinCompany &company = state.area<StandinCompaniesState>().companies.front();
+                profileId = company.profileId;
+                company.detail[key] = value.toStdString();
+            };
+            app->startSignedIn(AppFixture::Role::seller, MenuPage::statistika);
+            top = app->window.get();
+            probe = std::make_unique<TurnProbe>();
+            app->sidebar().goToShopDetail(profileId);
+            QTRY_VERIFY(app->menuPage<ShopDetailsScreen>() && app->menuPage<ShopDetailsScreen>()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT([&] {
+                for (WrapLabel *label : app->menuPage<ShopDetailsScreen>()->findChildren<WrapLabel *>())
+                    if (label->text() == value && label->isVisible())
+                        return true;
+                return false;
+            }(), 60000);
+        } else if (surface == QLatin1String("review description")) {
+            app = std::make_unique<AppFixture>();
+            app->startSignedIn(AppFixture::Role::moderator);
+            top = app->window.get();
+            Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
+            record["description"] = value.toStdString();
+            const Product product = Product::fromJson(record);
+            probe = std::make_unique<TurnProbe>();
+            auto *page = new ModeratorProductDetailScreen(product);
+            app->nav->pushPage(page);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
+            WrapLabel *label = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"))) &&
+                                         label->isVisible(),
+                                     60000);
+            QVERIFY(label->width() < top->width());
+        } else {
+            window = std::make_unique<Window>(1000);
+            top = &window->widget;
+            QVERIFY(window->show());
+            probe = std::make_unique<TurnProbe>();
+            if (surface == QLatin1String("whole text")) {
+                TextDialog::open(top, QStringLiteral("wholeText"), QStringLiteral("Tavsif"),
+                                 {{value, QStringLiteral("wholeTextValue"), QStringLiteral("color: white; font-size: 14pt;")}},
+                                 QStringLiteral("Yopish"));
+            } else if (surface == QLatin1String("translation")) {
+                ChatDialogs::openTranslationResult(top, QStringLiteral("Rus"), value, value);
+            } else {
+                auto *column = new QVBoxLayout(top);
+                column->setContentsMargins(0, 0, 0, 0);
+                auto *list = new MessageList(top);
+                column->addWidget(list);
+                MessageRow row;
+                row.id = QStringLiteral("m1");
+                row.text = value;
+                row.timeText = QStringLiteral("12:30");
+                list->setMessages({row}, false);
+                QTRY_VERIFY_WITH_TIMEOUT(!list->bubbleRect(0).isEmpty(), 60000);
+            }
+            if (surface != QLatin1String("bubble")) {
+                WrapLabel *shown = nullptr;
+                QTRY_VERIFY((shown = top->findChild<WrapLabel *>()) && shown->isVisible());
+                QCOMPARE(shown->text().size(), value.size());
+                QVERIFY(!shown->isElided());
+            }
+        }
+        QTest::qWait(50);
+        QVERIFY(grabTo(top, picture));
+        // To the end, back to the start, and a narrower window.
+        QScrollBar *bar = longestScroll(top);
+        if (bar) {
+            bar->setValue(bar->maximum());
+            QTest::qWait(50);
+            if (length <= 1000000)
+                QVERIFY(grabTo(top, picture + QStringLiteral("_end")));
+            bar->setValue(0);
+            QTest::qWait(50);
+        }
+        top->resize(top->width() - 200, top->height());
+        QTest::qWait(50);
+        const qint64 longest = probe->longest();
+        qInfo("longest turn: %lld ms", longest);
+        QVERIFY2(longest < kLongestTurnMs, qPrintable(QString::number(longest) + QStringLiteral(" ms")));
+        if (app)
+            app->stop();
+    }
+
+    // Scrolled into the middle of a long description whose heights there were estimated, the lines the
+    // moderator reads stay where they first showed while the heights around them are corrected.
+    void correctedHeightsKeepTheReadersPlace() {
+        // Prose, then Chinese and emoji (estimated from the start's measures, so far off), numbered so
+        // that no two lines look alike.
+        QString value = scriptText(QStringLiteral("prose"), 20000);
+        for (int i = 0; value.size() < 1000000; ++i)
+            value += QString::number(i) + QStringLiteral(" \u4F60\u597D\uFF0C\u8FD9\u4E2A\u4EA7\u54C1\u8FD8\u6709\u5417\uFF1F ") +
+                     (i % 3 == 0 ? kFamily : QString());
+        AppFixture app;
+        app.startSignedIn(AppFixture::Role::moderator);
+        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
+        record["description"] = value.toStdString();
+        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
+        app.nav->pushPage(page);
+        QTRY_VERIFY(!page->isLoading());
+        WrapLabel *label = nullptr;
+        QTRY_VERIFY((label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"))) &&
+                    label->isVisible());
+        QScrollArea *scroll = nullptr;
+        for (QWidget *up = label; up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(up);
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTest::qWait(50);
+        bar->setValue(bar->maximum() * 2 / 3);
+        const QImage first = app.window->grab().toImage();
+        QTest::qWait(300); // the margin is shaped and the heights corrected
+        const QImage settled = app.window->grab().toImage();
+        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_readers_place")));
+        // The lines in the viewport, without the scroll bar, whose handle follows the corrected height.
+        const QRect lines(scroll->viewport()->mapTo(app.window.get(), QPoint()), scroll->viewport()->size());
+        QCOMPARE(settled.copy(lines), first.copy(lines));
+        app.stop();
+    }
+
+    // No character is drawn broken: the glyphs of a bubble of family emoji (as much as a bubble shows)
+    // and of the whole of 100,000 units of them hold no replacement. Laid out in one run, the toolkit's
+    // own cut of long runs fell inside a family.
+    void familyEmojiDrawNoReplacement_data() {
+        QTest::addColumn<qsizetype>("shown");
+        QTest::newRow("a bubble") << TextLayout::kMaxShownChars;
+        QTest::newRow("the whole of 100,000 units") << qsizetype(0);
+    }
+    void familyEmojiDrawNoReplacement() {
+        QFETCH(qsizetype, shown);
+        QFont font;
+        font.setPointSize(14); // as a bubble
+        TextLayout layout;
+        layout.setText(repeated(kFamily, 100000));
+        layout.setFont(font);
+        layout.setMaxShownChars(shown);
+        const qreal width = 600;
+        const qreal height = layout.size(width).height();
+        QVERIFY(height > 0);
+        // Every part of the text, a view's height at a time.
+        for (qreal top = 0; top < layout.size(width).height(); top += 800) {
+            layout.prepareView(width, top, top + 800);
+            const QList<QGlyphRun> runs = layout.glyphRuns(width, QRectF(0, top, width, 800));
+            QVERIFY(!runs.isEmpty());
+            QVERIFY2(!drawsAReplacement(runs), qPrintable(QStringLiteral("at ") + QString::number(top)));
+        }
+    }
+
+    // The profile review's address is free text, as on the company page: one of 10,000 letters shows
+    // whole; one past the free-text cap shows its start and the whole text is a click away.
+    void profileReviewAddressShownWhole_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("10,000 letters") << 10000;
+        QTest::newRow("200,000 letters") << 200000;
+    }
+    void profileReviewAddressShownWhole() {
+        QFETCH(int, length);
+        const QString address = unbroken(length);
+        AppFixture app;
+        int profileId = 0;
+        app.prepareRecords = [&](StandinState &state) {
+            StandinCompany &company = state.area<StandinCompaniesState>().companies.front();
+            profileId = company.profileId;
+            company.detail["address"] = address.toStdString();
+        };
+        app.startSignedIn(AppFixture::Role::moderator);
+        auto *page = new ModeratorProfileDetailScreen(profileId);
+        app.nav->pushPage(page);
+        QTRY_VERIFY(!page->isLoading());
+        WrapLabel *label = nullptr;
+        QTRY_VERIFY([&] {
+            for (WrapLabel *value : page->findChildren<WrapLabel *>(QStringLiteral("profileReviewValue")))
+                if (value->text() == address)
+                    label = value;
+            return label && label->isVisible();
+        }());
+        QVERIFY(label->width() < app.window->width());
+        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_profile_address_") + QString::number(length)));
+        auto *whole = page->findChild<QPushButton *>(QStringLiteral("wholeTextButton"));
+        if (length <= TextLayout::kMaxFreeTextChars) {
+            QVERIFY(!label->isElided());
+            QVERIFY(!whole);
+        } else {
+            QVERIFY(label->isElided());
+            QVERIFY(whole && whole->isVisible());
+            QTest::mouseClick(whole, Qt::LeftButton);
+            WrapLabel *shown = nullptr;
+            QTRY_VERIFY((shown = app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue"))));
+            QCOMPARE(shown->text(), address);
         }
         app.stop();
     }

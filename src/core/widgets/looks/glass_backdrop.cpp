@@ -32,7 +32,19 @@ bool GlassBackdrop::isGlass(const QObject *object) {
 
 GlassBackdrop::Key GlassBackdrop::keyOf(const QWidget *panel) {
     const QWidget *top = panel->window();
-    return {panel->mapTo(top, QPoint(0, 0)), panel->size(), top->size(), panel->devicePixelRatioF()};
+    QRect part = panel->rect();
+    if (panel->height() > top->height()) {
+        // What of it shows, in bands of half the window so that a scroll makes a copy now and then.
+        const QRect shown = panel->visibleRegion().boundingRect();
+        const int band = qMax(1, top->height() / 2);
+        const int from = shown.isEmpty() ? 0 : shown.top() / band * band;
+        const int to = shown.isEmpty() ? top->height() : (shown.bottom() / band + 1) * band;
+        part = QRect(0, from, panel->width(), qMin(panel->height(), to + band) - from);
+    }
+    QPoint at = panel->mapTo(top, QPoint(0, 0));
+    if (part != panel->rect())
+        at.setY(0); // a scroll inside the band keeps the copy: it moves with the panel
+    return {at, panel->size(), top->size(), part, panel->devicePixelRatioF()};
 }
 
 bool GlassBackdrop::eventFilter(QObject *watched, QEvent *event) {
@@ -60,7 +72,7 @@ void GlassBackdrop::paintBackdrop(QWidget *panel) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(panel->rect()), kRadius, kRadius);
     p.setClipPath(shape);
-    p.drawImage(QPointF(0, 0), found->image);
+    p.drawImage(QPointF(key.part.topLeft()), found->image);
     // The style sheet painted the glass fill and rim before this paint event: paint them again over
     // the copy.
     p.setClipping(false);
@@ -78,14 +90,14 @@ QImage GlassBackdrop::renderBackdrop(const QWidget *panel, const Key &key) {
     for (const QWidget *w = panel->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
         chain.prepend(w);
     const int margin = 32; // about twice the blur, a whole number of the copy's pixels
-    const QSize around = key.size + QSize(2 * margin, 2 * margin);
+    const QSize around = key.part.size() + QSize(2 * margin, 2 * margin);
     QImage image(around, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         for (const QWidget *ancestor : chain) {
             p.save();
-            p.translate(-panel->mapTo(ancestor, QPoint(-margin, -margin)));
+            p.translate(-panel->mapTo(ancestor, key.part.topLeft() - QPoint(margin, margin)));
             p.setClipRect(ancestor->rect());
             if (ancestor->isWindow() || ancestor->autoFillBackground())
                 p.fillRect(ancestor->rect(), ancestor->palette().brush(ancestor->backgroundRole()));
@@ -102,8 +114,8 @@ QImage GlassBackdrop::renderBackdrop(const QWidget *panel, const Key &key) {
     constexpr int kShrink = 4;
     image = image.scaled(around / kShrink, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     SoftShadow::blur(image, kBlur / kShrink);
-    image = image.copy(QRect(QPoint(margin / kShrink, margin / kShrink), key.size / kShrink));
-    const QSize full(qMax(1, qCeil(key.size.width() * key.dpr)), qMax(1, qCeil(key.size.height() * key.dpr)));
+    image = image.copy(QRect(QPoint(margin / kShrink, margin / kShrink), key.part.size() / kShrink));
+    const QSize full(qMax(1, qCeil(key.part.width() * key.dpr)), qMax(1, qCeil(key.part.height() * key.dpr)));
     image = image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(key.dpr);
     return image;

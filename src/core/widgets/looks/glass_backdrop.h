@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QApplication;
@@ -13,6 +14,8 @@ class QWidget;
 // theme's translucent fill each panel shows a blurred copy of what lies beneath it (the backgrounds of
 // its window and of the widgets it sits in). The copy is made once and kept; it is made again only
 // when the panel's place or size in its window, the window's size or the screen's pixel ratio change.
+// A panel taller than its window (a card holding a long text in a scrolled page) gets a copy of the part
+// of it that shows, so its cost follows the window, not the panel.
 // Installed once by the theme for the whole application.
 class GlassBackdrop : public QObject {
     Q_OBJECT
@@ -32,6 +35,7 @@ private:
         QPoint at;
         QSize size;
         QSize window;
+        QRect part; // the part of the panel the copy is made for
         qreal dpr = 1;
         bool operator==(const Key &) const = default;
     };

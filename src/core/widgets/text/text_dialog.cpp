@@ -6,12 +6,16 @@
 #include "core/widgets/text/wrap_label.h"
 #include "i18n/translations.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace TextDialog {
 
@@ -20,6 +24,110 @@ const QColor kBarrier = colorAt(Qt::black, 0.54);
 const QColor kCard = QColor(0x2D, 0x3E, 0x44);
 constexpr int kCardWidth = 460;
 constexpr int kTextHeight = 360; // what shows of the texts before they scroll
+
+constexpr int kTextGap = 15;     // between a text and the line under it
+
+// The dialog's texts in one scroll, whatever their length: a text of tens of megabytes is taller than
+// any widget may be, so each text is a label as high as the part of it in view, showing its text from
+// where that part starts (WrapLabel::setViewTop). The scroll range is the texts' whole height, with the
+// heights of what was not shaped yet estimated; the labels shape what shows and keep it in place.
+class TextScroll : public QAbstractScrollArea {
+public:
+    explicit TextScroll(QWidget *parent)
+        : QAbstractScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        verticalScrollBar()->setSingleStep(40);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+        viewport()->setStyleSheet(QStringLiteral("background: transparent;")); // and the texts on it
+    }
+
+    void addText(WrapLabel *label) {
+        if (!m_items.isEmpty()) {
+            auto *divider = new QFrame(viewport());
+            divider->setStyleSheet(QStringLiteral("background: ") + cssColor(AppColors::whiteAt(0.24)) +
+                                   QStringLiteral(";"));
+            m_items.append(divider);
+        }
+        label->setParent(viewport());
+        label->setViewTop(0);
+        m_items.append(label);
+        place();
+    }
+
+    QSize sizeHint() const override {
+        const int width = kCardWidth - 44;
+        return {width, qMin(kTextHeight, int(std::ceil(total(width))))};
+    }
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QAbstractScrollArea::event(event);
+    }
+    bool viewportEvent(QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            return true;
+        }
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    void resizeEvent(QResizeEvent *event) override {
+        QAbstractScrollArea::resizeEvent(event);
+        place();
+    }
+    void scrollContentsBy(int, int) override { place(); }
+
+private:
+    qreal itemHeight(QWidget *item, int width) const {
+        if (auto *label = qobject_cast<WrapLabel *>(item))
+            return label->heightForWidth(width);
+        return 1; // a divider
+    }
+    qreal total(int width) const {
+        qreal height = 0;
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            height += itemHeight(m_items.at(i), width) + (i > 0 ? kTextGap : 0);
+        return height;
+    }
+
+    // Each item where it is in the whole, cut to what of it shows.
+    void place() {
+        if (m_placing)
+            return;
+        m_placing = true;
+        const int width = viewport()->width();
+        const int shown = viewport()->height();
+        const qreal whole = total(width);
+        QScrollBar *bar = verticalScrollBar();
+        bar->setRange(0, qMax(0, int(std::ceil(whole)) - shown));
+        bar->setPageStep(shown);
+        const int view = bar->value();
+        qreal y = 0;
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            QWidget *item = m_items.at(i);
+            if (i > 0)
+                y += kTextGap;
+            const qreal height = itemHeight(item, width);
+            const qreal from = qMax<qreal>(y, view);
+            const qreal to = qMin<qreal>(y + height, view + shown);
+            const int top = int(std::floor(from)) - view;
+            const int high = to > from ? int(std::ceil(to)) - view - top : 0;
+            // Out of view: no height, still shown, so its focus and selection stay.
+            item->setGeometry(0, high > 0 ? top : (from >= view + shown ? shown : 0), width, high);
+            if (auto *label = qobject_cast<WrapLabel *>(item))
+                label->setViewTop(high > 0 ? int(std::floor(from)) - y : 0);
+            y += height;
+        }
+        updateGeometry();
+        m_placing = false;
+    }
+
+    QList<QWidget *> m_items;
+    bool m_placing = false;
+};
 
 QPushButton *textButton(const QString &text, const QString &name, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
@@ -54,32 +162,16 @@ OverlayDialog *open(QWidget *context, const QString &name, const QString &title,
         QStringLiteral("color: white; font-size: 18pt; font-weight: 600; background: transparent;"));
     layout->addWidget(heading);
 
-    auto *scroll = new QScrollArea(box);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(kTextHeight);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *column = new QWidget(scroll);
-    column->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *lines = new QVBoxLayout(column);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(15);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i > 0) {
-            auto *divider = new QFrame(column);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: ") + cssColor(AppColors::whiteAt(0.24)) +
-                                   QStringLiteral(";"));
-            lines->addWidget(divider);
-        }
-        auto *label = new WrapLabel(texts.at(i).text, column); // a long word breaks inside the card
-        label->setObjectName(texts.at(i).objectName);
+    auto *scroll = new TextScroll(box);
+    scroll->setObjectName(name + QStringLiteral("Texts"));
+    for (const Text &text : texts) {
+        auto *label = new WrapLabel(text.text); // a long word breaks inside the card
+        label->setObjectName(text.objectName);
         label->setMaxShownChars(0); // the whole text: this is where it is read to its end
         label->setSelectable(true);
-        label->setStyleSheet(texts.at(i).style);
-        lines->addWidget(label);
+        label->setStyleSheet(text.style);
+        scroll->addText(label);
     }
-    scroll->setWidget(column);
     layout->addWidget(scroll);
 
     auto *close = textButton(closeText, name + QStringLiteral("Close"), box);

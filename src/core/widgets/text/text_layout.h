@@ -2,12 +2,14 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QTextLayout;
@@ -21,17 +23,25 @@ struct TextSelection {
 };
 
 // Lays out text that comes from outside (the service, the socket, other users) for every widget that
-// shows it: the value labels, the chat's bubbles, the notices. Such a text may be megabytes long and may
-// hold a word with no place to break (a pasted link, a blob); laying it out costs time in proportion to
-// its length, whatever its words:
+// shows it: the value labels, the chat's bubbles, the notices, the text dialog. Such a text may be tens of
+// megabytes long, in any script, and may hold a word with no place to break (a pasted link, a blob); its
+// cost follows what is on screen, not its length:
+// - the text is held in pieces of about kPieceChars characters, cut between words where it can and
+//   never inside a character as the user sees it (a letter and its marks, a pair of surrogates, an
+//   emoji sequence); a piece is far shorter than the runs the toolkit's own shaper cuts up, so no cut of
+//   the toolkit falls inside a character either. Each piece starts a line of its own;
+// - a short text (a name, a bubble, a notice: up to kExactChars characters) is shaped whole and its size
+//   is exact. In a longer one only the pieces near what is shown are shaped (prepareView, draw): the
+//   others' heights are estimated from their characters and the font, and corrected as they are shaped,
+//   with the shift reported so that a view keeps what the user reads in its place;
+// - a piece is shaped once: when only the width changes, its lines are broken again from the glyphs it
+//   keeps. At most kKeptShapedPieces pieces keep their glyphs; the others keep their measures;
 // - lines break between words where they can, and inside a word only where the word is longer than a
 //   line; each line is first filled as far as it goes, and broken again between words only when a place
 //   to do so lies within what fits, so a long word never costs more than its own length;
 // - at most kMaxShownChars characters are laid out (a name, a one-line value; free text that a page shows
 //   whole sets kMaxFreeTextChars or no limit): a longer text shows its start and an ellipsis, while text()
-//   keeps the whole value for copies, selection and screen readers;
-// - the layout is kept for the last width it was made for (and the sizes of a few more widths), and made
-//   again only when the text, the font, an option or the width changes.
+//   keeps the whole value for copies, selection and screen readers.
 // Positions (selection, hit tests) are positions in the whole text.
 class TextLayout {
 public:
@@ -42,6 +52,13 @@ public:
     // What a tool tip shows at most of a value, in lines of at most kTipLineChars characters.
     static constexpr qsizetype kMaxTipChars = 1000;
     static constexpr qsizetype kTipLineChars = 80;
+    // The length a piece of a long text is cut near, and how far a cut may move back to a boundary.
+    static constexpr int kPieceChars = 1024;
+    static constexpr int kCutWindow = 256;
+    // A text up to this long is shaped whole and measured exactly.
+    static constexpr qsizetype kExactChars = 12 * 1024;
+    // How many pieces of a long text keep their glyphs at most.
+    static constexpr int kKeptShapedPieces = 96;
 
     // `text` as it is shown: whole when it has at most `maxChars` characters, else its first characters
     // (never half of one) and an ellipsis.
@@ -81,7 +98,18 @@ public:
     void setTextDirection(Qt::LayoutDirection direction);
 
     // The size of the text laid out in lines of `width`: the widest line's natural width and the height.
+    // Exact for a short text; in a long one, the pieces not yet shaped count with estimated heights.
     QSizeF size(qreal width) const;
+    // Whether the size of the text in `width` holds estimated heights (a long text not shaped whole).
+    bool isEstimated(qreal width) const;
+    // Shapes the pieces that show between `top` and `bottom` (the text's coordinates in lines of `width`)
+    // and `margin` pixels around them (-1: a quarter of the view, at least 100), so that size() and draw()
+    // give them their true heights. Gives how far the text that was at `top` moved by the corrected
+    // heights of the pieces above it and its own: a view adds it to its scroll position to keep what the
+    // user reads in place. At most `budget` pieces are shaped (0: as many as it takes); `done` tells
+    // whether all of them are.
+    qreal prepareView(qreal width, qreal top, qreal bottom, int budget = 0, qreal margin = -1,
+                      bool *done = nullptr) const;
     int lineCount(qreal width) const;
     // Whether what is shown in `width` leaves part of the text out: lines past the limit, or the cap.
     bool isElided(qreal width) const;
@@ -90,17 +118,25 @@ public:
 
     using Selection = TextSelection;
     // Paints the lines laid out in `width` with their top left at `origin`, in the painter's pen; lines
-    // outside `clip` (the painter's coordinates; empty: none) are skipped.
+    // outside `clip` (the painter's coordinates; empty: none) are skipped, and of a long text only the
+    // pieces inside it are shaped.
     void draw(QPainter *painter, const QPointF &origin, qreal width, const Selection &selection = {},
               const QRectF &clip = QRectF()) const;
     // The position in the whole text nearest to `point` (relative to the text's top left).
     int positionAt(const QPointF &point, qreal width) const;
+    // The glyphs of the lines laid out in `width` that show in `region` (the text's coordinates; empty:
+    // all that is shaped), shaping what it takes (checks that no character is drawn broken).
+    QList<QGlyphRun> glyphRuns(qreal width, const QRectF &region = QRectF()) const;
 
     // How many times the text was laid out so far (checks that sizes, paints and mouse moves reuse it).
     int layoutCount() const { return m_layoutCount; }
+    // How many times a piece was shaped so far (checks that a new width breaks lines again from the
+    // glyphs kept), and how many pieces the text is held in.
+    int shapeCount() const { return m_shapeCount; }
+    int pieceCount() const;
 
 private:
-    struct Laid;
+    struct Piece;
     struct Measure {
         qreal width;
         QSizeF size;
@@ -109,7 +145,18 @@ private:
     };
     void invalidate();
     void prepare() const;
-    const Laid &laidOut(qreal width) const;
+    bool exact() const;
+    int cutAt(int index) const;
+    Piece &piece(int index) const;
+    void shape(int index) const;
+    void lay(int index, qreal width) const;
+    qreal pieceHeight(int index, qreal width) const;
+    int pieceLines(int index, qreal width) const;
+    const QList<qreal> &tops(qreal width) const;
+    int pieceAt(qreal y, qreal width) const;
+    bool shapeRange(qreal width, qreal top, qreal bottom, int budget) const;
+    void layExact(qreal width) const;
+    void estimateUnits() const;
 
     QString m_text;
     QFont m_font;
@@ -120,10 +167,26 @@ private:
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
 
     mutable bool m_prepared = false;
-    mutable QString m_shown;      // what is laid out: the start of the text, line breaks kept in its lines
+    mutable QString m_shown;            // what is laid out: the text, or its start and an ellipsis
     mutable qsizetype m_shownChars = 0; // how many characters of the text that shows
-    mutable QList<int> m_breaks;  // the places between words where a line may break, in order
-    mutable std::unique_ptr<Laid> m_laid;
-    mutable QList<Measure> m_measures; // the sizes of the last few widths
+    mutable QList<int> m_cuts;          // where each piece starts (-1: not yet found), and the end
+    mutable std::vector<std::unique_ptr<Piece>> m_pieces;
+    mutable QList<int> m_shaped;        // the pieces that keep their glyphs, the least recently used first
+    mutable quint64 m_use = 0;
+    // The estimate of a piece not yet shaped: pixels per character on one line, line height.
+    mutable qreal m_unitAdvance = -1;
+    mutable qreal m_estimatedLine = 0;
+    mutable bool m_calibrated = false;
+    // The laid-out state at one width: each piece's top, and for a short text its lines past the limit.
+    mutable qreal m_topsWidth = -1;
+    mutable bool m_topsDirty = true;
+    mutable QList<qreal> m_tops;
+    mutable qreal m_exactWidth = -1;
+    mutable bool m_cut = false;   // lines past the limit were left out
+    mutable int m_lastPiece = -1; // then the piece of the last line shown, and that line's text
+    mutable int m_lastLineIndex = -1;
+    mutable QString m_lastLine;
+    mutable QList<Measure> m_measures; // the sizes of the last few widths of a short text
     mutable int m_layoutCount = 0;
+    mutable int m_shapeCount = 0;
 };

@@ -7,8 +7,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QAbstractScrollArea>
+#include <QLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -56,15 +61,29 @@ int WrapLabel::heightForWidth(int width) const {
 
 QSize WrapLabel::sizeHint() const {
     // The widest paragraph of what is shown, on one line; measured again when the text or font changes.
-    if (m_oneLine < 0 || m_oneLineText != text() || m_oneLineFont != font()) {
-        m_oneLineText = text();
+    // Only the start is measured: a paragraph longer than the widest the label asks to be asks for that.
+    const QString &current = text();
+    const bool same = m_oneLineText.constData() == current.constData() && m_oneLineText.size() == current.size();
+    if (m_oneLine < 0 || !same || m_oneLineFont != font()) {
+        m_oneLineText = current;
         m_oneLineFont = font();
         const QFontMetrics metrics = fontMetrics();
+        const qsizetype look = qsizetype(m_preferredChars) * 8;
         m_oneLine = 0;
         const qsizetype cap = m_layout.maxShownChars();
-        const QString shown = cap > 0 ? TextLayout::shownText(m_oneLineText, cap) : m_oneLineText;
-        for (const QString &part : shown.split(u'\n'))
-            m_oneLine = qMax(m_oneLine, metrics.horizontalAdvance(part));
+        const QStringView shown = QStringView(current).left(cap > 0 ? qMin(cap, look) : look);
+        qsizetype start = 0;
+        while (start <= shown.size()) {
+            qsizetype end = shown.indexOf(u'\n', start);
+            if (end < 0)
+                end = shown.size();
+            const QStringView part = shown.mid(start, end - start);
+            if (end == shown.size() && shown.size() < current.size() && (cap <= 0 || shown.size() < cap))
+                m_oneLine = qMax(m_oneLine, metrics.averageCharWidth() * m_preferredChars); // goes on
+            else
+                m_oneLine = qMax(m_oneLine, metrics.horizontalAdvance(TextLayout::shownText(part.toString(), look)));
+            start = end + 1;
+        }
     }
     const int width = qMin(m_oneLine + 1, fontMetrics().averageCharWidth() * m_preferredChars) + extraWidth();
     return {width, heightForWidth(width)};
@@ -127,6 +146,8 @@ QRectF WrapLabel::textBox() const {
 
 QPointF WrapLabel::placed() const {
     const QRectF box = textBox();
+    if (m_viewTop >= 0) // a slice of a taller whole: from its top
+        return {box.left(), box.top() - m_viewTop};
     const qreal textHeight = textLayout().size(box.width()).height();
     qreal top = box.top();
     if (alignment() & Qt::AlignVCenter)
@@ -148,10 +169,96 @@ void WrapLabel::paintEvent(QPaintEvent *event) {
         selection.background = palette().brush(QPalette::Highlight);
         selection.foreground = palette().brush(QPalette::HighlightedText);
     }
-    // Only the lines in the part to paint: a long value in a scrolled page paints what shows.
+    // Only the lines in the part to paint: a long value in a scrolled page paints what shows. The part
+    // of the label on screen (its part in a scroll area's viewport) and a margin are shaped first; what
+    // the user reads keeps its place while the heights above it are corrected.
     const QRectF clip = QRectF(event->rect()).intersected(QRectF(contentsRect()));
-    textLayout().draw(&painter, placed(), textBox().width(), selection, clip);
+    const TextLayout &layout = textLayout();
+    const qreal width = textBox().width();
+    QPointF origin = placed();
+    if (!clip.isEmpty()) {
+        QRect shown = isVisible() ? visibleRegion().boundingRect() : QRect();
+        shown = (shown.isEmpty() ? event->rect() : shown).intersected(contentsRect());
+        const qreal before = layout.size(width).height();
+        const qreal top = shown.top() - origin.y() + m_pendingShift;
+        // What shows now; the margin around it in the turns after, a few pieces at a time.
+        bool done = true;
+        const qreal moved = layout.prepareView(width, top, top + shown.height(), 0, 0, &done);
+        m_pendingShift += moved;
+        m_shownTop = top + moved;
+        m_shownBottom = m_shownTop + shown.height();
+        if (layout.isEstimated(width) && !m_aheadQueued) {
+            m_aheadQueued = true;
+            QTimer::singleShot(0, this, &WrapLabel::shapeAhead);
+        }
+        if ((qAbs(m_pendingShift) >= 0.5 || layout.size(width).height() != before) && !m_shiftQueued) {
+            m_shiftQueued = true;
+            QTimer::singleShot(0, this, &WrapLabel::applyShift);
+        }
+    }
+    origin.ry() -= m_pendingShift;
+    layout.draw(&painter, origin, width, selection, clip);
 }
+
+void WrapLabel::shapeAhead() {
+    m_aheadQueued = false;
+    const TextLayout &layout = textLayout();
+    const qreal width = textBox().width();
+    const qreal before = layout.size(width).height();
+    bool done = true;
+    const qreal moved = layout.prepareView(width, m_shownTop, m_shownBottom, 2, -1, &done);
+    m_shownTop += moved;
+    m_shownBottom += moved;
+    m_pendingShift += moved;
+    if ((qAbs(m_pendingShift) >= 0.5 || layout.size(width).height() != before) && !m_shiftQueued) {
+        m_shiftQueued = true;
+        QTimer::singleShot(0, this, &WrapLabel::applyShift);
+    }
+    if (!done && !m_aheadQueued) {
+        m_aheadQueued = true;
+        QTimer::singleShot(0, this, &WrapLabel::shapeAhead);
+    }
+}
+
+void WrapLabel::applyShift() {
+    m_shiftQueued = false;
+    updateGeometry();
+    // The scroll area whose viewport holds the label: its content takes the new height at once, and it
+    // moves by as much as the text the user reads moved.
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *child = this; child->parentWidget(); child = child->parentWidget()) {
+        QWidget *parent = child->parentWidget();
+        area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
+        if (area && area->viewport() == parent)
+            break;
+        area = nullptr;
+    }
+    const int shift = qRound(m_pendingShift);
+    m_pendingShift -= shift;
+    if (area) {
+        for (QWidget *inner = this; inner && inner != area->viewport(); inner = inner->parentWidget()) {
+            if (inner->layout())
+                inner->layout()->activate();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &request);
+        QScrollBar *bar = area->verticalScrollBar();
+        if (shift != 0)
+            bar->setValue(bar->value() + shift);
+    } else {
+        m_pendingShift = 0; // nothing to follow: the text shows where it is laid out
+    }
+    update();
+}
+
+void WrapLabel::setViewTop(qreal top) {
+    if (top == m_viewTop)
+        return;
+    m_viewTop = top;
+    update();
+}
+
 
 void WrapLabel::setSelectable(bool selectable) {
     m_selectable = selectable;
@@ -176,7 +283,7 @@ void WrapLabel::select(int anchor, int cursor) {
 }
 
 int WrapLabel::positionAt(const QPointF &point) const {
-    return textLayout().positionAt(point - placed(), textBox().width());
+    return textLayout().positionAt(point - placed() + QPointF(0, m_pendingShift), textBox().width());
 }
 
 void WrapLabel::copySelection() const {

@@ -15,6 +15,9 @@
 //
 // A label that wraps its text on as many lines as it needs, at word boundaries where it can and inside
 // a word where it must. Its least width does not depend on the text, and its height follows its width.
+// A long text is shaped only where it shows: inside a scroll area, the part of the label in the
+// viewport and a margin around it. Heights of the rest are estimated; as they are corrected, the
+// scroll area is moved with them so that the lines the user reads stay where they are.
 class WrapLabel : public QLabel {
     Q_OBJECT
 public:
@@ -51,6 +54,12 @@ public:
     void setSelectable(bool selectable);
     QString selectedText() const;
 
+    // For a view that shows a label taller than any widget may be as a slice of it: the label is as
+    // high as the slice, and shows its text from `top` (pixels from its top as a whole) on, top-aligned.
+    // Its heightForWidth() stays the height of the whole.
+    void setViewTop(qreal top);
+    qreal viewTop() const { return m_viewTop; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -75,12 +84,20 @@ private:
     int extraWidth() const;
     int extraHeight() const;
     void updateTip();
+    void applyShift();
+    void shapeAhead();
 
     int m_maxLines = 0;
     int m_preferredChars = 80;
     bool m_selectable = false;
     int m_anchor = 0; // the selection: from the anchor to the cursor, in either order
     int m_cursor = 0;
+    qreal m_viewTop = -1;     // -1: the label shows its whole text
+    qreal m_pendingShift = 0; // how far what the user reads moved and the scroll area has still to follow
+    bool m_shiftQueued = false;
+    bool m_aheadQueued = false;
+    qreal m_shownTop = 0; // the part of the text last shown, in the text's coordinates
+    qreal m_shownBottom = 0;
     mutable TextLayout m_layout;
     mutable int m_oneLine = -1; // the text's width on one line, for m_oneLineText in m_oneLineFont
     mutable QString m_oneLineText;

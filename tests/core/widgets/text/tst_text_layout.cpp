@@ -184,6 +184,44 @@ private slots:
         QCOMPARE(layout.layoutCount(), made + 2);
     }
 
+    // A long text is shaped where it shows, whatever its length: its size is estimated until then, a
+    // view shapes the pieces it shows and a margin, and a new width breaks their lines again from the
+    // glyphs they keep instead of shaping them again.
+    void aLongTextIsShapedWhereItShowsAndOnceForEveryWidth() {
+        QString text;
+        for (int i = 0; text.size() < 1000000; ++i)
+            text += QStringLiteral("Assalomu alaykum, mahsulot hali bormi? Narxi qancha bo'ladi?\n");
+        TextLayout layout;
+        layout.setText(text);
+        layout.setFont(bodyFont());
+        layout.setMaxShownChars(0);
+        QVERIFY(layout.pieceCount() > 900);
+        const qreal height = layout.size(400).height();
+        QVERIFY(height > 100000);
+        QVERIFY(layout.isEstimated(400));
+        QCOMPARE(layout.shapeCount(), 0);
+
+        const qreal top = height / 2;
+        const qreal moved = layout.prepareView(400, top, top + 600);
+        const int shaped = layout.shapeCount();
+        QVERIFY2(shaped > 0 && shaped < 20, qPrintable(QString::number(shaped)));
+        // What showed at `top` is now at top + moved: the same text under the view's top.
+        QVERIFY(qAbs(moved) < height / 10);
+        QImage image(400, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        layout.draw(&painter, QPointF(0, -(top + moved)), 400, {}, QRectF(0, 0, 400, 600));
+        QCOMPARE(layout.shapeCount(), shaped); // the paint shapes nothing more
+
+        const int laid = layout.layoutCount();
+        layout.prepareView(300, top + moved, top + moved + 600);
+        layout.draw(&painter, QPointF(0, -(top + moved)), 300, {}, QRectF(0, 0, 300, 600));
+        QVERIFY(layout.layoutCount() > laid);
+        QVERIFY2(layout.shapeCount() <= shaped + 4, qPrintable(QString::number(layout.shapeCount())));
+        // A hit inside is a position in the whole text.
+        const int at = layout.positionAt(QPointF(10, top + moved + 300), 300);
+        QVERIFY(at > 100000 && at < 900000);
+    }
+
     // One line cut to its width from as much of the text as it can show: the same as cutting the whole
     // text, and a line break shows as a blank.
     void elidingReadsOnlyWhatTheWidthShows_data() {

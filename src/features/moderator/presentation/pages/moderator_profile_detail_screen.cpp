@@ -177,7 +177,7 @@ QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
     column->setSpacing(0);
     column->addWidget(_buildRow(texts.manager, profile.director, card));
     column->addWidget(_buildRow(texts.phone, profile.phone, card));
-    column->addWidget(_buildRow(texts.address, profile.address, card));
+    column->addWidget(_buildRow(texts.address, profile.address, card, true)); // free text, shown whole
     column->addWidget(_buildRow(texts.category, ModeratorProfileDetail::nameOf(profile.category), card));
     column->addWidget(
         _buildRow(texts.activityType, ModeratorProfileDetail::nameOf(profile.activityType), card));
@@ -187,10 +187,10 @@ QWidget *ModeratorProfileDetailScreen::_buildInfoCard(QWidget *parent) {
 }
 
 QWidget *ModeratorProfileDetailScreen::_buildRow(const QString &label, const std::optional<QString> &value,
-                                                 QWidget *parent) {
+                                                 QWidget *parent, bool freeText) {
     return ModeratorUi::reviewRow(
         label, ModeratorUi::orDash(value), dimmed(), QStringLiteral("color: white; font-weight: bold;"),
-        QStringLiteral("profileReviewRow"), QStringLiteral("profileReviewValue"), parent);
+        QStringLiteral("profileReviewRow"), QStringLiteral("profileReviewValue"), parent, freeText);
 }
 
 QWidget *ModeratorProfileDetailScreen::_buildImagesGrid(QWidget *parent) {

@@ -30,7 +30,9 @@ private:
     QWidget *_buildHeader(QWidget *parent);
     QWidget *_buildSectionTitle(const QString &text, QWidget *parent);
     QWidget *_buildInfoCard(QWidget *parent);
-    QWidget *_buildRow(const QString &label, const std::optional<QString> &value, QWidget *parent);
+    // `freeText`: a value shown whole as a page shows free text (the address).
+    QWidget *_buildRow(const QString &label, const std::optional<QString> &value, QWidget *parent,
+                       bool freeText = false);
     QWidget *_buildImagesGrid(QWidget *parent);
     QWidget *_buildActionButtons(QWidget *parent);
 

@@ -3,6 +3,7 @@
 #include "core/router/navigator.h"
 #include "core/utils/app_colors.h"
 #include "core/widgets/assets/app_icons.h"
+#include "core/widgets/text/text_dialog.h"
 #include "core/widgets/text/wrap_label.h"
 
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ WrapLabel *valueLabel(const QString &text, const QString &style, QWidget *parent
 
 QWidget *reviewRow(const QString &caption, const QString &value, const QString &captionStyle,
                    const QString &valueStyle, const QString &rowName, const QString &valueName,
-                   QWidget *parent) {
+                   QWidget *parent, bool freeText) {
     auto *row = new QWidget(parent);
     row->setObjectName(rowName);
     auto *line = new QHBoxLayout(row);
@@ -56,7 +57,7 @@ QWidget *reviewRow(const QString &caption, const QString &value, const QString &
                             value);
     key->setBuddy(text);
     line->addWidget(key, 0, Qt::AlignTop);
-    line->addWidget(text, 1);
+    line->addWidget(freeText ? TextDialog::wholeText(text, caption) : text, 1);
     return row;
 }
 

@@ -24,9 +24,11 @@ WrapLabel *valueLabel(const QString &text, const QString &style, QWidget *parent
 // One caption-and-value row of a review page: the caption (styled by `captionStyle`, wrapping at words) in a
 // column 140 wide (see fitCaptions), the value (styled by `valueStyle`, wrapping) in the rest, 8 above and below. The
 // value's accessible name reads the caption with it. The row is named `rowName`, the value `valueName`.
+// A free text (an address) is shown whole, as far as a page shows free text, with the button to the rest
+// past that (TextDialog::wholeText); any other value shows the start a name shows.
 QWidget *reviewRow(const QString &caption, const QString &value, const QString &captionStyle,
                    const QString &valueStyle, const QString &rowName, const QString &valueName,
-                   QWidget *parent);
+                   QWidget *parent, bool freeText = false);
 // Widens the caption column of the review rows inside `holder` to the longest caption and a gap, when
 // that is more than 140, so that no caption touches its value; the values stay aligned.
 void fitCaptions(QWidget *holder);
