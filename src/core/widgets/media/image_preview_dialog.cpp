@@ -90,8 +90,7 @@ void PanZoomView::setSource(const QUrl &source, const PictureBox &held) {
 }
 
 PictureBox PanZoomView::neededBox() const {
-    const QSizeF fitted = sceneRect().size().scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio);
-    return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(this), PictureBox::Fit::inside, m_zoom);
+    return PictureUpgrade::boxIn(this, m_zoom);
 }
 
 bool PanZoomView::event(QEvent *event) {

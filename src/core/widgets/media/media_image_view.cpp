@@ -41,8 +41,7 @@ void MediaImageView::setSource(const QUrl &source, const PictureBox &held) {
 }
 
 PictureBox MediaImageView::neededBox() const {
-    const QSizeF fitted = sceneRect().size().scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio);
-    return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(this), PictureBox::Fit::inside, m_zoom);
+    return PictureUpgrade::boxIn(this, m_zoom);
 }
 
 bool MediaImageView::event(QEvent *event) {

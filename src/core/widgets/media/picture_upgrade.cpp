@@ -2,6 +2,7 @@
 
 #include "core/utils/detached.h"
 
+#include <QGraphicsView>
 #include <QPointer>
 
 PictureUpgrade::PictureUpgrade(const QUrl &source, const PictureBox &held, QObject *parent)
@@ -12,6 +13,12 @@ PictureUpgrade::PictureUpgrade(const QUrl &source, const PictureBox &held, QObje
     m_rest.setSingleShot(true);
     m_rest.setInterval(kRestMs);
     connect(&m_rest, &QTimer::timeout, this, &PictureUpgrade::askNow);
+}
+
+PictureBox PictureUpgrade::boxIn(const QGraphicsView *view, qreal zoom) {
+    const QSizeF fitted =
+        view->sceneRect().size().scaled(QSizeF(view->viewport()->size()), Qt::KeepAspectRatio);
+    return PictureNeed::boxFor(fitted, PictureNeed::ratioOf(view), PictureBox::Fit::inside, zoom);
 }
 
 PictureUpgrade::~PictureUpgrade() {

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+
+class QGraphicsView;
 #include <qcoro/qcorotask.h>
 
 // The larger copies of the picture a zooming view shows (the viewer, the preview and photo dialogs): the
@@ -23,6 +25,9 @@ public:
     // For the picture at `source`, of which the view holds a copy decoded for `held`.
     PictureUpgrade(const QUrl &source, const PictureBox &held, QObject *parent = nullptr);
     ~PictureUpgrade() override;
+
+    // The box of a zooming view: its scene fitted inside its viewport, `zoom` times, in device pixels.
+    static PictureBox boxIn(const QGraphicsView *view, qreal zoom);
 
     // The view needs `box` now.
     void want(const PictureBox &box);
