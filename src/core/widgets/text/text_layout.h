@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/text/text_pieces.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QGlyphRun>
@@ -8,11 +10,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <memory>
-#include <vector>
 
 class QPainter;
-class QTextLayout;
 
 // A stretch of a text to paint as selected: positions in the whole text, in either order.
 struct TextSelection {
@@ -26,9 +25,9 @@ struct TextSelection {
 // shows it: the value labels, the chat's bubbles, the notices, the text dialog. Such a text may be tens of
 // megabytes long, in any script, and may hold a word with no place to break (a pasted link, a blob); its
 // cost follows what is on screen, not its length:
-// - the text is held in pieces of about kPieceChars characters, cut between words where it can and
-//   never inside a character as the user sees it (a letter and its marks, a pair of surrogates, an
-//   emoji sequence); a piece is far shorter than the runs the toolkit's own shaper cuts up, so no cut of
+// - the text is held in pieces of about kPieceChars characters (TextPieces), cut between words where it
+//   can and never inside a character as the user sees it (a letter and its marks, a pair of surrogates,
+//   an emoji sequence); a piece is far shorter than the runs the toolkit's own shaper cuts up, so no cut of
 //   the toolkit falls inside a character either. Each piece starts a line of its own;
 // - a short text (a name, a bubble, a notice: up to kExactChars characters) is shaped whole and its size
 //   is exact. In a longer one only the pieces near what is shown are shaped (prepareView, draw): the
@@ -53,12 +52,12 @@ public:
     static constexpr qsizetype kMaxTipChars = 1000;
     static constexpr qsizetype kTipLineChars = 80;
     // The length a piece of a long text is cut near, and how far a cut may move back to a boundary.
-    static constexpr int kPieceChars = 1024;
-    static constexpr int kCutWindow = 256;
+    static constexpr int kPieceChars = TextPieces::kPieceChars;
+    static constexpr int kCutWindow = TextPieces::kCutWindow;
     // A text up to this long is shaped whole and measured exactly.
     static constexpr qsizetype kExactChars = 12 * 1024;
     // How many pieces of a long text keep their glyphs at most.
-    static constexpr int kKeptShapedPieces = 96;
+    static constexpr int kKeptShapedPieces = TextPieces::kKeptShapedPieces;
 
     // `text` as it is shown: whole when it has at most `maxChars` characters, else its first characters
     // (never half of one) and an ellipsis.
@@ -84,13 +83,13 @@ public:
     void setText(const QString &text);
     const QString &text() const { return m_text; }
     void setFont(const QFont &font);
-    const QFont &font() const { return m_font; }
+    const QFont &font() const { return m_pieces.format().font; }
     // At most this many characters are laid out (kMaxShownChars unless set; 0: the whole text).
     void setMaxShownChars(qsizetype chars);
     qsizetype maxShownChars() const { return m_maxShownChars; }
     // At most this many lines (0: no limit); a text that needs more ends its last line in an ellipsis.
     void setMaxLines(int lines);
-    int maxLines() const { return m_maxLines; }
+    int maxLines() const { return m_pieces.format().maxLines; }
     // Every line this many pixels high, its text centred in it; 0 (the default): the font's own line
     // height, with the font's leading between lines.
     void setLineHeight(qreal pixels);
@@ -132,11 +131,10 @@ public:
     int layoutCount() const { return m_layoutCount; }
     // How many times a piece was shaped so far (checks that a new width breaks lines again from the
     // glyphs kept), and how many pieces the text is held in.
-    int shapeCount() const { return m_shapeCount; }
+    int shapeCount() const { return m_pieces.shapeCount(); }
     int pieceCount() const;
 
 private:
-    struct Piece;
     struct Measure {
         qreal width;
         QSizeF size;
@@ -144,43 +142,20 @@ private:
         bool cut;
     };
     void invalidate();
+    void setFormat(const TextPieces::Format &format);
     void prepare() const;
     bool exact() const;
-    int cutAt(int index) const;
-    Piece &piece(int index) const;
-    void shape(int index) const;
-    void lay(int index, qreal width) const;
-    qreal pieceHeight(int index, qreal width) const;
-    int pieceLines(int index, qreal width) const;
-    const QList<qreal> &tops(qreal width) const;
-    int pieceAt(qreal y, qreal width) const;
     bool shapeRange(qreal width, qreal top, qreal bottom, int budget) const;
     void layExact(qreal width) const;
-    void estimateUnits() const;
 
     QString m_text;
-    QFont m_font;
     qsizetype m_maxShownChars = kMaxShownChars;
-    int m_maxLines = 0;
-    qreal m_lineHeight = 0;
-    Qt::Alignment m_alignment = Qt::AlignLeft;
-    Qt::LayoutDirection m_direction = Qt::LeftToRight;
 
     mutable bool m_prepared = false;
-    mutable QString m_shown;            // what is laid out: the text, or its start and an ellipsis
-    mutable qsizetype m_shownChars = 0; // how many characters of the text that shows
-    mutable QList<int> m_cuts;          // where each piece starts (-1: not yet found), and the end
-    mutable std::vector<std::unique_ptr<Piece>> m_pieces;
-    mutable QList<int> m_shaped;        // the pieces that keep their glyphs, the least recently used first
-    mutable quint64 m_use = 0;
-    // The estimate of a piece not yet shaped: pixels per character on one line, line height.
-    mutable qreal m_unitAdvance = -1;
-    mutable qreal m_estimatedLine = 0;
-    mutable bool m_calibrated = false;
-    // The laid-out state at one width: each piece's top, and for a short text its lines past the limit.
-    mutable qreal m_topsWidth = -1;
-    mutable bool m_topsDirty = true;
-    mutable QList<qreal> m_tops;
+    mutable qsizetype m_shownChars = 0; // how many characters of the text show
+    // What is laid out (the text, or its start and an ellipsis) in its pieces, with the font and options.
+    mutable TextPieces m_pieces;
+    // The laid-out state of a short text at one width: its lines past the limit.
     mutable qreal m_exactWidth = -1;
     mutable bool m_cut = false;   // lines past the limit were left out
     mutable int m_lastPiece = -1; // then the piece of the last line shown, and that line's text
@@ -188,5 +163,4 @@ private:
     mutable QString m_lastLine;
     mutable QList<Measure> m_measures; // the sizes of the last few widths of a short text
     mutable int m_layoutCount = 0;
-    mutable int m_shapeCount = 0;
 };
