@@ -5,6 +5,7 @@
 #include "core/widgets/app_input.h"
 #include "core/widgets/text/text_box_layout.h"
 #include "features/chat/presentation/widgets/chat_input.h"
+#include "fixtures/long_texts.h"
 #include "floor_ratio.h"
 
 #include <QApplication>
@@ -20,16 +21,7 @@ namespace {
 
 constexpr int kLines = 250000;
 
-QString manyLines(int count) {
-    QString text;
-    text.reserve(count * 48);
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            text += u'\n';
-        text += QStringLiteral("Line ") + QString::number(i) + QStringLiteral(": a few words of prose here.");
-    }
-    return text;
-}
+using LongTexts::manyLines;
 
 // The cursor at the end of the middle line, in view.
 void toMiddle(QPlainTextEdit *box) {

@@ -16,6 +16,8 @@
 //
 // The length is 1,000,000 characters unless ZARN_BENCH_TEXT_CHARS says another.
 // Run offscreen: bench_text_layout --benchmark_repetitions=3 for medians.
+
+#include "fixtures/long_texts.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/app_input.h"
 #include "core/widgets/notices/overlay_dialog.h"
@@ -49,14 +51,7 @@ qsizetype textLength() {
     return ok && chars > 0 ? chars : 1000000;
 }
 
-// Letters without a blank, as a pasted blob.
-QString unbroken(qsizetype length) {
-    QString text;
-    text.reserve(length);
-    for (qsizetype i = 0; i < length; ++i)
-        text.append(QChar(char16_t(u'a' + i % 26)));
-    return text;
-}
+using LongTexts::unbroken; // letters without a blank, as a pasted blob
 
 // The floor's text: the same length, a blank after every nine letters.
 QString spaced(qsizetype length) {
@@ -72,39 +67,12 @@ const QString &text(bool floor) {
     return floor ? blanks : plain;
 }
 
-// `unit` again and again, `length` characters, never ending inside a repetition.
-QString repeated(const QString &unit, qsizetype length) {
-    QString text = unit.repeated(length / unit.size());
-    text.reserve(length);
-    return text;
-}
-
 enum class Script { emoji, marks, arabic, chinese, prose };
 
+// The test support's texts of each script (prose with its line breaks).
 QString scriptText(Script script, qsizetype length) {
-    switch (script) {
-    case Script::emoji: // a man, a woman, a girl and a boy joined: 11 units each
-        return repeated(QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), length);
-    case Script::marks: {
-        QString letter(1, u'a');
-        for (char16_t mark = 0x0300; mark < 0x0314; ++mark)
-            letter += QChar(mark);
-        return repeated(letter.repeated(5) + u' ', length);
-    }
-    case Script::arabic:
-        return repeated(QStringLiteral("\u0645\u0631\u062D\u0628\u0627 123 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
-                                       "4567 \u0627\u0644\u0633\u0639\u0631 89.50 "),
-                        length);
-    case Script::chinese:
-        return repeated(QStringLiteral("\u4F60\u597D\uFF0C\u8FD9\u4E2A\u4EA7\u54C1\u8FD8\u6709\u5417\uFF1F"
-                                       "\u4EF7\u683C\u662F\u591A\u5C11\uFF1F"),
-                        length);
-    case Script::prose:
-        return repeated(QStringLiteral("Assalomu alaykum, mahsulot hali bormi? Narxi qancha bo'ladi? "
-                                       "Yetkazib berish bormi va qancha vaqt oladi? "),
-                        length);
-    }
-    return {};
+    static const char *const names[] = {"emoji", "marks", "arabic", "chinese", "prose"};
+    return LongTexts::scriptText(QLatin1String(names[int(script)]), length);
 }
 
 const QString &scriptValue(Script script, bool floor) {

@@ -10,12 +10,8 @@
 // a value without a blank; names with "&" on the directory's buttons. A box whose cost grows with the
 // square of a word's length takes minutes here: the generous time each step is given tells it apart.
 //
-// Free text that a page shows whole: a product's description of 10,000 letters on the moderator's review
-// page is laid out to its end; one of 200,000 shows its start, and the whole text is a click away.
-//
-// A bubble of family emoji and the whole of 100,000 units of them draw no replacement glyph, and the
-// profile review's address shows whole. (The surfaces by scripts have a program of their own,
-// tst_long_text_scripts.cpp.)
+// (Free text shown whole has a program of its own, tst_free_texts.cpp, and the surfaces by scripts
+// another, tst_long_text_scripts.cpp.)
 //
 // Then as a customer and a seller would try it, with the stand-in marketplace: a message, a company's
 // fields and a pending profile's name of 400,000 letters without a blank. The chat, the company's page
@@ -35,7 +31,6 @@
 #include "features/chat/presentation/widgets/message_list.h"
 #include "features/chat/presentation/pages/chat_page_fixture.h"
 #include "features/chat/presentation/widgets/message_list_model.h"
-#include "features/moderator/presentation/pages/moderator_product_detail_screen.h"
 #include "features/moderator/presentation/pages/pending_profiles_screen.h"
 #include "features/moderator/presentation/provider/moderator_navigation.h"
 #include "features/moderator/presentation/widgets/pending_page_frame.h"
@@ -47,7 +42,6 @@
 #include "features/stats/presentation/widgets/company_card.h"
 #include "features/stats/presentation/widgets/region_button.h"
 #include "core/router/navigator.h"
-#include "features/moderator/presentation/pages/moderator_profile_detail_screen.h"
 #include "standin/standin_chat.h"
 #include "standin/standin_companies.h"
 #include "standin/standin_state.h"
@@ -64,8 +58,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRawFont>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QRegularExpression>
@@ -84,32 +76,9 @@ constexpr int kHuge = 400000;
 // with the length.
 constexpr qint64 kStepMs = 20000;
 
-// Letters without a blank, as a pasted blob.
-QString unbroken(int length) {
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text.append(QChar(u'a' + i % 26));
-    return text;
-}
 
-using LongTexts::kFamily;
-using LongTexts::repeated;
-using LongTexts::scriptText;
+using LongTexts::unbroken;
 using LongTexts::Window;
-
-// Whether a glyph of `runs` is the font's mark of a character it cannot draw (glyph 0) or the
-// replacement character.
-bool drawsAReplacement(const QList<QGlyphRun> &runs) {
-    for (const QGlyphRun &run : runs) {
-        const QList<quint32> replacement = run.rawFont().glyphIndexesForString(QString(QChar(0xFFFD)));
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0 || (!replacement.isEmpty() && replacement.first() != 0 && glyph == replacement.first()))
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -343,167 +312,6 @@ private slots:
             QVERIFY(buttons.at(i)->toolTip().contains(u'&'));
         }
         QCOMPARE(static_cast<RegionButton *>(buttons.at(2))->label(), name);
-    }
-
-    // The moderator reads a product's description to its end: 10,000 letters are laid out whole; one
-    // of 200,000 shows its start, and the whole text opens in the text dialog, where it can be copied.
-    void reviewDescriptionShownWhole_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("10,000 letters") << 10000;
-        QTest::newRow("200,000 letters") << 200000;
-    }
-    void reviewDescriptionShownWhole() {
-        QFETCH(int, length);
-        const QString description = unbroken(length);
-        AppFixture app;
-        app.startSignedIn(AppFixture::Role::moderator);
-        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
-        record["description"] = description.toStdString();
-        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
-        app.nav->pushPage(page);
-        QTRY_VERIFY(!page->isLoading());
-        auto *label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"));
-        QTRY_VERIFY(label && label->isVisible());
-        QCOMPARE(label->text(), description);
-        QVERIFY(label->width() < app.window->width());
-        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_review_") + QString::number(length)));
-        auto *whole = page->findChild<QPushButton *>(QStringLiteral("wholeTextButton"));
-        if (length <= TextLayout::kMaxFreeTextChars) {
-            QVERIFY(!label->isElided());
-            QVERIFY(!whole);
-            // As high as the lines of the whole text need: more than the 4,000 letters a name shows.
-            WrapLabel start(TextLayout::shownText(description));
-            start.setStyleSheet(label->styleSheet());
-            start.ensurePolished();
-            QVERIFY(label->heightForWidth(label->width()) > 2 * start.heightForWidth(label->width()));
-        } else {
-            QVERIFY(label->isElided());
-            QVERIFY(whole && whole->isVisible());
-            QTest::mouseClick(whole, Qt::LeftButton);
-            WrapLabel *shown = nullptr;
-            QTRY_VERIFY((shown = app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue"))));
-            QTRY_VERIFY(shown->isVisible());
-            QVERIFY(!shown->isElided());
-            QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_review_dialog")));
-            shown->setFocus();
-            QTest::keySequence(shown, QKeySequence::SelectAll);
-            QTest::keySequence(shown, QKeySequence::Copy);
-            QCOMPARE(QApplication::clipboard()->text(), description);
-            auto *close = app.window->findChild<QPushButton *>(QStringLiteral("wholeTextClose"));
-            QVERIFY(close);
-            close->click();
-            QTRY_VERIFY(!app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue")));
-        }
-        app.stop();
-    }
-
-    // Scrolled into the middle of a long description whose heights there were estimated, the lines the
-    // moderator reads stay where they first showed while the heights around them are corrected.
-    void correctedHeightsKeepTheReadersPlace() {
-        // Prose, then Chinese and emoji (estimated from the start's measures, so far off), numbered so
-        // that no two lines look alike.
-        QString value = scriptText(QStringLiteral("prose"), 20000);
-        for (int i = 0; value.size() < 1000000; ++i)
-            value += QString::number(i) + QStringLiteral(" \u4F60\u597D\uFF0C\u8FD9\u4E2A\u4EA7\u54C1\u8FD8\u6709\u5417\uFF1F ") +
-                     (i % 3 == 0 ? kFamily : QString());
-        AppFixture app;
-        app.startSignedIn(AppFixture::Role::moderator);
-        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
-        record["description"] = value.toStdString();
-        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
-        app.nav->pushPage(page);
-        QTRY_VERIFY(!page->isLoading());
-        WrapLabel *label = nullptr;
-        QTRY_VERIFY((label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"))) &&
-                    label->isVisible());
-        QScrollArea *scroll = nullptr;
-        for (QWidget *up = label; up && !scroll; up = up->parentWidget())
-            scroll = qobject_cast<QScrollArea *>(up);
-        QVERIFY(scroll);
-        QScrollBar *bar = scroll->verticalScrollBar();
-        QTest::qWait(50);
-        bar->setValue(bar->maximum() * 2 / 3);
-        const QImage first = app.window->grab().toImage();
-        QTest::qWait(300); // the margin is shaped and the heights corrected
-        const QImage settled = app.window->grab().toImage();
-        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_readers_place")));
-        // The lines in the viewport, without the scroll bar, whose handle follows the corrected height.
-        const QRect lines(scroll->viewport()->mapTo(app.window.get(), QPoint()), scroll->viewport()->size());
-        QCOMPARE(settled.copy(lines), first.copy(lines));
-        app.stop();
-    }
-
-    // No character is drawn broken: the glyphs of a bubble of family emoji (as much as a bubble shows)
-    // and of the whole of 100,000 units of them hold no replacement. Laid out in one run, the toolkit's
-    // own cut of long runs fell inside a family.
-    void familyEmojiDrawNoReplacement_data() {
-        QTest::addColumn<qsizetype>("shown");
-        QTest::newRow("a bubble") << TextLayout::kMaxShownChars;
-        QTest::newRow("the whole of 100,000 units") << qsizetype(0);
-    }
-    void familyEmojiDrawNoReplacement() {
-        QFETCH(qsizetype, shown);
-        QFont font;
-        font.setPointSize(14); // as a bubble
-        TextLayout layout;
-        layout.setText(repeated(kFamily, 100000));
-        layout.setFont(font);
-        layout.setMaxShownChars(shown);
-        const qreal width = 600;
-        const qreal height = layout.size(width).height();
-        QVERIFY(height > 0);
-        // Every part of the text, a view's height at a time.
-        for (qreal top = 0; top < layout.size(width).height(); top += 800) {
-            layout.prepareView(width, top, top + 800);
-            const QList<QGlyphRun> runs = layout.glyphRuns(width, QRectF(0, top, width, 800));
-            QVERIFY(!runs.isEmpty());
-            QVERIFY2(!drawsAReplacement(runs), qPrintable(QStringLiteral("at ") + QString::number(top)));
-        }
-    }
-
-    // The profile review's address is free text, as on the company page: one of 10,000 letters shows
-    // whole; one past the free-text cap shows its start and the whole text is a click away.
-    void profileReviewAddressShownWhole_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("10,000 letters") << 10000;
-        QTest::newRow("200,000 letters") << 200000;
-    }
-    void profileReviewAddressShownWhole() {
-        QFETCH(int, length);
-        const QString address = unbroken(length);
-        AppFixture app;
-        int profileId = 0;
-        app.prepareRecords = [&](StandinState &state) {
-            StandinCompany &company = state.area<StandinCompaniesState>().companies.front();
-            profileId = company.profileId;
-            company.detail["address"] = address.toStdString();
-        };
-        app.startSignedIn(AppFixture::Role::moderator);
-        auto *page = new ModeratorProfileDetailScreen(profileId);
-        app.nav->pushPage(page);
-        QTRY_VERIFY(!page->isLoading());
-        WrapLabel *label = nullptr;
-        QTRY_VERIFY([&] {
-            for (WrapLabel *value : page->findChildren<WrapLabel *>(QStringLiteral("profileReviewValue")))
-                if (value->text() == address)
-                    label = value;
-            return label && label->isVisible();
-        }());
-        QVERIFY(label->width() < app.window->width());
-        QVERIFY(grabTo(app.window.get(), QStringLiteral("long_text_profile_address_") + QString::number(length)));
-        auto *whole = page->findChild<QPushButton *>(QStringLiteral("wholeTextButton"));
-        if (length <= TextLayout::kMaxFreeTextChars) {
-            QVERIFY(!label->isElided());
-            QVERIFY(!whole);
-        } else {
-            QVERIFY(label->isElided());
-            QVERIFY(whole && whole->isVisible());
-            QTest::mouseClick(whole, Qt::LeftButton);
-            WrapLabel *shown = nullptr;
-            QTRY_VERIFY((shown = app.window->findChild<WrapLabel *>(QStringLiteral("wholeTextValue"))));
-            QCOMPARE(shown->text(), address);
-        }
-        app.stop();
     }
 
     void aHugeMessageLeavesTheChatAnswering() {

@@ -13,6 +13,7 @@
 #include "core/widgets/text/text_box_layout.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "checks/test_pictures.h"
+#include "fixtures/long_texts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,17 +35,7 @@ namespace {
 // bound only tells a cost that grows faster apart (in this build, on a busy machine).
 constexpr qint64 kTurnMs = 20000;
 
-// `count` lines of prose, as a long description pasted line by line.
-QString manyLines(int count) {
-    QString text;
-    text.reserve(count * 48);
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            text += u'\n';
-        text += QStringLiteral("Line ") + QString::number(i) + QStringLiteral(": a few words of prose here.");
-    }
-    return text;
-}
+using LongTexts::manyLines;
 
 // A box in a window of its own: the plain QPlainTextEdit the others are measured against, the bare
 // layout, the form's description box or the chat's composer.
@@ -115,14 +106,7 @@ bool breaksBetweenWords(const QTextBlock &block) {
     return layout->lineCount() > 1;
 }
 
-// `unit` repeated to `length` UTF-16 units, never ending inside a character.
-QString repeated(const QString &unit, int length) {
-    QString text;
-    text.reserve(length + unit.size());
-    while (text.size() + unit.size() <= length)
-        text += unit;
-    return text;
-}
+using LongTexts::repeated;
 
 // The longest turn of the event loop while it runs: the largest gap between the ticks of a 10 ms timer.
 struct TurnWatch {
