@@ -5,6 +5,7 @@
 // scrolls to its end and back and is resized passes the bound.
 
 #include "fixtures/app_fixture.h"
+#include "checks/turn_probe.h"
 #include "fixtures/long_texts.h"
 #include "core/services/api_service.h"
 #include "core/widgets/text/text_dialog.h"
@@ -30,27 +31,6 @@ namespace {
 
 using LongTexts::scriptText;
 using LongTexts::Window;
-
-// The longest turn of the event loop while it runs: a 10 ms timer notes the largest gap between its
-// ticks.
-struct TurnProbe {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 most = 0;
-    TurnProbe() {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            most = qMax(most, now - last);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
-    qint64 longest() const { return qMax(most, clock.elapsed() - last); }
-};
 
 // The scroll bar of the longest scroll in `widget`.
 QScrollBar *longestScroll(QWidget *widget) {

@@ -19,6 +19,7 @@
 // wait for a page to answer.
 
 #include "fixtures/app_fixture.h"
+#include "checks/turn_probe.h"
 #include "fixtures/long_texts.h"
 #include "core/utils/message_helper.h"
 #include "core/widgets/app_input.h"
@@ -430,25 +431,6 @@ private slots:
             }
             return text;
         };
-        // The longest turn of the event loop while it runs: a timer fires on every turn and notes the gaps.
-        struct TurnProbe {
-            QTimer timer;
-            QElapsedTimer clock;
-            qint64 last = 0;
-            qint64 most = 0;
-            TurnProbe() {
-                timer.setTimerType(Qt::PreciseTimer);
-                timer.setInterval(1);
-                QObject::connect(&timer, &QTimer::timeout, [this] {
-                    const qint64 now = clock.elapsed();
-                    most = qMax(most, now - last);
-                    last = now;
-                });
-                clock.start();
-                timer.start();
-            }
-            qint64 longest() const { return qMax(most, clock.elapsed() - last); }
-        };
         // What one turn may take at most on a busy machine running the checked build: the rows near the
         // view are laid out in a turn, never the whole list.
         constexpr qint64 kLongestTurnMs = 2000;
@@ -480,7 +462,7 @@ private slots:
             QVERIFY(warm.size(600).height() > 0);
         }
 
-        TurnProbe probe;
+        TurnProbe probe(1); // a tick on every turn
         QTimer::singleShot(0, list, [&] { list->setMessages(rows, false); });
         QTRY_VERIFY_WITH_TIMEOUT(!list->bubbleRect(0).isEmpty(), 300000);
         QTest::qWait(50);

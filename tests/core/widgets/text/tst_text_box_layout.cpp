@@ -13,6 +13,7 @@
 #include "core/widgets/text/text_box_layout.h"
 #include "features/chat/presentation/widgets/chat_input.h"
 #include "checks/test_pictures.h"
+#include "checks/turn_probe.h"
 #include "fixtures/long_texts.h"
 
 #include <QApplication>
@@ -108,22 +109,8 @@ bool breaksBetweenWords(const QTextBlock &block) {
 
 using LongTexts::repeated;
 
-// The longest turn of the event loop while it runs: the largest gap between the ticks of a 10 ms timer.
-struct TurnWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    TurnWatch() {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = qMax(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
+// The longest turn of the event loop while a box's steps run.
+struct TurnWatch : TurnProbe {
     // Runs `step` as a turn of the event loop, then lets the box paint.
     void run(const std::function<void()> &step) {
         bool done = false;
@@ -259,11 +246,10 @@ private slots:
         qint64 longest = 0;
         QStringList steps;
         auto measure = [&](const char *name, const std::function<void()> &step) {
-            watch.longest = 0;
-            watch.last = watch.clock.elapsed();
+            watch.restart();
             watch.run(step);
-            steps << QString::fromLatin1(name) + QStringLiteral(" ") + QString::number(watch.longest) + " ms";
-            longest = qMax(longest, watch.longest);
+            steps << QString::fromLatin1(name) + QStringLiteral(" ") + QString::number(watch.longest()) + " ms";
+            longest = qMax(longest, watch.longest());
         };
         if (kind == QLatin1String("description")) {
             auto *input = box.window->findChild<AppInput *>();

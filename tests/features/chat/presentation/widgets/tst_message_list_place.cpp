@@ -5,6 +5,7 @@
 #include "features/chat/presentation/widgets/message_list_model.h"
 #include "i18n/locale_settings.h"
 #include "checks/test_pictures.h"
+#include "checks/turn_probe.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -128,21 +129,10 @@ struct ShownList {
 
 // The longest gap between the ticks of a 10 ms timer while `work` runs its steps, one a turn.
 int longestTurn(const std::function<bool(int step)> &work) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start();
-    for (int step = 0; work(step); ++step) {
+    TurnProbe probe;
+    for (int step = 0; work(step); ++step)
         QTest::qWait(30); // the paint and the timer's tick follow in their own turns
-        longest = qMax(longest, clock.elapsed() - last);
-    }
-    return int(longest);
+    return int(probe.longest());
 }
 } // namespace ListPlace
 
