@@ -105,3 +105,15 @@ private:
     };
     std::map<std::string, Figure> m_figures;
 };
+
+// Runs the benchmarks named on the command line, each figure printed against its floor; the exit code
+// of a benchmark program's main (the application object is the caller's).
+inline int runWithFloorRatios(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -44,6 +44,22 @@ bool drawsAReplacement(const QList<QGlyphRun> &runs) {
     return false;
 }
 
+// A free text's lengths: one laid out whole, one past the free-text cap.
+void freeTextLengths() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("10,000 letters") << 10000;
+    QTest::newRow("200,000 letters") << 200000;
+}
+
+// The moderator's review page of a product with `description`, opened over the signed-in console.
+ModeratorProductDetailScreen *openReview(AppFixture &app, const QString &description) {
+    Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
+    record["description"] = description.toStdString();
+    auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
+    app.nav->pushPage(page);
+    return page;
+}
+
 } // namespace
 
 class TestFreeTexts : public QObject {
@@ -55,19 +71,14 @@ private slots:
     // The moderator reads a product's description to its end: 10,000 letters are laid out whole; one
     // of 200,000 shows its start, and the whole text opens in the text dialog, where it can be copied.
     void reviewDescriptionShownWhole_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("10,000 letters") << 10000;
-        QTest::newRow("200,000 letters") << 200000;
+        freeTextLengths();
     }
     void reviewDescriptionShownWhole() {
         QFETCH(int, length);
         const QString description = unbroken(length);
         AppFixture app;
         app.startSignedIn(AppFixture::Role::moderator);
-        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
-        record["description"] = description.toStdString();
-        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
-        app.nav->pushPage(page);
+        auto *page = openReview(app, description);
         QTRY_VERIFY(!page->isLoading());
         auto *label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"));
         QTRY_VERIFY(label && label->isVisible());
@@ -115,10 +126,7 @@ private slots:
                      (i % 3 == 0 ? kFamily : QString());
         AppFixture app;
         app.startSignedIn(AppFixture::Role::moderator);
-        Json record = {{"id", 987654}, {"name", "Uzun tavsif"}, {"price", 1000}, {"quantity", 1}};
-        record["description"] = value.toStdString();
-        auto *page = new ModeratorProductDetailScreen(Product::fromJson(record));
-        app.nav->pushPage(page);
+        auto *page = openReview(app, value);
         QTRY_VERIFY(!page->isLoading());
         WrapLabel *label = nullptr;
         QTRY_VERIFY((label = page->findChild<WrapLabel *>(QStringLiteral("productReviewDescription"))) &&
@@ -171,9 +179,7 @@ private slots:
     // The profile review's address is free text, as on the company page: one of 10,000 letters shows
     // whole; one past the free-text cap shows its start and the whole text is a click away.
     void profileReviewAddressShownWhole_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("10,000 letters") << 10000;
-        QTest::newRow("200,000 letters") << 200000;
+        freeTextLengths();
     }
     void profileReviewAddressShownWhole() {
         QFETCH(int, length);
